@@ -1,0 +1,97 @@
+// Fuzz target: reads the input as a whole .bib file in each quote compliance and compares what
+// the three reads made.
+#include <exception>
+#include <sstream>
+#include <string>
+
+#include "fuzzcheck.h"
+#include "zelbibtex/base.h"
+#include "zelbibtex/file.h"
+
+namespace {
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+void dumpParts(std::ostringstream& out, const std::vector<zelbib::ValuePart>& parts) {
+  for (const auto& p : parts)
+    out << static_cast<int>(p.type()) << ':' << p.content().size() << ':' << p.content() << ';';
+}
+
+// A byte-exact picture of the file, checking the model's invariants on the way.
+std::string dump(const zelbib::File& f) {
+  std::ostringstream out;
+  for (const auto& e : f.entries()) {
+    ZB_FUZZ_CHECK(!e.key().empty(), "entry without key");
+    out << "E " << e.type() << '|' << e.key() << '|' << e.line() << '|' << e.sortKey() << '|'
+        << e.comment().size() << ':' << e.comment() << '\n';
+    for (const auto& kv : e.fields()) {
+      ZB_FUZZ_CHECK(kv.first == lower(kv.second.name()), kv.first);
+      out << " F " << kv.first << '|' << kv.second.line() << '|';
+      dumpParts(out, kv.second.valueParts());
+      out << '\n';
+    }
+  }
+  for (const auto& s : f.strings()) {
+    out << "S " << s.first << '|';
+    dumpParts(out, s.second);
+    out << '\n';
+  }
+  for (const auto& c : f.preambleComponents()) {
+    out << "P ";
+    dumpParts(out, c);
+    out << '\n';
+  }
+  out << "C " << f.comment();
+  return out.str();
+}
+
+struct Outcome {
+  bool ok = false;
+  std::string picture;
+};
+
+Outcome read(const std::string& path, int option) {
+  Outcome o;
+  zelbib::File f;
+  try {
+    f.readFromFile(path, option);
+    o.ok = true;
+  } catch (const zelbib::parsing_error& e) {
+    ZB_FUZZ_CHECK(e.what()[0] != '\0', "parsing_error without message");
+  } catch (const std::exception& e) {
+    ZB_FUZZ_CHECK(false, std::string("foreign exception: ") + e.what());
+  } catch (...) {
+    ZB_FUZZ_CHECK(false, "foreign exception");
+  }
+  o.picture = dump(f);
+  return o;
+}
+
+zbfuzz::ScratchFile* scratch = nullptr;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  zbfuzz::silenceStdout();
+  static zbfuzz::ScratchFile file;
+  scratch = &file;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string& path = scratch->write(data, size);
+  Outcome strict = read(path, zelbib::File::StrictQuote);
+  Outcome warn = read(path, zelbib::File::WarnQuote);
+  Outcome accept = read(path, zelbib::File::AcceptQuote);
+  // Compliance only decides about escaped quotes, which strict refuses and the others take alike.
+  if (strict.ok) {
+    ZB_FUZZ_CHECK(warn.ok && warn.picture == strict.picture, "warn differs from strict");
+  }
+  ZB_FUZZ_CHECK(warn.ok == accept.ok && warn.picture == accept.picture,
+                "accept differs from warn");
+  return 0;
+}

@@ -1,0 +1,82 @@
+// Fuzz target: parses the input as field text, with a split word taken from its first bytes when
+// ZB_FUZZ_SPLIT is set, and checks copies and that the raw rendering reads back to itself.
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "fuzzcheck.h"
+#include "zelbibtex/base.h"
+#include "zelbibtex/value.h"
+
+namespace {
+
+const zelbib::ContentOptions kOptions[] = {
+    zelbib::Raw, zelbib::BracesStripped, zelbib::CommandStripped,
+    static_cast<zelbib::ContentOptions>(3)};
+
+// Which failure a read ended with.
+enum class Failure { None, Parsing, InvalidArgument };
+
+Failure readInto(zelbib::Text& t, const std::string& text, const std::string& split) {
+  try {
+    t.readFrom(text, split);
+    return Failure::None;
+  } catch (const zelbib::parsing_error&) {
+    return Failure::Parsing;
+  } catch (const std::invalid_argument&) {
+    return Failure::InvalidArgument;
+  } catch (const std::exception& e) {
+    ZB_FUZZ_CHECK(false, std::string("foreign exception: ") + e.what());
+  } catch (...) {
+    ZB_FUZZ_CHECK(false, "foreign exception");
+  }
+  return Failure::None;
+}
+
+// Whether `split` is a usable split word: one word of text.
+bool validSplit(const std::string& split) {
+  zelbib::Text t;
+  return readInto(t, split, "") == Failure::None && t.nbWords() == 1;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string input(reinterpret_cast<const char*>(data), size);
+  std::string split;
+#ifdef ZB_FUZZ_SPLIT
+  // First byte: length of the split word (0 to 7), which follows it.
+  if (input.empty()) return 0;
+  size_t n = static_cast<unsigned char>(input[0]) % 8;
+  if (n + 1 > input.size()) return 0;
+  split = input.substr(1, n);
+  input.erase(0, n + 1);
+#endif
+  zelbib::Text text;
+  Failure f = readInto(text, input, split);
+  if (f == Failure::InvalidArgument) {
+    ZB_FUZZ_CHECK(!split.empty() && !validSplit(split), "invalid_argument for a good split word");
+    return 0;
+  }
+  if (!split.empty() && !input.empty())
+    ZB_FUZZ_CHECK(validSplit(split), "bad split word accepted");
+
+  // Copies are deep and render alike, also after a failure (what was read so far).
+  zelbib::Text copy(text);
+  zelbib::Text assigned;
+  assigned = text;
+  assigned = assigned;
+  for (auto o : kOptions) {
+    std::string c = text.content(o);
+    ZB_FUZZ_CHECK(copy.content(o) == c, "copy renders differently");
+    ZB_FUZZ_CHECK(assigned.content(o) == c, "assigned copy renders differently");
+  }
+  if (f != Failure::None) return 0;
+
+  std::string raw = text.content(zelbib::Raw);
+  zelbib::Text again;
+  ZB_FUZZ_CHECK(readInto(again, raw, split) == Failure::None, "raw rendering does not read: " + raw);
+  ZB_FUZZ_CHECK(again.content(zelbib::Raw) == raw, "raw rendering does not read back: " + raw);
+  ZB_FUZZ_CHECK(again.nbWords() == text.nbWords(), "word count changed: " + raw);
+  return 0;
+}
