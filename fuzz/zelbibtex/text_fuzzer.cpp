@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zelbib::Text copy(text);
   zelbib::Text assigned;
   assigned = text;
-  assigned = assigned;
+  zelbib::Text& self = assigned;
+  assigned = self;
   for (auto o : kOptions) {
     std::string c = text.content(o);
     ZB_FUZZ_CHECK(copy.content(o) == c, "copy renders differently");
