@@ -12,13 +12,13 @@
 #include <unistd.h>
 
 /// Aborts with a message when `cond` does not hold; libFuzzer then keeps the input.
-#define ZB_FUZZ_CHECK(cond, what)                                                         \
-  do {                                                                                    \
-    if (!(cond)) {                                                                        \
+#define ZB_FUZZ_CHECK(cond, what)                                                            \
+  do {                                                                                       \
+    if (!(cond)) {                                                                           \
       std::fprintf(stderr, "%s:%d: property violated: %s (%s)\n", __FILE__, __LINE__, #cond, \
-                   std::string(what).c_str());                                            \
-      std::abort();                                                                       \
-    }                                                                                     \
+                   std::string(what).c_str());                                               \
+      std::abort();                                                                          \
+    }                                                                                        \
   } while (0)
 
 namespace zbfuzz {
@@ -57,13 +57,14 @@ class ScratchFile {
 /// or F0-F4 followed by as many bytes 80-BF as it announces (the repair's own notion of valid).
 inline bool isUtf8(const std::string& s) {
   size_t i = 0, n = s.size();
-  auto cont = [&](size_t k) {
-    return k < n && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80;
-  };
+  auto cont = [&](size_t k) { return k < n && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80; };
   while (i < n) {
     unsigned char b = static_cast<unsigned char>(s[i]);
-    size_t len = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
-               : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    size_t len = b < 0x80                 ? 1
+                 : b >= 0xC2 && b <= 0xDF ? 2
+                 : b >= 0xE0 && b <= 0xEF ? 3
+                 : b >= 0xF0 && b <= 0xF4 ? 4
+                                          : 0;
     if (len == 0) return false;
     for (size_t k = 1; k < len; ++k)
       if (!cont(i + k)) return false;

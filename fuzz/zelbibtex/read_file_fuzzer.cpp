@@ -91,7 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (strict.ok) {
     ZB_FUZZ_CHECK(warn.ok && warn.picture == strict.picture, "warn differs from strict");
   }
-  ZB_FUZZ_CHECK(warn.ok == accept.ok && warn.picture == accept.picture,
-                "accept differs from warn");
+  ZB_FUZZ_CHECK(warn.ok == accept.ok && warn.picture == accept.picture, "accept differs from warn");
   return 0;
 }

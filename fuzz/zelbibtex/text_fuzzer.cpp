@@ -10,9 +10,9 @@
 
 namespace {
 
-const zelbib::ContentOptions kOptions[] = {
-    zelbib::Raw, zelbib::BracesStripped, zelbib::CommandStripped,
-    static_cast<zelbib::ContentOptions>(3)};
+const zelbib::ContentOptions kOptions[] = {zelbib::Raw, zelbib::BracesStripped,
+                                           zelbib::CommandStripped,
+                                           static_cast<zelbib::ContentOptions>(3)};
 
 // Which failure a read ended with.
 enum class Failure { None, Parsing, InvalidArgument };
@@ -58,8 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZB_FUZZ_CHECK(!split.empty() && !validSplit(split), "invalid_argument for a good split word");
     return 0;
   }
-  if (!split.empty() && !input.empty())
-    ZB_FUZZ_CHECK(validSplit(split), "bad split word accepted");
+  if (!split.empty() && !input.empty()) ZB_FUZZ_CHECK(validSplit(split), "bad split word accepted");
 
   // Copies are deep and render alike, also after a failure (what was read so far).
   zelbib::Text copy(text);
@@ -76,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string raw = text.content(zelbib::Raw);
   zelbib::Text again;
-  ZB_FUZZ_CHECK(readInto(again, raw, split) == Failure::None, "raw rendering does not read: " + raw);
+  ZB_FUZZ_CHECK(readInto(again, raw, split) == Failure::None,
+                "raw rendering does not read: " + raw);
   ZB_FUZZ_CHECK(again.content(zelbib::Raw) == raw, "raw rendering does not read back: " + raw);
   ZB_FUZZ_CHECK(again.nbWords() == text.nbWords(), "word count changed: " + raw);
   return 0;
