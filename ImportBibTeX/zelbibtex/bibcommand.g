@@ -1,5 +1,6 @@
 // Command grammar: the tokens and rules of one @-command (entry, @string or @preamble).
 header "post_include_hpp" {
+#include "zelbibtex/scanner.h"
 #include <string>
 #include <vector>
 
@@ -195,7 +196,7 @@ void bibcommandlexer::escapedQuote() {
 }
 }
 
-class bibcommandlexer extends Lexer;
+class bibcommandlexer extends Lexer("zelbib::FastScanner");
 options {
   k = 1;
   caseSensitive = false;
@@ -310,7 +311,7 @@ protected PREAMBLE
   ;
 
 STRINGDEF_OR_PREAMBLE_OR_TYPE
-  : ( "@string" ) => STRINGDEF { $setType(STRINGDEF); }
-  | ( "@preamble" ) => PREAMBLE { $setType(PREAMBLE); }
-  | ( '@' ) => TYPE { $setType(TYPE); }
+  : { lookingAt("@string") }? STRINGDEF { $setType(STRINGDEF); }
+  | { lookingAt("@preamble") }? PREAMBLE { $setType(PREAMBLE); }
+  | TYPE { $setType(TYPE); }
   ;

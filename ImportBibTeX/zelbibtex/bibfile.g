@@ -1,6 +1,7 @@
 // File-level grammar: free text between commands is comment, an '@' hands over to the command
 // lexer and parser, and the word @comment is itself comment text.
 header "post_include_hpp" {
+#include "zelbibtex/scanner.h"
 #include "zelbibtex/parsedbibfile.h"
 }
 
@@ -50,7 +51,7 @@ bibcommand
     }
   ;
 
-class bibfilelexer extends Lexer;
+class bibfilelexer extends Lexer("zelbib::FastScanner");
 options {
   k = 1;
   caseSensitive = false;
@@ -78,12 +79,12 @@ protected ARROBASCOMMENT
 
 ARROBAS_OR_COMMENT
   { unsigned int m = mark(); }
-  : ( ("@comment") => ARROBASCOMMENT
+  : ( { lookingAt("@comment") }? ARROBASCOMMENT
       {
         commit();
         $setType(COMMENT);
       }
-    | ('@') => ARROBAS
+    | ARROBAS
       {
         // The command lexer reads the command from its '@'.
         rewind(m);

@@ -10,6 +10,7 @@
 #include "bibcommandlexer.hpp"
 #include "bibfilelexer.hpp"
 #include "bibfileparser.hpp"
+#include "zelbibtex/memoryinput.h"
 #include "zelbibtex/parsedbibfile.h"
 
 namespace zelbib {
@@ -70,9 +71,10 @@ void File::readFromFile(const std::string& fileName, int o) {
   try {
     antlr::TokenStreamSelector selector;
     ParsedBibFile context(this, &selector, static_cast<Compliance>(o & 3));
-    // A file that cannot be opened reads as empty: the stream fails at its first character.
-    std::ifstream in(fileName);
-    bibfilelexer fileLexer(in);
+    // A file that cannot be opened reads as empty: the stream fails at its first read.
+    std::ifstream in(fileName, std::ios::binary);
+    MemoryInputBuffer input(in);
+    bibfilelexer fileLexer(input);
     fileLexer.setFilename(fileName);
     bibcommandlexer commandLexer(fileLexer.getInputState());
     selector.addInputStream(&fileLexer, "file");
