@@ -18,6 +18,7 @@ options {
 
 {
 #include <iostream>
+#include <iterator>
 
 #include <antlr/TokenStreamSelector.hpp>
 
@@ -35,7 +36,7 @@ void bibcommandparser::setBraceStartsValue(bool b) {
 void bibcommandparser::newEntry(const antlr::RefToken& type, const std::string& key) {
   int l = type->getLine();
   setBraceStartsValue(true);
-  currentEntry_ = pbf_->file()->addEntry(zelbib::Entry(type->getText(), key, l));
+  currentEntry_ = pbf_->file()->addEntry(zelbib::Entry(zelbib::takeText(type), key, l));
 }
 }
 
@@ -51,8 +52,8 @@ public:
 
 protected:
   void setBraceStartsValue(bool b);
-  void addPart(zelbib::ValuePartType t, const std::string& v) {
-    currentValueParts_.emplace_back(t, v);
+  void addPart(zelbib::ValuePartType t, std::string&& v) {
+    currentValueParts_.emplace_back(t, std::move(v));
   }
 
 private:
@@ -74,7 +75,10 @@ stringdef
     ( LPARENTHESIS { setBraceStartsValue(true); } i=id EQUAL fieldValue RPARENTHESIS
     | LBRACE { setBraceStartsValue(true); } i=id EQUAL fieldValue RBRACE
     )
-    { pbf_->file()->defineString(i, currentValueParts_.begin(), currentValueParts_.end()); }
+    {
+      pbf_->file()->defineString(i, std::make_move_iterator(currentValueParts_.begin()),
+                                 std::make_move_iterator(currentValueParts_.end()));
+    }
   ;
 
 preamble
@@ -113,8 +117,9 @@ field
     {
       int l = e->getLine();
       if (currentEntry_->field(zelbib::lowerCased(i)).isMissing())
-        currentEntry_->addField(i, l).append(currentValueParts_.begin(),
-                                             currentValueParts_.end(), -1);
+        currentEntry_->addField(i, l).append(std::make_move_iterator(currentValueParts_.begin()),
+                                             std::make_move_iterator(currentValueParts_.end()),
+                                             -1);
       else
         pbf_->issueWarning("multiple field " + i + " in " + currentEntry_->key() +
                                " -> extra ignored",
@@ -128,10 +133,10 @@ fieldValue
   ;
 
 fieldValuePart
-  : t0:NAME { addPart(zelbib::String, t0->getText()); }
-  | t1:STRING { addPart(zelbib::Quoted, t1->getText()); }
-  | t2:VALUE { addPart(zelbib::Braced, t2->getText()); }
-  | t3:NUMBER { addPart(zelbib::Number, t3->getText()); }
+  : t0:NAME { addPart(zelbib::String, zelbib::takeText(t0)); }
+  | t1:STRING { addPart(zelbib::Quoted, zelbib::takeText(t1)); }
+  | t2:VALUE { addPart(zelbib::Braced, zelbib::takeText(t2)); }
+  | t3:NUMBER { addPart(zelbib::Number, zelbib::takeText(t3)); }
   ;
 
 key returns [std::string v]
@@ -147,6 +152,10 @@ id returns [std::string v]
 #include <antlr/TokenStreamSelector.hpp>
 
 #include "zelbibtex/base.h"
+
+const zelbib::ByteClass bibcommandlexer::kBracedPlain("\n{}");
+const zelbib::ByteClass bibcommandlexer::kQuotedPlain("\n\r\"\\{}");
+const zelbib::ByteClass bibcommandlexer::kQuotedBracedPlain("\n\r\\{}");
 
 void bibcommandlexer::endCommand() {
   braceStartsValue_ = false;
@@ -211,6 +220,11 @@ private:
   // Deeper brace nesting inside a value is refused: the value rules recurse per level.
   static const int kMaxBraceDepth = 1000;
 
+  // What ends a run of plain characters in each kind of value text.
+  static const zelbib::ByteClass kBracedPlain;
+  static const zelbib::ByteClass kQuotedPlain;
+  static const zelbib::ByteClass kQuotedBracedPlain;
+
   void endCommand();
   void enterBrace();
   bool continueKey();
@@ -253,7 +267,7 @@ protected ESC_WITH_QUOTE
 protected STRING_INTERNAL_WITH_QUOTES
   : ( ( '\\' ~'\n' ) => ESC_WITH_QUOTE
     | ( '\r' | '\\' '\n' | '\n' ) { newline(); }
-    | ~('\n' | '\r' | '\\' | '{' | '}')
+    | ~('\n' | '\r' | '\\' | '{' | '}') { consumeRun(kQuotedBracedPlain); }
     | { enterBrace(); } '{' STRING_INTERNAL_WITH_QUOTES '}' { --braceDepth_; }
     )*
   ;
@@ -261,7 +275,7 @@ protected STRING_INTERNAL_WITH_QUOTES
 protected STRING_INTERNAL
   : ( ( '\\' ~'\n' ) => ESC
     | ( '\r' | '\\' '\n' | '\n' ) { newline(); }
-    | ~('\n' | '\r' | '"' | '\\' | '{' | '}')
+    | ~('\n' | '\r' | '"' | '\\' | '{' | '}') { consumeRun(kQuotedPlain); }
     | { enterBrace(); } '{' STRING_INTERNAL_WITH_QUOTES '}' { --braceDepth_; }
     )*
   ;
@@ -275,7 +289,7 @@ protected LBRACE : '{' ;
 protected VALUE_INTERNAL
   : ( '\n' { newline(); }
     | { enterBrace(); } '{' VALUE_INTERNAL '}' { --braceDepth_; }
-    | ~('\n' | '{' | '}')
+    | ~('\n' | '{' | '}') { consumeRun(kBracedPlain); }
     )*
   ;
 
@@ -284,10 +298,11 @@ protected VALUE
   ;
 
 LBRACE_OR_VALUE
-  : { braceStartsValue_ }? v:VALUE
+  : { braceStartsValue_ }? VALUE
     {
-      std::string inner = v->getText().substr(1, v->getText().size() - 2);
-      $setText(inner);
+      // The token's text is the value without its outer braces (_begin: where it starts).
+      text.erase(text.size() - 1);
+      text.erase(_begin, 1);
       $setType(VALUE);
     }
   | LBRACE { $setType(LBRACE); }

@@ -51,6 +51,10 @@ bibcommand
     }
   ;
 
+{
+const zelbib::ByteClass bibfilelexer::kPlain("\n@");
+}
+
 class bibfilelexer extends Lexer("zelbib::FastScanner");
 options {
   k = 1;
@@ -62,11 +66,14 @@ public:
   void setParsedBibFile(ParsedBibFile* pbf) { pbf_ = pbf; }
 
 private:
+  // What ends a run of plain comment text.
+  static const zelbib::ByteClass kPlain;
+
   ParsedBibFile* pbf_ = nullptr;
 }
 
 COMMENT
-  : ( ~('\n' | '@') | '\n' { newline(); } )+
+  : ( ~('\n' | '@') { consumeRun(kPlain); } | '\n' { newline(); } )+
   ;
 
 protected ARROBAS

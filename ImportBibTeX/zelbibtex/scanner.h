@@ -3,11 +3,44 @@
 #define ZELBIBTEX_SCANNER_H
 
 #include <antlr/CharScanner.hpp>
+#include <antlr/CommonToken.hpp>
 #include <antlr/MismatchedCharException.hpp>
+#include <string>
+#include <utility>
 
 #include "zelbibtex/memoryinput.h"
 
 namespace zelbib {
+
+/// A set of bytes, end of input included, that ends a run of plain characters.
+class ByteClass {
+ public:
+  /// Stops at the bytes of `stops`, at the end of input, at bytes 0 to 2 (outside the lexers'
+  /// vocabulary) and at the tab (whose column the runtime computes).
+  explicit ByteClass(const char* stops) : stop_() {
+    for (int c = 0; c < 3; ++c) stop_[c] = true;
+    stop_[static_cast<unsigned char>('\t')] = true;
+    for (; *stops != '\0'; ++stops) stop_[static_cast<unsigned char>(*stops)] = true;
+  }
+  bool stops(unsigned char c) const { return stop_[c]; }
+
+ private:
+  bool stop_[256];
+};
+
+/// The tokens of the reader's lexers: the runtime's common token, whose text can be taken.
+class ReaderToken : public antlr::CommonToken {
+ public:
+  static antlr::RefToken factory() { return antlr::RefToken(new ReaderToken); }
+  std::string takeText() { return std::move(text); }
+};
+
+/// The text of `t`, moved out of it when it is a `ReaderToken` (the token's text is then
+/// empty); a copy otherwise.
+inline std::string takeText(const antlr::RefToken& t) {
+  ReaderToken* token = dynamic_cast<ReaderToken*>(t.get());
+  return token ? token->takeText() : t->getText();
+}
 
 /// The runtime's character scanner with lookahead, matching and consumption done in place
 /// when the input is a `MemoryInputBuffer`.
@@ -90,6 +123,26 @@ class FastScanner : public antlr::CharScanner {
   }
 
  protected:
+  /// Consumes the characters up to the next one in `stops`, as repeated matches of a plain
+  /// character would; nothing while guessing, where the grammar's own loop goes on.
+  ///
+  /// Every run of a value or comment text is read here at once instead of character by
+  /// character through the rule's loop.
+  void consumeRun(const ByteClass& stops) {
+    if (!input_ || inputState->guessing != 0) return;
+    for (;;) {
+      size_t length;
+      const unsigned char* p = input_->run(length);
+      size_t n = 0;
+      while (n < length && !stops.stops(p[n])) ++n;
+      if (n == 0) return;
+      if (saveConsumedInput) text.append(reinterpret_cast<const char*>(p), n);
+      inputState->column += static_cast<int>(n);
+      input_->skip(n);
+      if (n < length) return;
+    }
+  }
+
   /// True when the next characters (folded as `LA` folds them) read `s`; consumes nothing.
   ///
   /// Takes the place of a syntactic predicate on a keyword, which fails by an exception.
@@ -100,7 +153,10 @@ class FastScanner : public antlr::CharScanner {
   }
 
  private:
-  void bind() { input_ = dynamic_cast<MemoryInputBuffer*>(&inputState->getInput()); }
+  void bind() {
+    input_ = dynamic_cast<MemoryInputBuffer*>(&inputState->getInput());
+    setTokenObjectFactory(&ReaderToken::factory);
+  }
 
   MemoryInputBuffer* input_;
 };
