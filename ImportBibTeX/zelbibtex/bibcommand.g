@@ -116,10 +116,12 @@ field
   : i=id e:EQUAL fieldValue
     {
       int l = e->getLine();
-      if (currentEntry_->field(zelbib::lowerCased(i)).isMissing())
-        currentEntry_->addField(i, l).append(std::make_move_iterator(currentValueParts_.begin()),
-                                             std::make_move_iterator(currentValueParts_.end()),
-                                             -1);
+      // addField leaves an existing field as it is, so a field it did not add is a repeat.
+      size_t before = currentEntry_->fields().size();
+      zelbib::FieldHandle h = currentEntry_->addField(i, l);
+      if (currentEntry_->fields().size() != before)
+        h.append(std::make_move_iterator(currentValueParts_.begin()),
+                 std::make_move_iterator(currentValueParts_.end()), -1);
       else
         pbf_->issueWarning("multiple field " + i + " in " + currentEntry_->key() +
                                " -> extra ignored",
@@ -156,6 +158,10 @@ id returns [std::string v]
 const zelbib::ByteClass bibcommandlexer::kBracedPlain("\n{}");
 const zelbib::ByteClass bibcommandlexer::kQuotedPlain("\n\r\"\\{}");
 const zelbib::ByteClass bibcommandlexer::kQuotedBracedPlain("\n\r\\{}");
+const zelbib::ByteClass bibcommandlexer::kBlanks = zelbib::ByteClass::allBut(" ");
+const zelbib::ByteClass bibcommandlexer::kNameRest = zelbib::ByteClass::allBut(
+    "'+-.0123456789:_abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+const zelbib::ByteClass bibcommandlexer::kDigits = zelbib::ByteClass::allBut("0123456789");
 
 void bibcommandlexer::endCommand() {
   braceStartsValue_ = false;
@@ -167,6 +173,27 @@ void bibcommandlexer::enterBrace() {
     throw zelbib::parsing_error(getFilename(),
                                 "braces nested too deeply (more than 1000 levels)",
                                 getLine(), getColumn());
+}
+
+void bibcommandlexer::skipBlanks() {
+  // The white space that follows is skipped in the same match: matched one blank at a time, it
+  // would make one skipped token each. A '\r' without its '\n' is left to fail as before.
+  for (;;) {
+    consumeRun(kBlanks);
+    int c = LA(1);
+    if (c == '\t') {
+      consume();
+    } else if (c == '\n') {
+      consume();
+      newline();
+    } else if (c == '\r' && LA(2) == '\n') {
+      consume();
+      consume();
+      newline();
+    } else {
+      return;
+    }
+  }
 }
 
 bool bibcommandlexer::continueKey() {
@@ -224,10 +251,14 @@ private:
   static const zelbib::ByteClass kBracedPlain;
   static const zelbib::ByteClass kQuotedPlain;
   static const zelbib::ByteClass kQuotedBracedPlain;
+  static const zelbib::ByteClass kBlanks;
+  static const zelbib::ByteClass kNameRest;
+  static const zelbib::ByteClass kDigits;
 
   void endCommand();
   void enterBrace();
   bool continueKey();
+  void skipBlanks();
   void escapedQuote();
 
   ParsedBibFile* pbf_ = nullptr;
@@ -248,12 +279,13 @@ COMA : ',' ;
 EQUAL : '=' ;
 
 NAME
-  : 'a'..'z' ( '\'' | '+' | '-' | '.' | '0'..'9' | ':' | '_' | 'a'..'z' )*
+  : 'a'..'z'
+    ( ( '\'' | '+' | '-' | '.' | '0'..'9' | ':' | '_' | 'a'..'z' ) { consumeRun(kNameRest); } )*
     { continueKey(); }
   ;
 
 NUMBER
-  : ( '0'..'9' )+ { if (continueKey()) $setType(NAME); }
+  : ( '0'..'9' { consumeRun(kDigits); } )+ { if (continueKey()) $setType(NAME); }
   ;
 
 protected ESC
@@ -310,7 +342,10 @@ LBRACE_OR_VALUE
 
 WS
   : ( ' ' | '\t' | ( '\n' | "\r\n" ) { newline(); } )
-    { $setType(antlr::Token::SKIP); }
+    {
+      skipBlanks();
+      $setType(antlr::Token::SKIP);
+    }
   ;
 
 protected TYPE

@@ -22,6 +22,13 @@ class ByteClass {
     stop_[static_cast<unsigned char>('\t')] = true;
     for (; *stops != '\0'; ++stops) stop_[static_cast<unsigned char>(*stops)] = true;
   }
+  /// The bytes that are not in `members`.
+  static ByteClass allBut(const char* members) {
+    ByteClass b("");
+    for (int c = 0; c < 256; ++c) b.stop_[c] = true;
+    for (; *members != '\0'; ++members) b.stop_[static_cast<unsigned char>(*members)] = false;
+    return b;
+  }
   bool stops(unsigned char c) const { return stop_[c]; }
 
  private:
@@ -29,10 +36,15 @@ class ByteClass {
 };
 
 /// The tokens of the reader's lexers: the runtime's common token, whose text can be taken.
+///
+/// Their memory is recycled: the runtime makes and drops one token object per token.
 class ReaderToken : public antlr::CommonToken {
  public:
   static antlr::RefToken factory() { return antlr::RefToken(new ReaderToken); }
   std::string takeText() { return std::move(text); }
+
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size);
 };
 
 /// The text of `t`, moved out of it when it is a `ReaderToken` (the token's text is then
@@ -70,12 +82,12 @@ class FastScanner : public antlr::CharScanner {
 
   void consume() final {
     if (!input_) {
-      antlr::CharScanner::consume();
+      slowConsume();
       return;
     }
     if (inputState->guessing == 0) {
       int c = input_->peek(1);
-      if (saveConsumedInput) text += static_cast<char>(c);
+      if (saveConsumedInput) text.push_back(static_cast<char>(c));
       if (c == '\t')
         tab();
       else
@@ -153,6 +165,7 @@ class FastScanner : public antlr::CharScanner {
   }
 
  private:
+  void slowConsume();
   void bind() {
     input_ = dynamic_cast<MemoryInputBuffer*>(&inputState->getInput());
     setTokenObjectFactory(&ReaderToken::factory);
