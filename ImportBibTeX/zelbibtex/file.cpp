@@ -16,6 +16,7 @@
 #include "bibcommandlexer.hpp"
 #include "bibfilelexer.hpp"
 #include "bibfileparser.hpp"
+#include "zelbibtex/memoryinput.h"
 #include "zelbibtex/parsedbibfile.h"
 
 namespace zelbib {
@@ -45,6 +46,8 @@ FileEntry::FileEntry() : file_(nullptr) {}
 
 FileEntry::FileEntry(const Entry& e, const File* f) : Entry(e), file_(f) {}
 
+FileEntry::FileEntry(Entry&& e, const File* f) : Entry(std::move(e)), file_(f) {}
+
 FileEntry::~FileEntry() = default;
 
 std::string FileEntry::valueOf(const std::string& name) const {
@@ -62,6 +65,11 @@ std::string File::preamble() const {
 
 FileEntry* File::addEntry(const Entry& e) {
   entries_.emplace_back(e, this);
+  return &entries_.back();
+}
+
+FileEntry* File::addEntry(Entry&& e) {
+  entries_.emplace_back(std::move(e), this);
   return &entries_.back();
 }
 
@@ -99,7 +107,8 @@ void File::readFromFile(const std::string& fileName, int o) {
     ParsedBibFile context(this, &selector, static_cast<Compliance>(o & 3));
     std::unique_ptr<std::streambuf> buffer = openForReading(fileName);
     std::istream in(buffer.get());
-    bibfilelexer fileLexer(in);
+    MemoryInputBuffer input(in);
+    bibfilelexer fileLexer(input);
     fileLexer.setFilename(fileName);
     bibcommandlexer commandLexer(fileLexer.getInputState());
     selector.addInputStream(&fileLexer, "file");

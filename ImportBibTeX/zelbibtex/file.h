@@ -20,6 +20,7 @@ class FileEntry : public Entry {
   FileEntry();
   /// A copy of `e` bound to `f`; used by `File::addEntry`.
   FileEntry(const Entry& e, const File* f);
+  FileEntry(Entry&& e, const File* f);
   ~FileEntry() override;
   FileEntry(const FileEntry&) = default;
   FileEntry& operator=(const FileEntry&) = default;
@@ -70,6 +71,7 @@ class File {
   /// Stores a copy of `e` bound to this file; the pointer is valid until the next `addEntry`
   /// or `clearEntries`.
   FileEntry* addEntry(const Entry& e);
+  FileEntry* addEntry(Entry&& e);
   void clearEntries();
 
   /// Appends `p` to the last preamble component, starting a new one first when `newline` is
@@ -97,9 +99,7 @@ class File {
 
 template <class InputIterator>
 void File::defineString(const std::string& s, InputIterator first, const InputIterator& last) {
-  ValueParts parts;
-  for (; first != last; ++first) parts.push_back(*first);
-  strings_[s] = std::move(parts);
+  strings_[s] = ValueParts(first, last);
 }
 
 }  // namespace zelbib
