@@ -1,0 +1,317 @@
+// Command grammar: the tokens and rules of one @-command (entry, @string or @preamble).
+header "post_include_hpp" {
+#include "zelbibtex/scanner.h"
+#include <string>
+#include <vector>
+
+#include "zelbibtex/entry.h"
+#include "zelbibtex/parsedbibfile.h"
+
+namespace zelbib {
+class FileEntry;
+}
+}
+
+options {
+  language = "Cpp";
+}
+
+{
+#include <iostream>
+
+#include <antlr/TokenStreamSelector.hpp>
+
+#include "bibcommandlexer.hpp"
+#include "zelbibtex/file.h"
+
+void bibcommandparser::setBraceStartsValue(bool b) {
+  bibcommandlexer* lexer = dynamic_cast<bibcommandlexer*>(pbf_->selector()->getCurrentStream());
+  if (lexer)
+    lexer->setBraceStartsValue(b);
+  else
+    std::cout << "cannot cast to bibcommandlexer" << std::endl;
+}
+
+void bibcommandparser::newEntry(const antlr::RefToken& type, const std::string& key) {
+  int l = type->getLine();
+  setBraceStartsValue(true);
+  currentEntry_ = pbf_->file()->addEntry(zelbib::Entry(type->getText(), key, l));
+}
+}
+
+class bibcommandparser extends Parser;
+options {
+  k = 2;
+  buildAST = false;
+  defaultErrorHandler = false;
+}
+{
+public:
+  void setParsedBibFile(ParsedBibFile* pbf) { pbf_ = pbf; }
+
+protected:
+  void setBraceStartsValue(bool b);
+  void addPart(zelbib::ValuePartType t, const std::string& v) {
+    currentValueParts_.emplace_back(t, v);
+  }
+
+private:
+  void newEntry(const antlr::RefToken& type, const std::string& key);
+
+  ParsedBibFile* pbf_ = nullptr;
+  zelbib::Entry* currentEntry_ = nullptr;
+  std::vector<zelbib::ValuePart> currentValueParts_;
+}
+
+parse
+  : { setBraceStartsValue(false); }
+    ( preamble | entry | stringdef )
+  ;
+
+stringdef
+  { std::string i; }
+  : STRINGDEF
+    ( LPARENTHESIS { setBraceStartsValue(true); } i=id EQUAL fieldValue RPARENTHESIS
+    | LBRACE { setBraceStartsValue(true); } i=id EQUAL fieldValue RBRACE
+    )
+    { pbf_->file()->defineString(i, currentValueParts_.begin(), currentValueParts_.end()); }
+  ;
+
+preamble
+  : PREAMBLE
+    ( LPARENTHESIS { setBraceStartsValue(true); } fieldValue RPARENTHESIS
+    | LBRACE { setBraceStartsValue(true); } fieldValue RBRACE
+    )
+    {
+      bool first = true;
+      for (const zelbib::ValuePart& part : currentValueParts_) {
+        pbf_->file()->addToPreamble(part, first);
+        first = false;
+      }
+    }
+  ;
+
+entry
+  { std::string k; }
+  : t:TYPE
+    ( LPARENTHESIS k=key COMA { newEntry(t, k); } fields RPARENTHESIS
+    | LBRACE k=key COMA { newEntry(t, k); } fields RBRACE
+    )
+    {
+      currentEntry_->setComment(pbf_->currentComment());
+      pbf_->clearCurrentComment();
+    }
+  ;
+
+fields
+  : field ( COMA field )* ( COMA )?
+  ;
+
+field
+  { std::string i; }
+  : i=id e:EQUAL fieldValue
+    {
+      int l = e->getLine();
+      if (currentEntry_->field(zelbib::lowerCased(i)).isMissing())
+        currentEntry_->addField(i, l).append(currentValueParts_.begin(),
+                                             currentValueParts_.end(), -1);
+      else
+        pbf_->issueWarning("multiple field " + i + " in " + currentEntry_->key() +
+                               " -> extra ignored",
+                           getFilename(), l);
+    }
+  ;
+
+fieldValue
+  : { currentValueParts_.clear(); }
+    fieldValuePart ( POUND fieldValuePart )*
+  ;
+
+fieldValuePart
+  : t0:NAME { addPart(zelbib::String, t0->getText()); }
+  | t1:STRING { addPart(zelbib::Quoted, t1->getText()); }
+  | t2:VALUE { addPart(zelbib::Braced, t2->getText()); }
+  | t3:NUMBER { addPart(zelbib::Number, t3->getText()); }
+  ;
+
+key returns [std::string v]
+  : t:NAME { v = t->getText(); }
+  | s:NUMBER { v = s->getText(); }
+  ;
+
+id returns [std::string v]
+  : t:NAME { v = t->getText(); }
+  ;
+
+{
+#include <antlr/TokenStreamSelector.hpp>
+
+#include "zelbibtex/base.h"
+
+void bibcommandlexer::endCommand() {
+  braceStartsValue_ = false;
+  pbf_->selector()->pop();
+}
+
+void bibcommandlexer::enterBrace() {
+  if (++braceDepth_ > kMaxBraceDepth)
+    throw zelbib::parsing_error(getFilename(),
+                                "braces nested too deeply (more than 1000 levels)",
+                                getLine(), getColumn());
+}
+
+bool bibcommandlexer::continueKey() {
+  // While the key is read, a name or number runs on over the bytes keys are made of in
+  // practice ('/', digits first, UTF-8): every printable byte but the command's punctuation.
+  if (braceStartsValue_) return false;
+  for (;;) {
+    int c = LA(1);
+    if (c < 0x21 || c > 0xFF || c == ',' || c == '{' || c == '}' || c == '(' || c == ')' ||
+        c == '=' || c == '"' || c == '#' || c == '\\')
+      break;
+    consume();
+  }
+  return true;
+}
+
+void bibcommandlexer::escapedQuote() {
+  int line = getLine();
+  int column = getColumn();
+  switch (pbf_->quoteCompliance()) {
+    case Strict:
+      throw zelbib::parsing_error(
+          getFilename(),
+          "BibTeX compliance does not allow escaped double quotes (\\\") in double quoted "
+          "field values (field = \"a value\"). Use braces instead (field = {a \" in value} or "
+          "field=\" a {\"} in value\")",
+          line, column);
+    case Warning:
+      pbf_->issueWarning(
+          "Strict BibTeX would not accept escaped double quotes in double quoted field values",
+          getFilename(), line);
+      break;
+    default:
+      break;
+  }
+}
+}
+
+class bibcommandlexer extends Lexer("zelbib::FastScanner");
+options {
+  k = 1;
+  caseSensitive = false;
+  charVocabulary = '\3'..'\377';
+}
+{
+public:
+  void setParsedBibFile(ParsedBibFile* pbf) { pbf_ = pbf; }
+  void setBraceStartsValue(bool b) { braceStartsValue_ = b; }
+
+private:
+  // Deeper brace nesting inside a value is refused: the value rules recurse per level.
+  static const int kMaxBraceDepth = 1000;
+
+  void endCommand();
+  void enterBrace();
+  bool continueKey();
+  void escapedQuote();
+
+  ParsedBibFile* pbf_ = nullptr;
+  bool braceStartsValue_ = false;
+  int braceDepth_ = 0;
+}
+
+POUND : '#' ;
+
+LPARENTHESIS : '(' ;
+
+RPARENTHESIS : ')' { endCommand(); } ;
+
+RBRACE : '}' { endCommand(); } ;
+
+COMA : ',' ;
+
+EQUAL : '=' ;
+
+NAME
+  : 'a'..'z' ( '\'' | '+' | '-' | '.' | '0'..'9' | ':' | '_' | 'a'..'z' )*
+    { continueKey(); }
+  ;
+
+NUMBER
+  : ( '0'..'9' )+ { if (continueKey()) $setType(NAME); }
+  ;
+
+protected ESC
+  : '\\' ( ~('\n' | '"') | '"' { escapedQuote(); } )
+  ;
+
+protected ESC_WITH_QUOTE
+  : '\\' ( ~('\n' | '"') | '"' )
+  ;
+
+protected STRING_INTERNAL_WITH_QUOTES
+  : ( ( '\\' ~'\n' ) => ESC_WITH_QUOTE
+    | ( '\r' | '\\' '\n' | '\n' ) { newline(); }
+    | ~('\n' | '\r' | '\\' | '{' | '}')
+    | { enterBrace(); } '{' STRING_INTERNAL_WITH_QUOTES '}' { --braceDepth_; }
+    )*
+  ;
+
+protected STRING_INTERNAL
+  : ( ( '\\' ~'\n' ) => ESC
+    | ( '\r' | '\\' '\n' | '\n' ) { newline(); }
+    | ~('\n' | '\r' | '"' | '\\' | '{' | '}')
+    | { enterBrace(); } '{' STRING_INTERNAL_WITH_QUOTES '}' { --braceDepth_; }
+    )*
+  ;
+
+STRING
+  : '"'! { braceDepth_ = 0; } STRING_INTERNAL '"'!
+  ;
+
+protected LBRACE : '{' ;
+
+protected VALUE_INTERNAL
+  : ( '\n' { newline(); }
+    | { enterBrace(); } '{' VALUE_INTERNAL '}' { --braceDepth_; }
+    | ~('\n' | '{' | '}')
+    )*
+  ;
+
+protected VALUE
+  : { braceDepth_ = 0; enterBrace(); } '{' VALUE_INTERNAL '}'
+  ;
+
+LBRACE_OR_VALUE
+  : { braceStartsValue_ }? v:VALUE
+    {
+      std::string inner = v->getText().substr(1, v->getText().size() - 2);
+      $setText(inner);
+      $setType(VALUE);
+    }
+  | LBRACE { $setType(LBRACE); }
+  ;
+
+WS
+  : ( ' ' | '\t' | ( '\n' | "\r\n" ) { newline(); } )
+    { $setType(antlr::Token::SKIP); }
+  ;
+
+protected TYPE
+  : '@'! ( 'a'..'z' )+
+  ;
+
+protected STRINGDEF
+  : "@string"
+  ;
+
+protected PREAMBLE
+  : "@preamble"
+  ;
+
+STRINGDEF_OR_PREAMBLE_OR_TYPE
+  : { lookingAt("@string") }? STRINGDEF { $setType(STRINGDEF); }
+  | { lookingAt("@preamble") }? PREAMBLE { $setType(PREAMBLE); }
+  | TYPE { $setType(TYPE); }
+  ;
