@@ -68,8 +68,6 @@ void* SingleLetter::operator new(std::size_t size) {
     --pool.count;
     return n;
   }
-  // Registers the closer, which runs when the thread ends.
-  (void)&letterPoolCloser;
   return ::operator new(size);
 }
 
@@ -79,6 +77,8 @@ void SingleLetter::operator delete(void* p, std::size_t size) {
     ::operator delete(p);
     return;
   }
+  // Registers the closer, which empties the pool when the thread ends.
+  (void)&letterPoolCloser;
   pool.head = new (p) LetterPool::Node{pool.head};
   ++pool.count;
 }
