@@ -119,6 +119,8 @@ Author vonLastFirst(const NameWords& words, const std::vector<std::vector<std::s
 
 void makeName(AuthorList& list, const NameWords& words, std::size_t begin, std::size_t end) {
   std::vector<std::vector<std::size_t>> groups(1);
+  groups.reserve(3);
+  groups[0].reserve(end - begin);
   for (std::size_t i = begin; i < end; ++i) {
     if (words.raw[i] == ",") {
       groups.emplace_back();

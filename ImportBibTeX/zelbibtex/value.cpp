@@ -6,6 +6,7 @@
 #include <antlr/TokenStreamRecognitionException.hpp>
 
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 #include "valuelexer.hpp"
@@ -27,6 +28,60 @@ bool Letter::isTheSingle(char) const { return false; }
 bool Letter::isTheToken(const std::string&) const { return false; }
 
 bool Letter::hasContent(const std::string& s, ContentOptions o) const { return content(o) == s; }
+
+namespace {
+
+// The free single letters of one thread. Trivially destructible, so that it stays usable while
+// other thread-local objects holding texts are destroyed; `closed` sends later frees to the heap.
+struct LetterPool {
+  struct Node {
+    Node* next;
+  };
+  static constexpr unsigned capacity = 4096;
+  Node* head;
+  unsigned count;
+  bool closed;
+};
+thread_local LetterPool letterPool;
+
+struct LetterPoolCloser {
+  ~LetterPoolCloser() {
+    while (letterPool.head) {
+      LetterPool::Node* n = letterPool.head;
+      letterPool.head = n->next;
+      ::operator delete(n);
+    }
+    letterPool.count = 0;
+    letterPool.closed = true;
+  }
+};
+thread_local LetterPoolCloser letterPoolCloser;
+
+}  // namespace
+
+void* SingleLetter::operator new(std::size_t size) {
+  static_assert(sizeof(SingleLetter) >= sizeof(LetterPool::Node), "a pooled letter holds a link");
+  LetterPool& pool = letterPool;
+  if (size == sizeof(SingleLetter) && pool.head) {
+    LetterPool::Node* n = pool.head;
+    pool.head = n->next;
+    --pool.count;
+    return n;
+  }
+  return ::operator new(size);
+}
+
+void SingleLetter::operator delete(void* p, std::size_t size) {
+  LetterPool& pool = letterPool;
+  if (size != sizeof(SingleLetter) || pool.closed || pool.count >= LetterPool::capacity) {
+    ::operator delete(p);
+    return;
+  }
+  // Registers the closer, which empties the pool when the thread ends.
+  (void)&letterPoolCloser;
+  pool.head = new (p) LetterPool::Node{pool.head};
+  ++pool.count;
+}
 
 SingleLetter::SingleLetter(char c) : c_(c) {}
 Letter* SingleLetter::clone() const { return new SingleLetter(c_); }
@@ -80,7 +135,14 @@ Word* Word::clone() const { return new Word(*this); }
 
 std::string Word::content(ContentOptions o) const {
   std::string s;
-  for (const Letter* l : letters_) s += l->content(o);
+  s.reserve(letters_.size());
+  // Single letters, nearly all of any text, are appended without a string of their own.
+  for (const Letter* l : letters_) {
+    if (const SingleLetter* single = l->asSingle())
+      s += single->character();
+    else
+      s += l->content(o);
+  }
   return s;
 }
 
@@ -143,18 +205,236 @@ void Text::clear() {
   words_.clear();
 }
 
+// ---- Reading
+
+struct TextAccess {
+  static std::vector<Letter*>& letters(Word& w) { return w.letters_; }
+  static Text& nested(PseudoLetter& g) { return *g.text_; }
+};
+
+namespace {
+
+const char* const readerName = "zelbib::Text::readFrom";
+
+// A split word with the raw renderings of its letters; `raw` is empty when it splits nothing.
+struct SplitWord {
+  Text text;
+  std::vector<std::string> raw;
+};
+
+// Every author list is split at the same word: keep its parse per thread instead of reading
+// it again on each call. Throws std::invalid_argument for a word that is not one valid word.
+const SplitWord& parsedSplitWord(const std::string& s) {
+  struct Cache {
+    std::string source;
+    SplitWord word;
+  };
+  thread_local Cache cache;
+  if (!cache.source.empty() && cache.source == s) return cache.word;
+
+  SplitWord parsed;
+  try {
+    parsed.text.readFrom(s, "");
+  } catch (const parsing_error&) {
+    throw std::invalid_argument(s + " is not a valid Text");
+  }
+  if (parsed.text.nbWords() > 1) throw std::invalid_argument(s + " is not a single word");
+  // An empty split word reads as no word at all and splits nothing.
+  if (parsed.text.nbWords() == 1)
+    for (const Letter* l : parsed.text[0]->letters()) parsed.raw.push_back(l->content(Raw));
+  cache.source = s;
+  cache.word = parsed;
+  return cache.word;
+}
+
+// Same result as comparing `l->content(Raw)` with `raw`, without building the string for
+// the common kinds.
+bool rendersAs(const Letter* l, const std::string& raw) {
+  if (const SingleLetter* s = l->asSingle()) return raw.size() == 1 && raw[0] == s->character();
+  if (const TokenLetter* t = l->asToken())
+    return raw.size() == t->token().size() + 1 && raw[0] == '\\' &&
+           raw.compare(1, std::string::npos, t->token()) == 0;
+  return l->content(Raw) == raw;
+}
+
+// Appends the finished word `w` to `top`, cut at every occurrence of `split`, whose letters
+// render raw as `raw`.
+void appendSplit(Text& top, std::unique_ptr<Word> w, const Word* split,
+                 const std::vector<std::string>& raw) {
+  if (!split || raw.empty()) {
+    top.add(w.release());
+    return;
+  }
+  std::vector<Letter*>& letters = TextAccess::letters(*w);
+  const std::size_t n = letters.size();
+  const std::size_t m = raw.size();
+  // Letters handed to a new word are nulled in `letters`, so `w` destroys only the rest.
+  auto moveRange = [&](std::size_t from, std::size_t to) {
+    std::vector<Letter*>& part = TextAccess::letters(*top.add(new Word));
+    part.reserve(to - from);
+    for (std::size_t x = from; x < to; ++x) {
+      part.push_back(letters[x]);
+      letters[x] = nullptr;
+    }
+  };
+  auto matchesAt = [&](std::size_t i) {
+    for (std::size_t j = 0; j < m; ++j)
+      if (!rendersAs(letters[i + j], raw[j])) return false;
+    return true;
+  };
+  std::size_t k = 0;
+  std::size_t i = 0;
+  while (i + m <= n) {
+    if (matchesAt(i)) {
+      if (k < i) moveRange(k, i);
+      top.add(split->clone());
+      i += m;
+      k = i;
+    } else {
+      ++i;
+    }
+  }
+  if (k == 0) {
+    top.add(w.release());
+    return;
+  }
+  if (k < n) moveRange(k, n);
+}
+
+// Reads well-formed text straight into the model, building exactly the tree the generated
+// recognisers build, without their token objects. It gives up at anything the grammar rejects
+// (or at the nesting limit), and the recognisers then read the text again to report it.
+class DirectReader {
+ public:
+  DirectReader(const std::string& s, const SplitWord* split)
+      : p_(reinterpret_cast<const unsigned char*>(s.data())), end_(p_ + s.size()), split_(split) {}
+
+  bool read(Text& target) { return text(target) && p_ == end_; }
+
+ private:
+  static bool isNameCharacter(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  }
+  static bool isLetterCharacter(unsigned char c) {
+    return c >= 3 && c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '{' && c != '}';
+  }
+  bool atBlank() const {
+    return p_ != end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r');
+  }
+  bool atLetter() const { return p_ != end_ && (*p_ == '{' || isLetterCharacter(*p_)); }
+
+  // A carriage return must begin a CR LF pair.
+  bool blanks() {
+    while (atBlank()) {
+      if (*p_ == '\r') {
+        if (end_ - p_ < 2 || p_[1] != '\n') return false;
+        ++p_;
+      }
+      ++p_;
+    }
+    return true;
+  }
+
+  // An upper bound of the letters of the word ahead (a group counts once, a byte outside
+  // groups at most once), looking no further than a long word's start.
+  std::size_t lettersAhead() const {
+    std::size_t count = 0;
+    std::size_t depth = 0;
+    const unsigned char* const stop = end_ - p_ > 256 ? p_ + 256 : end_;
+    for (const unsigned char* q = p_; q != stop; ++q) {
+      const unsigned char c = *q;
+      if (c == '{') {
+        if (depth++ == 0) ++count;
+      } else if (c == '}') {
+        if (depth-- == 0) break;
+      } else if (depth == 0) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') break;
+        ++count;
+      }
+    }
+    return count;
+  }
+
+  bool text(Text& into) {
+    if (!blanks() || !word(into)) return false;
+    while (atBlank()) {
+      if (!blanks()) return false;
+      if (atLetter()) {
+        if (!word(into)) return false;
+      } else if (p_ != end_ && *p_ != '}') {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool word(Text& into) {
+    std::unique_ptr<Word> w(new Word);
+    TextAccess::letters(*w).reserve(lettersAhead());
+    while (atLetter()) {
+      Letter* l = letter();
+      if (!l) return false;
+      w->add(l);
+    }
+    if (w->nbLetters() == 0) return false;
+    if (split_)
+      appendSplit(into, std::move(w), split_->text[0], split_->raw);
+    else
+      into.add(w.release());
+    return true;
+  }
+
+  Letter* letter() {
+    const unsigned char c = *p_;
+    if (c == '{') {
+      if (end_ - p_ >= 2 && p_[1] == '}') {
+        p_ += 2;
+        return new PseudoLetter;
+      }
+      if (depth_ >= valueparser::maxDepth) return nullptr;
+      ++p_;
+      ++depth_;
+      std::unique_ptr<PseudoLetter> g(new PseudoLetter);
+      if (!text(TextAccess::nested(*g)) || p_ == end_ || *p_ != '}') return nullptr;
+      ++p_;
+      --depth_;
+      return g.release();
+    }
+    if (c == '\\' && end_ - p_ >= 2 && isLetterCharacter(p_[1])) {
+      const unsigned char* name = ++p_;
+      if (isNameCharacter(*p_)) {
+        while (p_ != end_ && isNameCharacter(*p_)) ++p_;
+      } else {
+        ++p_;
+      }
+      return new TokenLetter(std::string(reinterpret_cast<const char*>(name), p_ - name));
+    }
+    ++p_;
+    return new SingleLetter(static_cast<char>(c));
+  }
+
+  const unsigned char* p_;
+  const unsigned char* const end_;
+  const SplitWord* const split_;
+  std::size_t depth_ = 0;
+};
+
+}  // namespace
+
 void Text::readFrom(const std::string& text, const std::string& splitWord) {
   clear();
   if (text.empty()) return;
+  const SplitWord* split = splitWord.empty() ? nullptr : &parsedSplitWord(splitWord);
+  if (DirectReader(text, split).read(*this)) return;
+  clear();
 
-  // The runtime's buffer reads the bytes in place, which a string stream would copy and
-  // decode one virtual call at a time.
+  // The runtime's buffer reads the bytes in place, which a string stream would copy.
   antlr::CharInputBuffer input(reinterpret_cast<unsigned char*>(const_cast<char*>(text.data())),
                                text.size());
   valuelexer lexer(input);
-  lexer.setFilename("zelbib::Text::readFrom");
+  lexer.setFilename(readerName);
   valueparser parser(lexer);
-  parser.setFilename("zelbib::Text::readFrom");
+  parser.setFilename(readerName);
   parser.setText(this);
   if (!splitWord.empty()) parser.setSplitWord(splitWord);
   try {
@@ -253,95 +533,19 @@ void valueparser::setText(zelbib::Text* t) {
 }
 
 void valueparser::setSplitWord(const std::string& s) {
-  // Every author list is split at the same word: keep its parse per thread instead of running
-  // a second lexer and parser on each call.
-  struct Cache {
-    std::string source;
-    zelbib::Text text;
-  };
-  thread_local Cache cache;
-
-  splitWord_ = nullptr;
-  splitRaw_.clear();
-  if (!cache.source.empty() && cache.source == s) {
-    splitText_ = cache.text;
-  } else {
-    try {
-      splitText_.readFrom(s, "");
-    } catch (const zelbib::parsing_error&) {
-      throw std::invalid_argument(s + " is not a valid Text");
-    }
-    if (splitText_.nbWords() > 1) throw std::invalid_argument(s + " is not a single word");
-    cache.source = s;
-    cache.text = splitText_;
-  }
-  // An empty split word reads as no word at all and splits nothing.
-  if (splitText_.nbWords() == 0) return;
-  splitWord_ = splitText_.words_[0];
-  for (const zelbib::Letter* l : splitWord_->letters_) splitRaw_.push_back(l->content(zelbib::Raw));
+  const zelbib::SplitWord& parsed = zelbib::parsedSplitWord(s);
+  splitText_ = parsed.text;
+  splitRaw_ = parsed.raw;
+  splitWord_ = splitRaw_.empty() ? nullptr : splitText_.words()[0];
 }
 
 void valueparser::openGroup(zelbib::PseudoLetter* g, const antlr::RefToken& brace) {
   if (textStack_.size() > maxDepth)
     throw antlr::RecognitionException("braces nested too deeply (more than 1000 levels)",
                                       getFilename(), brace->getLine(), brace->getColumn());
-  textStack_.push_back(g->text_);
-}
-
-namespace {
-
-// Same result as comparing `l->content(Raw)` with `raw`, without building the string for
-// the common kinds.
-bool rendersAs(const zelbib::Letter* l, const std::string& raw) {
-  if (const zelbib::SingleLetter* s = l->asSingle())
-    return raw.size() == 1 && raw[0] == s->character();
-  if (const zelbib::TokenLetter* t = l->asToken())
-    return raw.size() == t->token().size() + 1 && raw[0] == '\\' &&
-           raw.compare(1, std::string::npos, t->token()) == 0;
-  return l->content(zelbib::Raw) == raw;
-}
-
-}  // namespace
-
-bool valueparser::matchesAt(const zelbib::Word& w, std::size_t i) const {
-  for (std::size_t j = 0; j < splitRaw_.size(); ++j)
-    if (!rendersAs(w.letters_[i + j], splitRaw_[j])) return false;
-  return true;
+  textStack_.push_back(&zelbib::TextAccess::nested(*g));
 }
 
 void valueparser::split(std::unique_ptr<zelbib::Word> w) {
-  zelbib::Text* top = textStack_.back();
-  if (!splitWord_ || splitRaw_.empty()) {
-    top->add(w.release());
-    return;
-  }
-  std::vector<zelbib::Letter*>& letters = w->letters_;
-  const std::size_t n = letters.size();
-  const std::size_t m = splitRaw_.size();
-  // Letters handed to a new word are nulled in `letters`, so `w` destroys only the rest.
-  auto moveRange = [&](std::size_t from, std::size_t to) {
-    zelbib::Word* part = top->add(new zelbib::Word);
-    part->letters_.reserve(to - from);
-    for (std::size_t x = from; x < to; ++x) {
-      part->letters_.push_back(letters[x]);
-      letters[x] = nullptr;
-    }
-  };
-  std::size_t k = 0;
-  std::size_t i = 0;
-  while (i + m <= n) {
-    if (matchesAt(*w, i)) {
-      if (k < i) moveRange(k, i);
-      top->add(splitWord_->clone());
-      i += m;
-      k = i;
-    } else {
-      ++i;
-    }
-  }
-  if (k == 0) {
-    top->add(w.release());
-    return;
-  }
-  if (k < n) moveRange(k, n);
+  zelbib::appendSplit(*textStack_.back(), std::move(w), splitWord_, splitRaw_);
 }

@@ -2,13 +2,12 @@
 #ifndef ZELBIBTEX_VALUE_H
 #define ZELBIBTEX_VALUE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
-
-class valueparser;
 
 namespace zelbib {
 
@@ -17,6 +16,7 @@ enum ContentOptions : std::int32_t { Raw = 0, BracesStripped = 1, CommandStrippe
 
 class Text;
 class SingleLetter;
+struct TextAccess;
 class TokenLetter;
 class PseudoLetter;
 
@@ -53,6 +53,10 @@ class SingleLetter : public Letter {
   bool isTheSingle(char c) const override;
 
   char character() const { return c_; }
+
+  // Texts allocate one of these per character: freed ones are reused per thread.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size);
 
  private:
   char c_;
@@ -93,7 +97,7 @@ class PseudoLetter : public Letter {
   virtual const Text* text() const;
 
  private:
-  friend class ::valueparser;
+  friend struct TextAccess;
   friend class Text;
 
   Text* text_;
@@ -123,7 +127,7 @@ class Word {
   bool hasPseudoLetters() const;
 
  private:
-  friend class ::valueparser;
+  friend struct TextAccess;
 
   std::vector<Letter*> letters_;
 };
@@ -164,7 +168,7 @@ class Text {
   void translate(const Dictionary& dict);
 
  private:
-  friend class ::valueparser;
+  friend struct TextAccess;
 
   // A clone of `l`, with the nested text of a group translated.
   static Letter* translatedCopy(const Letter& l, const Dictionary& dict);
