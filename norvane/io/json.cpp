@@ -127,7 +127,10 @@ class Reader {
     throw io_error(file_ + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
                    message);
   }
-  [[noreturn]] void fail(const std::string& message) const { fail(message, i_); }
+  [[noreturn]] void fail(const std::string& message) {
+    skipSpace();
+    fail(message, i_);
+  }
 
   void skipSpace() {
     while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r'))
@@ -435,7 +438,7 @@ class GraphReader {
       if (key == "nodes") {
         sawNodes = true;
         r_.array([&] {
-          size_t at = r_.position();
+          size_t at = (r_.skipSpace(), r_.position());
           nodeIds_.emplace_back(r_.id(), at);
         });
       } else if (key == "edges") {
