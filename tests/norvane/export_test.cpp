@@ -96,6 +96,26 @@ TEST(JsonReadTest, StructureOnlyDocument) {
   EXPECT_TRUE(g.getPropertyNames().empty());
 }
 
+TEST(JsonReadTest, PropertyMembersInAnyOrder) {
+  Graph g;
+  std::istringstream in(
+      "{\"properties\": [{\"nodes\": {\"1\": 7}, \"edgeDefault\": 3, \"type\": \"int\", "
+      "\"name\": \"year\", \"nodeDefault\": 5}, {\"name\": \"s\", \"type\": \"string\"}],"
+      " \"edges\": [{\"id\": 0, \"source\": 0, \"target\": 1}], \"nodes\": [0, 1]}");
+  EXPECT_THROW(readJson(in, g), io_error);  // "nodes" after "properties"
+  Graph h;
+  std::istringstream sorted(
+      "{\"edges\": [{\"id\": 0, \"source\": 0, \"target\": 1}], \"nodes\": [0, 1], "
+      "\"properties\": [{\"nodes\": {\"1\": 7}, \"edgeDefault\": 3, \"type\": \"int\", "
+      "\"name\": \"year\", \"nodeDefault\": 5}, {\"name\": \"s\", \"type\": \"string\"}]}");
+  readJson(sorted, h);
+  auto* year = h.getProperty<IntegerProperty>("year");
+  EXPECT_EQ(year->getNodeValue(node(0)), 5);
+  EXPECT_EQ(year->getNodeValue(node(1)), 7);
+  EXPECT_EQ(year->getEdgeValue(edge(0)), 3);
+  EXPECT_NE(h.getProperty<StringProperty>("s"), nullptr);
+}
+
 TEST(JsonReadTest, RejectsBadDocumentsWithPlace) {
   const std::pair<std::string, std::string> cases[] = {
       {"", "t.json:1:1: expected '{'"},
