@@ -12,12 +12,18 @@ function(run what)
 endfunction()
 
 run("install" "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
-foreach(installed lib/libnorvane.so lib/norvane/plugins/libImportBibTeX.so
+foreach(installed bin/norvane lib/libnorvane.so lib/norvane/plugins/libImportBibTeX.so
         include/zelbibtex/file.h lib/libzelbibtex.a lib/cmake/zelbibtex/zelbibtexConfig.cmake)
   if(NOT EXISTS "${prefix}/${installed}")
     message(FATAL_ERROR "not installed: ${installed}")
   endif()
 endforeach()
+
+# The installed command line finds the installed plug-in by itself.
+run("norvane plugins" "${prefix}/bin/norvane" plugins)
+if(NOT last_output MATCHES "(^|\n)BibTeX\n")
+  message(FATAL_ERROR "the installed norvane does not list BibTeX:\n${last_output}")
+endif()
 
 run("configure" "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${WORK_DIR}/build"
     "-DCMAKE_PREFIX_PATH=${prefix}")
