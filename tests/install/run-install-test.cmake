@@ -1,5 +1,6 @@
 # Installs the build tree into a folder of its own, builds the outside project against it and
-# runs it on a fixture. Called by CTest with BUILD_DIR, SOURCE_DIR, WORK_DIR and BIB set.
+# runs it on a fixture. Called by CTest with BUILD_DIR, SOURCE_DIR, WORK_DIR, BIB and FLAGS
+# (compiler and linker flags for the outside project) set.
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")
 
@@ -26,7 +27,7 @@ if(NOT last_output MATCHES "(^|\n)BibTeX\n")
 endif()
 
 run("configure" "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${WORK_DIR}/build"
-    "-DCMAKE_PREFIX_PATH=${prefix}")
+    "-DCMAKE_PREFIX_PATH=${prefix}" "-DCMAKE_CXX_FLAGS=${FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}")
 run("build" "${CMAKE_COMMAND}" --build "${WORK_DIR}/build")
 run("list_keys" "${WORK_DIR}/build/list_keys" "${BIB}")
 if(NOT last_output MATCHES "^doe2014: On Graphs\n")
