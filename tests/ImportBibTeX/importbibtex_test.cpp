@@ -253,6 +253,17 @@ TEST(ImportBibTeXTest, AuthorsOnly) {
   EXPECT_TRUE(g.existProperty("Kevra team"));
 }
 
+TEST(ImportBibTeXTest, EmptyFileIsLaidOutUnlessOnlyPublications) {
+  for (const char* mode : kModes) {
+    SCOPED_TRACE(mode);
+    ImportRun run = runImport(fixture("valid/empty.bib"), mode);
+    EXPECT_TRUE(run.result) << run.progressError;
+    EXPECT_EQ(run.graph->numberOfNodes(), 0u);
+    EXPECT_TRUE(run.graph->existProperty("viewShape"));
+    EXPECT_EQ(run.graph->existProperty("viewLayout"), std::string(mode) != "Publications");
+  }
+}
+
 TEST(ImportBibTeXTest, LaboratoryNotes) {
   using IV = nrv::IntegerVectorProperty;
   using SV = nrv::StringVectorProperty;
