@@ -367,19 +367,22 @@ bool ImportBibTeX::importGraph() {
   }
   importer.fetchProperties();
 
-  zelbib::File bibFile;
-  defineMonthMacros(bibFile);
   std::vector<std::string> errors;
-  try {
-    bibFile.readFromFile(filename, 0);
-  } catch (const zelbib::parsing_error& e) {
-    // What was read before the failure is imported all the same.
-    errors.push_back(e.what());
-  }
-  try {
-    importer.importEntries(bibFile.entries());
-  } catch (const zelbib::parsing_error& e) {
-    errors.push_back(e.what());
+  {
+    // Scoped so that the file's memory is given back before the layout takes its own.
+    zelbib::File bibFile;
+    defineMonthMacros(bibFile);
+    try {
+      bibFile.readFromFile(filename, 0);
+    } catch (const zelbib::parsing_error& e) {
+      // What was read before the failure is imported all the same.
+      errors.push_back(e.what());
+    }
+    try {
+      importer.importEntries(bibFile.entries());
+    } catch (const zelbib::parsing_error& e) {
+      errors.push_back(e.what());
+    }
   }
   for (const std::string& message : errors) {
     nrv::error() << "BibTeX file parsing error: " << message << std::endl;

@@ -84,7 +84,8 @@ nrv::node only(nrv::Graph& g, const std::string& text) {
 
 std::vector<std::string> edgeList(nrv::Graph& g) {
   std::vector<std::string> list;
-  for (nrv::edge e : g.edges()) list.push_back(label(g, g.source(e)) + " -> " + label(g, g.target(e)));
+  for (nrv::edge e : g.edges())
+    list.push_back(label(g, g.source(e)) + " -> " + label(g, g.target(e)));
   std::sort(list.begin(), list.end());
   return list;
 }

@@ -56,8 +56,7 @@ TEST(ImportBibTeXTest, ModuleWithNullContextListsMetadataAndParameters) {
   EXPECT_EQ(params[1].defaultValue, "Authors;Authors & Publications;Publications");
   EXPECT_TRUE(params[1].mandatory);
   for (const char* piece :
-       {"<td><b>type</b></td><td>String Collection</td>",
-        "<td><b>default</b></td><td>Authors</td>",
+       {"<td><b>type</b></td><td>String Collection</td>", "<td><b>default</b></td><td>Authors</td>",
         "Authors <i>(Create nodes for authors only, publications are represented as edges "
         "between authors)</i><br>Authors and Publications <i>(Create nodes for both authors "
         "and publications)</i><br>Publications <i>(Create nodes for publications only)</i>",
@@ -191,8 +190,8 @@ TEST(ImportBibTeXTest, PublicationsOnly) {
   expectPublications(g);
   for (node n : g.nodes()) EXPECT_EQ(nodeValue<nrv::IntegerProperty>(g, "viewShape", n), 4);
   // No author properties, no layout, and no laboratory properties without a note.
-  for (const char* absent : {"name", "from Kevra", "Kevra team", "Kevra teams", "Kevra authors",
-                             "viewLayout"}) {
+  for (const char* absent :
+       {"name", "from Kevra", "Kevra team", "Kevra teams", "Kevra authors", "viewLayout"}) {
     SCOPED_TRACE(absent);
     EXPECT_FALSE(g.existProperty(absent));
   }
@@ -207,13 +206,12 @@ TEST(ImportBibTeXTest, AuthorsAndPublications) {
   expectPublications(g);
   expectAuthors(g);
   const std::string dupre = "Jean Dupr\xC3\xA9";
-  EXPECT_EQ(edgeList(g), sorted({" Orlo -> tr1", "Ann Smith -> twice", "Ann Smith -> twice",
-                                  "Bob Jones -> twice", dupre + " -> nodate",
-                                  dupre + " -> nodate", dupre + " -> nodate",
-                                  "John Doe -> Doe2014", "John Doe -> Doe2014",
-                                  "John Doe -> doe2014", "John Paul Doe -> Doe2014",
-                                  "Ludo Berkel -> tr1", "Ludo Berkel -> tr1",
-                                  "Richard Roe -> doe2014"}));
+  EXPECT_EQ(edgeList(g),
+            sorted({" Orlo -> tr1", "Ann Smith -> twice", "Ann Smith -> twice",
+                    "Bob Jones -> twice", dupre + " -> nodate", dupre + " -> nodate",
+                    dupre + " -> nodate", "John Doe -> Doe2014", "John Doe -> Doe2014",
+                    "John Doe -> doe2014", "John Paul Doe -> Doe2014", "Ludo Berkel -> tr1",
+                    "Ludo Berkel -> tr1", "Richard Roe -> doe2014"}));
   for (nrv::edge e : g.edges()) {
     EXPECT_EQ(edgeValue<nrv::IntegerProperty>(g, "year", e),
               nodeValue<nrv::IntegerProperty>(g, "year", g.target(e)));
@@ -234,11 +232,10 @@ TEST(ImportBibTeXTest, AuthorsOnly) {
   const std::string dupre = "Jean Dupr\xC3\xA9";
   EXPECT_EQ(edgeList(g),
             sorted({"Ann Smith -> Ann Smith", "Ann Smith -> Bob Jones", "Bob Jones -> Ann Smith",
-                     dupre + " -> " + dupre, dupre + " -> " + dupre, dupre + " -> " + dupre,
-                     "John Doe -> John Doe", "John Doe -> John Paul Doe",
-                     "John Doe -> John Paul Doe", "John Doe -> Richard Roe",
-                     "Ludo Berkel -> Ludo Berkel", "Ludo Berkel ->  Orlo",
-                     "Ludo Berkel ->  Orlo"}));
+                    dupre + " -> " + dupre, dupre + " -> " + dupre, dupre + " -> " + dupre,
+                    "John Doe -> John Doe", "John Doe -> John Paul Doe",
+                    "John Doe -> John Paul Doe", "John Doe -> Richard Roe",
+                    "Ludo Berkel -> Ludo Berkel", "Ludo Berkel ->  Orlo", "Ludo Berkel ->  Orlo"}));
   for (nrv::edge e : g.edges()) {
     const std::string key = edgeValue<nrv::StringProperty>(g, "key", e);
     if (key == "twice") {
@@ -254,6 +251,17 @@ TEST(ImportBibTeXTest, AuthorsOnly) {
     EXPECT_FALSE(g.existProperty(absent)) << absent;
   }
   EXPECT_TRUE(g.existProperty("Kevra team"));
+}
+
+TEST(ImportBibTeXTest, EmptyFileIsLaidOutUnlessOnlyPublications) {
+  for (const char* mode : kModes) {
+    SCOPED_TRACE(mode);
+    ImportRun run = runImport(fixture("valid/empty.bib"), mode);
+    EXPECT_TRUE(run.result) << run.progressError;
+    EXPECT_EQ(run.graph->numberOfNodes(), 0u);
+    EXPECT_TRUE(run.graph->existProperty("viewShape"));
+    EXPECT_EQ(run.graph->existProperty("viewLayout"), std::string(mode) != "Publications");
+  }
 }
 
 TEST(ImportBibTeXTest, LaboratoryNotes) {
@@ -291,9 +299,9 @@ TEST(ImportBibTeXTest, LaboratoryNotes) {
       const char* team;
     };
     const Member expected[] = {
-        {"Ada Alpha", true, "TeamA"}, {"Ben Beta", false, ""},  {"Cy Gamma", true, "TeamB"},
+        {"Ada Alpha", true, "TeamA"}, {"Ben Beta", false, ""},    {"Cy Gamma", true, "TeamB"},
         {"Dee Delta", false, ""},     {"Eve Epsilon", false, ""}, {"Fay Zeta", true, "TeamC"},
-        {"Gus Eta", true, "TeamD"},   {"Hal Theta", true, ""},  {"Ivy Iota", false, ""},
+        {"Gus Eta", true, "TeamD"},   {"Hal Theta", true, ""},    {"Ivy Iota", false, ""},
         {"Jo Kappa", false, ""},
     };
     EXPECT_EQ(g.numberOfNodes(), (publications ? 5u : 0u) + 10u);
@@ -334,7 +342,8 @@ TEST(ImportBibTeXTest, NameListFailingInTheMiddle) {
   };
   // The failing entry keeps its node and what it got before its authors; later ones are lost,
   // and no spare node is left behind.
-  const Case cases[] = {{"Authors", 1, 0}, {"Authors & Publications", 3, 1}, {"Publications", 2, 0}};
+  const Case cases[] = {
+      {"Authors", 1, 0}, {"Authors & Publications", 3, 1}, {"Publications", 2, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     ImportRun run = runImport(fixture("invalid/bad-names.bib"), c.mode);
