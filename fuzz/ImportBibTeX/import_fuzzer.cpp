@@ -1,7 +1,5 @@
 // Fuzz target: runs the whole BibTeX import on a fresh in-memory graph (first byte: the mode,
 // the rest: the .bib file) and checks that nodes, edges and properties fit the mode.
-#include <dlfcn.h>
-
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -11,10 +9,12 @@
 #include "fuzzcheck.h"
 #include "norvane/graph/graph.h"
 #include "norvane/graph/property.h"
+#include "norvane/plugin/algorithm.h"
 #include "norvane/plugin/dataset.h"
 #include "norvane/plugin/error.h"
 #include "norvane/plugin/importmodule.h"
 #include "norvane/plugin/pluginlister.h"
+#include "norvane/plugin/pluginloader.h"
 #include "norvane/plugin/progress.h"
 #include "norvane/plugin/stringcollection.h"
 
@@ -23,6 +23,27 @@ namespace {
 const char kTexture[] = ":/bibtex/author.png";
 
 zbfuzz::ScratchFile* scratch = nullptr;
+
+// Stands in for the host's layout where the build has none, so that the modes that lay out can
+// still be fuzzed: puts every node on a line.
+class LineLayout : public nrv::LayoutAlgorithm {
+ public:
+  explicit LineLayout(const nrv::PluginContext* c) : nrv::LayoutAlgorithm(c) {}
+  std::string name() const override { return "FM^3 (OGDF)"; }
+  std::string author() const override { return "fuzz"; }
+  std::string date() const override { return ""; }
+  std::string info() const override { return "stand-in"; }
+  std::string release() const override { return "0"; }
+  bool run() override {
+    for (nrv::node n : graph->nodes())
+      result->setNodeValue(n, nrv::Coord(static_cast<float>(n.id), 0, 0));
+    return true;
+  }
+};
+
+struct LineLayoutFactory : nrv::FactoryInterface {
+  nrv::Plugin* createPluginObject(nrv::PluginContext* c) override { return new LineLayout(c); }
+};
 
 template <class P>
 P* existing(nrv::Graph& g, const std::string& name) {
@@ -105,9 +126,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   zbfuzz::silenceStdout();
   static zbfuzz::ScratchFile file;
   scratch = &file;
-  if (!dlopen(ZB_IMPORT_PLUGIN, RTLD_NOW | RTLD_GLOBAL)) {
-    std::fprintf(stderr, "cannot load %s: %s\n", ZB_IMPORT_PLUGIN, dlerror());
-    std::abort();
+  for (const auto& failure : nrv::loadPlugins(ZB_PLUGIN_DIR))
+    std::fprintf(stderr, "cannot load %s: %s\n", failure.file.c_str(), failure.message.c_str());
+  if (!nrv::PluginLister::instance()->pluginExists("FM^3 (OGDF)")) {
+    static LineLayoutFactory factory;
+    nrv::PluginLister::registerPlugin(&factory);
   }
   return 0;
 }
