@@ -281,11 +281,18 @@ EQUAL : '=' ;
 NAME
   : 'a'..'z'
     ( ( '\'' | '+' | '-' | '.' | '0'..'9' | ':' | '_' | 'a'..'z' ) { consumeRun(kNameRest); } )*
-    { continueKey(); }
+    {
+      continueKey();
+      if (_createToken) _token = tokenFrom(NAME, _begin);
+    }
   ;
 
 NUMBER
-  : ( '0'..'9' { consumeRun(kDigits); } )+ { if (continueKey()) $setType(NAME); }
+  : ( '0'..'9' { consumeRun(kDigits); } )+
+    {
+      if (continueKey()) $setType(NAME);
+      if (_createToken) _token = tokenFrom(_ttype, _begin);
+    }
   ;
 
 protected ESC
@@ -314,6 +321,7 @@ protected STRING_INTERNAL
 
 STRING
   : '"'! { braceDepth_ = 0; } STRING_INTERNAL '"'!
+    { if (_createToken) _token = tokenFrom(STRING, _begin); }
   ;
 
 protected LBRACE : '{' ;
@@ -334,8 +342,8 @@ LBRACE_OR_VALUE
     {
       // The token's text is the value without its outer braces (_begin: where it starts).
       text.erase(text.size() - 1);
-      text.erase(_begin, 1);
       $setType(VALUE);
+      if (_createToken) _token = tokenFrom(VALUE, _begin + 1);
     }
   | LBRACE { $setType(LBRACE); }
   ;

@@ -42,6 +42,8 @@ class ReaderToken : public antlr::CommonToken {
  public:
   static antlr::RefToken factory() { return antlr::RefToken(new ReaderToken); }
   std::string takeText() { return std::move(text); }
+  /// Makes the text `s` from `pos` on, copied once.
+  void assignText(const std::string& s, size_t pos) { text.assign(s, pos, std::string::npos); }
 
   static void* operator new(size_t size);
   static void operator delete(void* p, size_t size);
@@ -135,6 +137,20 @@ class FastScanner : public antlr::CharScanner {
   }
 
  protected:
+  /// A token of `type` whose text is the text matched from `begin` on.
+  ///
+  /// A rule's action that hands this to the generated code (as `_token`) spares the copy
+  /// through a temporary the generated code would make.
+  antlr::RefToken tokenFrom(int type, size_t begin) {
+    antlr::RefToken t = makeToken(type);
+    ReaderToken* token = dynamic_cast<ReaderToken*>(t.get());
+    if (token)
+      token->assignText(text, begin);
+    else
+      t->setText(text.substr(begin));
+    return t;
+  }
+
   /// Consumes the characters up to the next one in `stops`, as repeated matches of a plain
   /// character would; nothing while guessing, where the grammar's own loop goes on.
   ///
