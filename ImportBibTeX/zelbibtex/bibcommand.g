@@ -176,8 +176,11 @@ void bibcommandlexer::enterBrace() {
 }
 
 void bibcommandlexer::skipBlanks() {
-  // The white space that follows is skipped in the same match: matched one blank at a time, it
-  // would make one skipped token each. A '\r' without its '\n' is left to fail as before.
+  // Every token but a closing delimiter skips the white space after it, outside its text: a
+  // blank matched by WS costs a skipped token each, and a token after a blank starts at the
+  // same line and column either way. A '\r' without its '\n' is left to fail as before.
+  bool save = saveConsumedInput;
+  saveConsumedInput = false;
   for (;;) {
     consumeRun(kBlanks);
     int c = LA(1);
@@ -191,9 +194,10 @@ void bibcommandlexer::skipBlanks() {
       consume();
       newline();
     } else {
-      return;
+      break;
     }
   }
+  saveConsumedInput = save;
 }
 
 bool bibcommandlexer::continueKey() {
@@ -266,24 +270,24 @@ private:
   int braceDepth_ = 0;
 }
 
-POUND : '#' ;
+POUND : '#' { skipBlanks(); } ;
 
-LPARENTHESIS : '(' ;
+LPARENTHESIS : '(' { skipBlanks(); } ;
 
 RPARENTHESIS : ')' { endCommand(); } ;
 
 RBRACE : '}' { endCommand(); } ;
 
-COMA : ',' ;
+COMA : ',' { skipBlanks(); } ;
 
-EQUAL : '=' ;
+EQUAL : '=' { skipBlanks(); } ;
 
 NAME
   : 'a'..'z'
     ( ( '\'' | '+' | '-' | '.' | '0'..'9' | ':' | '_' | 'a'..'z' ) { consumeRun(kNameRest); } )*
     {
       continueKey();
-      if (_createToken) _token = tokenFrom(NAME, _begin);
+      skipBlanks();
     }
   ;
 
@@ -291,7 +295,7 @@ NUMBER
   : ( '0'..'9' { consumeRun(kDigits); } )+
     {
       if (continueKey()) $setType(NAME);
-      if (_createToken) _token = tokenFrom(_ttype, _begin);
+      skipBlanks();
     }
   ;
 
@@ -321,7 +325,10 @@ protected STRING_INTERNAL
 
 STRING
   : '"'! { braceDepth_ = 0; } STRING_INTERNAL '"'!
-    { if (_createToken) _token = tokenFrom(STRING, _begin); }
+    {
+      if (_createToken) _token = tokenFrom(STRING, _begin);
+      skipBlanks();
+    }
   ;
 
 protected LBRACE : '{' ;
@@ -344,8 +351,13 @@ LBRACE_OR_VALUE
       text.erase(text.size() - 1);
       $setType(VALUE);
       if (_createToken) _token = tokenFrom(VALUE, _begin + 1);
+      skipBlanks();
     }
-  | LBRACE { $setType(LBRACE); }
+  | LBRACE
+    {
+      $setType(LBRACE);
+      skipBlanks();
+    }
   ;
 
 WS
@@ -369,7 +381,9 @@ protected PREAMBLE
   ;
 
 STRINGDEF_OR_PREAMBLE_OR_TYPE
-  : { lookingAt("@string") }? STRINGDEF { $setType(STRINGDEF); }
-  | { lookingAt("@preamble") }? PREAMBLE { $setType(PREAMBLE); }
-  | TYPE { $setType(TYPE); }
+  : ( { lookingAt("@string") }? STRINGDEF { $setType(STRINGDEF); }
+    | { lookingAt("@preamble") }? PREAMBLE { $setType(PREAMBLE); }
+    | TYPE { $setType(TYPE); }
+    )
+    { skipBlanks(); }
   ;
