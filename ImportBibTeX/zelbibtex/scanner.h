@@ -6,6 +6,7 @@
 #include <antlr/CommonToken.hpp>
 #include <antlr/MismatchedCharException.hpp>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 #include "zelbibtex/memoryinput.h"
@@ -52,8 +53,9 @@ class ReaderToken : public antlr::CommonToken {
 /// The text of `t`, moved out of it when it is a `ReaderToken` (the token's text is then
 /// empty); a copy otherwise.
 inline std::string takeText(const antlr::RefToken& t) {
-  ReaderToken* token = dynamic_cast<ReaderToken*>(t.get());
-  return token ? token->takeText() : t->getText();
+  if (typeid(*t.get()) == typeid(ReaderToken))
+    return static_cast<ReaderToken*>(t.get())->takeText();
+  return t->getText();
 }
 
 /// The runtime's character scanner with lookahead, matching and consumption done in place
@@ -131,6 +133,12 @@ class FastScanner : public antlr::CharScanner {
     consume();
   }
 
+  void resetText() final {
+    text.clear();
+    inputState->tokenStartColumn = inputState->column;
+    inputState->tokenStartLine = inputState->line;
+  }
+
   void setInputState(antlr::LexerSharedInputState state) override {
     antlr::CharScanner::setInputState(state);
     bind();
@@ -143,9 +151,8 @@ class FastScanner : public antlr::CharScanner {
   /// through a temporary the generated code would make.
   antlr::RefToken tokenFrom(int type, size_t begin) {
     antlr::RefToken t = makeToken(type);
-    ReaderToken* token = dynamic_cast<ReaderToken*>(t.get());
-    if (token)
-      token->assignText(text, begin);
+    if (typeid(*t.get()) == typeid(ReaderToken))
+      static_cast<ReaderToken*>(t.get())->assignText(text, begin);
     else
       t->setText(text.substr(begin));
     return t;
