@@ -1,6 +1,7 @@
 // Command grammar: the tokens and rules of one @-command (entry, @string or @preamble).
 header "post_include_hpp" {
-#include "zelbibtex/scanner.h"
+#include "zelbibtex/fastparser.h"
+#include "zelbibtex/fastscanner.h"
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ void bibcommandparser::newEntry(const antlr::RefToken& type, const std::string& 
 }
 }
 
-class bibcommandparser extends Parser;
+class bibcommandparser extends Parser("zelbib::FastParser");
 options {
   k = 2;
   buildAST = false;

@@ -1,6 +1,6 @@
 // The character scanner under the reader's lexers: the runtime's, with direct input access.
-#ifndef ZELBIBTEX_SCANNER_H
-#define ZELBIBTEX_SCANNER_H
+#ifndef ZELBIBTEX_FASTSCANNER_H
+#define ZELBIBTEX_FASTSCANNER_H
 
 #include <antlr/CharScanner.hpp>
 #include <antlr/CommonToken.hpp>
