@@ -1,6 +1,7 @@
 // Command grammar: the tokens and rules of one @-command (entry, @string or @preamble).
 header "post_include_hpp" {
-#include "zelbibtex/scanner.h"
+#include "zelbibtex/fastparser.h"
+#include "zelbibtex/fastscanner.h"
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ void bibcommandparser::newEntry(const antlr::RefToken& type, const std::string& 
 }
 }
 
-class bibcommandparser extends Parser;
+class bibcommandparser extends Parser("zelbib::FastParser");
 options {
   k = 2;
   buildAST = false;
@@ -176,8 +177,11 @@ void bibcommandlexer::enterBrace() {
 }
 
 void bibcommandlexer::skipBlanks() {
-  // The white space that follows is skipped in the same match: matched one blank at a time, it
-  // would make one skipped token each. A '\r' without its '\n' is left to fail as before.
+  // Every token but a closing delimiter skips the white space after it, outside its text: a
+  // blank matched by WS costs a skipped token each, and a token after a blank starts at the
+  // same line and column either way. A '\r' without its '\n' is left to fail as before.
+  bool save = saveConsumedInput;
+  saveConsumedInput = false;
   for (;;) {
     consumeRun(kBlanks);
     int c = LA(1);
@@ -191,9 +195,10 @@ void bibcommandlexer::skipBlanks() {
       consume();
       newline();
     } else {
-      return;
+      break;
     }
   }
+  saveConsumedInput = save;
 }
 
 bool bibcommandlexer::continueKey() {
@@ -266,26 +271,33 @@ private:
   int braceDepth_ = 0;
 }
 
-POUND : '#' ;
+POUND : '#' { skipBlanks(); } ;
 
-LPARENTHESIS : '(' ;
+LPARENTHESIS : '(' { skipBlanks(); } ;
 
 RPARENTHESIS : ')' { endCommand(); } ;
 
 RBRACE : '}' { endCommand(); } ;
 
-COMA : ',' ;
+COMA : ',' { skipBlanks(); } ;
 
-EQUAL : '=' ;
+EQUAL : '=' { skipBlanks(); } ;
 
 NAME
   : 'a'..'z'
     ( ( '\'' | '+' | '-' | '.' | '0'..'9' | ':' | '_' | 'a'..'z' ) { consumeRun(kNameRest); } )*
-    { continueKey(); }
+    {
+      continueKey();
+      skipBlanks();
+    }
   ;
 
 NUMBER
-  : ( '0'..'9' { consumeRun(kDigits); } )+ { if (continueKey()) $setType(NAME); }
+  : ( '0'..'9' { consumeRun(kDigits); } )+
+    {
+      if (continueKey()) $setType(NAME);
+      skipBlanks();
+    }
   ;
 
 protected ESC
@@ -314,6 +326,10 @@ protected STRING_INTERNAL
 
 STRING
   : '"'! { braceDepth_ = 0; } STRING_INTERNAL '"'!
+    {
+      if (_createToken) _token = tokenFrom(STRING, _begin);
+      skipBlanks();
+    }
   ;
 
 protected LBRACE : '{' ;
@@ -334,10 +350,15 @@ LBRACE_OR_VALUE
     {
       // The token's text is the value without its outer braces (_begin: where it starts).
       text.erase(text.size() - 1);
-      text.erase(_begin, 1);
       $setType(VALUE);
+      if (_createToken) _token = tokenFrom(VALUE, _begin + 1);
+      skipBlanks();
     }
-  | LBRACE { $setType(LBRACE); }
+  | LBRACE
+    {
+      $setType(LBRACE);
+      skipBlanks();
+    }
   ;
 
 WS
@@ -361,7 +382,9 @@ protected PREAMBLE
   ;
 
 STRINGDEF_OR_PREAMBLE_OR_TYPE
-  : { lookingAt("@string") }? STRINGDEF { $setType(STRINGDEF); }
-  | { lookingAt("@preamble") }? PREAMBLE { $setType(PREAMBLE); }
-  | TYPE { $setType(TYPE); }
+  : ( { lookingAt("@string") }? STRINGDEF { $setType(STRINGDEF); }
+    | { lookingAt("@preamble") }? PREAMBLE { $setType(PREAMBLE); }
+    | TYPE { $setType(TYPE); }
+    )
+    { skipBlanks(); }
   ;

@@ -2,6 +2,7 @@
 #ifndef ZELBIBTEX_FILE_H
 #define ZELBIBTEX_FILE_H
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,7 +41,8 @@ class FileEntry : public Entry {
 /// entries.
 class File {
  public:
-  typedef std::vector<FileEntry> Entries;
+  // A deque: stored entries never move, and growing it never holds two copies.
+  typedef std::deque<FileEntry> Entries;
   typedef std::vector<ValuePart> ValueParts;
   typedef std::map<std::string, ValueParts> Strings;
   typedef std::vector<ValueParts> PreambleComponents;
@@ -68,8 +70,8 @@ class File {
   const std::string& comment() const { return comment_; }
   void setComment(const std::string& s) { comment_ = s; }
 
-  /// Stores a copy of `e` bound to this file; the pointer is valid until the next `addEntry`
-  /// or `clearEntries`.
+  /// Stores a copy of `e` bound to this file; the pointer is valid until `clearEntries` (the
+  /// entries never move).
   FileEntry* addEntry(const Entry& e);
   FileEntry* addEntry(Entry&& e);
   void clearEntries();

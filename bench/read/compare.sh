@@ -17,29 +17,33 @@ ours="$build/bench/read/read_bench"
 bt="$build/btparse/bt_count"
 [ -x "$bt" ] || sh "$shared/bench/btparse/build.sh" "$build/btparse" >/dev/null
 
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-for _ in $(seq "$runs"); do
-  /usr/bin/time -a -o "$log" -f "ours %e %M" "$ours" "$file" >/dev/null 2>&1
-  /usr/bin/time -a -o "$log" -f "btparse %e %M" "$bt" "$file" >/dev/null 2>&1
-done
+python3 - "$ours" "$bt" "$file" "$runs" <<'PY'
+import os, statistics, subprocess, sys, time
+ours, bt, path, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 
-python3 - "$log" "$file" <<'PY'
-import os, statistics, sys
-log, path = sys.argv[1], sys.argv[2]
-runs = {"ours": [], "btparse": []}
-for line in open(log):
-    parts = line.split()
-    if len(parts) == 3 and parts[0] in runs:
-        runs[parts[0]].append((float(parts[1]), int(parts[2])))
+def run(command):
+    """Wall time and peak resident memory (MiB) of one whole process."""
+    start = time.perf_counter()
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(process.pid, 0)
+    elapsed = time.perf_counter() - start
+    if status != 0:
+        sys.exit(f"{command[0]} failed with status {status}")
+    return elapsed, usage.ru_maxrss / 1024
+
+results = {"ours": [], "btparse": []}
+for _ in range(runs):
+    results["ours"].append(run([ours, path]))
+    results["btparse"].append(run([bt, path]))
+
 size = os.path.getsize(path)
-print(f"{path}: {size / 1e6:.1f} MB, {len(runs['ours'])} runs each, alternating")
-med = {}
-for name, values in runs.items():
+print(f"{path}: {size / 1e6:.1f} MB, {runs} runs each, alternating, whole process")
+median = {}
+for name, values in results.items():
     t = statistics.median(v[0] for v in values)
-    peak = max(v[1] for v in values) / 1024
-    med[name] = t
+    peak = max(v[1] for v in values)
+    median[name] = t
     print(f"  {name:8} median {t:.3f} s  {size / 1e6 / t:6.1f} MB/s  peak {peak:6.1f} MiB"
           f"  ({peak * 1048576 / size:.2f} x file)")
-print(f"  time ratio ours / btparse: {med['ours'] / med['btparse']:.2f}")
+print(f"  time ratio ours / btparse: {median['ours'] / median['btparse']:.2f}")
 PY

@@ -389,6 +389,42 @@ TEST(ReaderTest, DeepBraceNestingFailsCleanly) {
   EXPECT_EQ(f.entries()[0].field("a").value(), levels + closing);
 }
 
+// The reader holds a window of the file; lookahead, guesses and values across its edges and
+// files many windows long read as any other.
+TEST(ReaderTest, LongFilesReadAcrossTheInputWindow) {
+  for (size_t pad = 0; pad < 12; ++pad) {
+    SCOPED_TRACE(pad);
+    std::string comment(65536 - pad, 'x');
+    File f;
+    Read r = readText(f, comment + "@COMMENT @misc{k, a = \"q\\\"{\\\"}\"}", File::AcceptQuote);
+    ASSERT_FALSE(r.failed) << r.error.what();
+    ASSERT_EQ(f.entries().size(), 1u);
+    EXPECT_EQ(f.entries()[0].comment(), comment + "@COMMENT ");
+    EXPECT_EQ(f.entries()[0].field("a").value(), "q\\\"{\\\"}");
+  }
+
+  std::string text;
+  const int count = 4000;
+  for (int i = 0; i < count; ++i) {
+    text += "% entry " + std::to_string(i) + "\n@misc{key" + std::to_string(i) + ",\n  note = {" +
+            std::string(static_cast<size_t>(i % 200), 'v') + "},\n  year = \"" + std::to_string(i) +
+            "\"}\n";
+  }
+  File f;
+  Read r = readText(f, text);
+  ASSERT_FALSE(r.failed) << r.error.what();
+  ASSERT_EQ(f.entries().size(), static_cast<size_t>(count));
+  for (int i = 0; i < count; i += 97) {
+    const FileEntry& e = f.entries()[static_cast<size_t>(i)];
+    EXPECT_EQ(e.key(), "key" + std::to_string(i));
+    EXPECT_EQ(e.line(), 4 * i + 2);
+    EXPECT_EQ(e.field("note").value().size(), static_cast<size_t>(i % 200));
+    EXPECT_EQ(e.field("year").value(), std::to_string(i));
+    EXPECT_EQ(e.comment(),
+              (i == 0 ? "" : "\n") + std::string("% entry ") + std::to_string(i) + "\n");
+  }
+}
+
 // Any bytes either read or fail with parsing_error; nothing crashes or hangs.
 TEST(ReaderTest, ArbitraryBytesNeverEscapeAsOtherFailures) {
   const std::string alphabet = "@{}()\"\\=#,% \n\r\tab1:/\x01\xC3\xA9";

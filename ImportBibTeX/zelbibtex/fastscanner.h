@@ -1,11 +1,12 @@
 // The character scanner under the reader's lexers: the runtime's, with direct input access.
-#ifndef ZELBIBTEX_SCANNER_H
-#define ZELBIBTEX_SCANNER_H
+#ifndef ZELBIBTEX_FASTSCANNER_H
+#define ZELBIBTEX_FASTSCANNER_H
 
 #include <antlr/CharScanner.hpp>
 #include <antlr/CommonToken.hpp>
 #include <antlr/MismatchedCharException.hpp>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 #include "zelbibtex/memoryinput.h"
@@ -42,6 +43,8 @@ class ReaderToken : public antlr::CommonToken {
  public:
   static antlr::RefToken factory() { return antlr::RefToken(new ReaderToken); }
   std::string takeText() { return std::move(text); }
+  /// Makes the text `s` from `pos` on, copied once.
+  void assignText(const std::string& s, size_t pos) { text.assign(s, pos, std::string::npos); }
 
   static void* operator new(size_t size);
   static void operator delete(void* p, size_t size);
@@ -50,8 +53,9 @@ class ReaderToken : public antlr::CommonToken {
 /// The text of `t`, moved out of it when it is a `ReaderToken` (the token's text is then
 /// empty); a copy otherwise.
 inline std::string takeText(const antlr::RefToken& t) {
-  ReaderToken* token = dynamic_cast<ReaderToken*>(t.get());
-  return token ? token->takeText() : t->getText();
+  if (typeid(*t.get()) == typeid(ReaderToken))
+    return static_cast<ReaderToken*>(t.get())->takeText();
+  return t->getText();
 }
 
 /// The runtime's character scanner with lookahead, matching and consumption done in place
@@ -129,12 +133,31 @@ class FastScanner : public antlr::CharScanner {
     consume();
   }
 
+  void resetText() final {
+    text.clear();
+    inputState->tokenStartColumn = inputState->column;
+    inputState->tokenStartLine = inputState->line;
+  }
+
   void setInputState(antlr::LexerSharedInputState state) override {
     antlr::CharScanner::setInputState(state);
     bind();
   }
 
  protected:
+  /// A token of `type` whose text is the text matched from `begin` on.
+  ///
+  /// A rule's action that hands this to the generated code (as `_token`) spares the copy
+  /// through a temporary the generated code would make.
+  antlr::RefToken tokenFrom(int type, size_t begin) {
+    antlr::RefToken t = makeToken(type);
+    if (typeid(*t.get()) == typeid(ReaderToken))
+      static_cast<ReaderToken*>(t.get())->assignText(text, begin);
+    else
+      t->setText(text.substr(begin));
+    return t;
+  }
+
   /// Consumes the characters up to the next one in `stops`, as repeated matches of a plain
   /// character would; nothing while guessing, where the grammar's own loop goes on.
   ///

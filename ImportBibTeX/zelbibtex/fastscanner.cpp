@@ -1,5 +1,5 @@
 // The reader's token objects and their recycling.
-#include "zelbibtex/scanner.h"
+#include "zelbibtex/fastscanner.h"
 
 #include <new>
 #include <vector>
