@@ -24,6 +24,11 @@ std::string join(It first, It last, const char* sep) {
   return s;
 }
 
+template <std::size_t N>
+bool is(const std::string& s, const char (&word)[N]) {
+  return s.size() == N - 1 && s.compare(0, N - 1, word) == 0;
+}
+
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 Case caseOfLetter(char c) { return c >= 'a' && c <= 'z' ? Lower : Upper; }
@@ -122,7 +127,7 @@ void makeName(AuthorList& list, const NameWords& words, std::size_t begin, std::
   groups.reserve(3);
   groups[0].reserve(end - begin);
   for (std::size_t i = begin; i < end; ++i) {
-    if (words.raw[i] == ",") {
+    if (is(words.raw[i], ",")) {
       groups.emplace_back();
       if (groups.size() > 3) throw parsing_error("more than 2 comas in name");
     } else {
@@ -162,7 +167,7 @@ void AuthorList::readFrom(const char* nameList) {
   std::size_t first = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const bool lastPosition = i + 1 == n;
-    if (raw[i] != "and" && !lastPosition) continue;
+    if (!lastPosition && !is(raw[i], "and")) continue;
     const std::size_t end = lastPosition ? n : i;
     // An "and" that ends no name stays as the first word of the next one.
     if (first < end) {

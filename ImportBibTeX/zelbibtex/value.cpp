@@ -31,56 +31,75 @@ bool Letter::hasContent(const std::string& s, ContentOptions o) const { return c
 
 namespace {
 
-// The free single letters of one thread. Trivially destructible, so that it stays usable while
-// other thread-local objects holding texts are destroyed; `closed` sends later frees to the heap.
-struct LetterPool {
+// Freed objects of one size, kept per thread for reuse: a text allocates a letter per
+// character and a word per blank. The state is trivially destructible, so that it stays
+// usable while other thread-local objects holding texts are destroyed; once the closer has
+// emptied it at the end of the thread, `closed` sends frees to the heap.
+template <std::size_t Size>
+class BlockPool {
+ public:
+  static void* allocate(std::size_t size) {
+    State& s = state_;
+    if (size == Size && s.head) {
+      Node* n = s.head;
+      s.head = n->next;
+      --s.count;
+      return n;
+    }
+    return ::operator new(size);
+  }
+
+  static void release(void* p, std::size_t size) {
+    State& s = state_;
+    if (size != Size || s.closed || s.count >= capacity) {
+      ::operator delete(p);
+      return;
+    }
+    (void)&closer_;
+    s.head = new (p) Node{s.head};
+    ++s.count;
+  }
+
+ private:
+  static constexpr unsigned capacity = 4096;
   struct Node {
     Node* next;
   };
-  static constexpr unsigned capacity = 4096;
-  Node* head;
-  unsigned count;
-  bool closed;
-};
-thread_local LetterPool letterPool;
-
-struct LetterPoolCloser {
-  ~LetterPoolCloser() {
-    while (letterPool.head) {
-      LetterPool::Node* n = letterPool.head;
-      letterPool.head = n->next;
-      ::operator delete(n);
+  static_assert(Size >= sizeof(Node), "a pooled block holds a link");
+  struct State {
+    Node* head;
+    unsigned count;
+    bool closed;
+  };
+  struct Closer {
+    ~Closer() {
+      State& s = state_;
+      while (s.head) {
+        Node* n = s.head;
+        s.head = n->next;
+        ::operator delete(n);
+      }
+      s.count = 0;
+      s.closed = true;
     }
-    letterPool.count = 0;
-    letterPool.closed = true;
-  }
+  };
+  static thread_local State state_;
+  static thread_local Closer closer_;
 };
-thread_local LetterPoolCloser letterPoolCloser;
+
+template <std::size_t Size>
+thread_local typename BlockPool<Size>::State BlockPool<Size>::state_;
+template <std::size_t Size>
+thread_local typename BlockPool<Size>::Closer BlockPool<Size>::closer_;
 
 }  // namespace
 
 void* SingleLetter::operator new(std::size_t size) {
-  static_assert(sizeof(SingleLetter) >= sizeof(LetterPool::Node), "a pooled letter holds a link");
-  LetterPool& pool = letterPool;
-  if (size == sizeof(SingleLetter) && pool.head) {
-    LetterPool::Node* n = pool.head;
-    pool.head = n->next;
-    --pool.count;
-    return n;
-  }
-  return ::operator new(size);
+  return BlockPool<sizeof(SingleLetter)>::allocate(size);
 }
 
 void SingleLetter::operator delete(void* p, std::size_t size) {
-  LetterPool& pool = letterPool;
-  if (size != sizeof(SingleLetter) || pool.closed || pool.count >= LetterPool::capacity) {
-    ::operator delete(p);
-    return;
-  }
-  // Registers the closer, which empties the pool when the thread ends.
-  (void)&letterPoolCloser;
-  pool.head = new (p) LetterPool::Node{pool.head};
-  ++pool.count;
+  BlockPool<sizeof(SingleLetter)>::release(p, size);
 }
 
 SingleLetter::SingleLetter(char c) : c_(c) {}
@@ -118,6 +137,10 @@ const Text* PseudoLetter::text() const { return text_; }
 // ---- Words
 
 Word::Word() = default;
+
+void* Word::operator new(std::size_t size) { return BlockPool<sizeof(Word)>::allocate(size); }
+
+void Word::operator delete(void* p, std::size_t size) { BlockPool<sizeof(Word)>::release(p, size); }
 
 Word::Word(const Word& w) { *this = w; }
 
@@ -307,7 +330,9 @@ void appendSplit(Text& top, std::unique_ptr<Word> w, const Word* split,
 class DirectReader {
  public:
   DirectReader(const std::string& s, const SplitWord* split)
-      : p_(reinterpret_cast<const unsigned char*>(s.data())), end_(p_ + s.size()), split_(split) {}
+      : p_(reinterpret_cast<const unsigned char*>(s.data())),
+        end_(p_ + s.size()),
+        split_(split && !split->raw.empty() ? split : nullptr) {}
 
   bool read(Text& target) { return text(target) && p_ == end_; }
 
@@ -371,13 +396,17 @@ class DirectReader {
   bool word(Text& into) {
     std::unique_ptr<Word> w(new Word);
     TextAccess::letters(*w).reserve(lettersAhead());
+    // A split word that begins with a single character can only occur at that character.
+    const bool byCharacter = split_ && split_->raw[0].size() == 1;
+    bool mayOccur = split_ && !byCharacter;
     while (atLetter()) {
+      if (byCharacter && *p_ == static_cast<unsigned char>(split_->raw[0][0])) mayOccur = true;
       Letter* l = letter();
       if (!l) return false;
       w->add(l);
     }
     if (w->nbLetters() == 0) return false;
-    if (split_)
+    if (mayOccur)
       appendSplit(into, std::move(w), split_->text[0], split_->raw);
     else
       into.add(w.release());

@@ -126,6 +126,10 @@ class Word {
   /// True when one of the word's own letters (not those inside groups) is a group.
   bool hasPseudoLetters() const;
 
+  // Freed words are reused per thread, like single letters.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size);
+
  private:
   friend struct TextAccess;
 
