@@ -6,7 +6,6 @@
 #include <antlr/TokenStreamRecognitionException.hpp>
 
 #include <memory>
-#include <new>
 #include <stdexcept>
 
 #include "valuelexer.hpp"
@@ -28,60 +27,6 @@ bool Letter::isTheSingle(char) const { return false; }
 bool Letter::isTheToken(const std::string&) const { return false; }
 
 bool Letter::hasContent(const std::string& s, ContentOptions o) const { return content(o) == s; }
-
-namespace {
-
-// The free single letters of one thread. Trivially destructible, so that it stays usable while
-// other thread-local objects holding texts are destroyed; `closed` sends later frees to the heap.
-struct LetterPool {
-  struct Node {
-    Node* next;
-  };
-  static constexpr unsigned capacity = 4096;
-  Node* head;
-  unsigned count;
-  bool closed;
-};
-thread_local LetterPool letterPool;
-
-struct LetterPoolCloser {
-  ~LetterPoolCloser() {
-    while (letterPool.head) {
-      LetterPool::Node* n = letterPool.head;
-      letterPool.head = n->next;
-      ::operator delete(n);
-    }
-    letterPool.count = 0;
-    letterPool.closed = true;
-  }
-};
-thread_local LetterPoolCloser letterPoolCloser;
-
-}  // namespace
-
-void* SingleLetter::operator new(std::size_t size) {
-  static_assert(sizeof(SingleLetter) >= sizeof(LetterPool::Node), "a pooled letter holds a link");
-  LetterPool& pool = letterPool;
-  if (size == sizeof(SingleLetter) && pool.head) {
-    LetterPool::Node* n = pool.head;
-    pool.head = n->next;
-    --pool.count;
-    return n;
-  }
-  return ::operator new(size);
-}
-
-void SingleLetter::operator delete(void* p, std::size_t size) {
-  LetterPool& pool = letterPool;
-  if (size != sizeof(SingleLetter) || pool.closed || pool.count >= LetterPool::capacity) {
-    ::operator delete(p);
-    return;
-  }
-  // Registers the closer, which empties the pool when the thread ends.
-  (void)&letterPoolCloser;
-  pool.head = new (p) LetterPool::Node{pool.head};
-  ++pool.count;
-}
 
 SingleLetter::SingleLetter(char c) : c_(c) {}
 Letter* SingleLetter::clone() const { return new SingleLetter(c_); }
@@ -301,132 +246,11 @@ void appendSplit(Text& top, std::unique_ptr<Word> w, const Word* split,
   if (k < n) moveRange(k, n);
 }
 
-// Reads well-formed text straight into the model, building exactly the tree the generated
-// recognisers build, without their token objects. It gives up at anything the grammar rejects
-// (or at the nesting limit), and the recognisers then read the text again to report it.
-class DirectReader {
- public:
-  DirectReader(const std::string& s, const SplitWord* split)
-      : p_(reinterpret_cast<const unsigned char*>(s.data())), end_(p_ + s.size()), split_(split) {}
-
-  bool read(Text& target) { return text(target) && p_ == end_; }
-
- private:
-  static bool isNameCharacter(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  }
-  static bool isLetterCharacter(unsigned char c) {
-    return c >= 3 && c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '{' && c != '}';
-  }
-  bool atBlank() const {
-    return p_ != end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r');
-  }
-  bool atLetter() const { return p_ != end_ && (*p_ == '{' || isLetterCharacter(*p_)); }
-
-  // A carriage return must begin a CR LF pair.
-  bool blanks() {
-    while (atBlank()) {
-      if (*p_ == '\r') {
-        if (end_ - p_ < 2 || p_[1] != '\n') return false;
-        ++p_;
-      }
-      ++p_;
-    }
-    return true;
-  }
-
-  // An upper bound of the letters of the word ahead (a group counts once, a byte outside
-  // groups at most once), looking no further than a long word's start.
-  std::size_t lettersAhead() const {
-    std::size_t count = 0;
-    std::size_t depth = 0;
-    const unsigned char* const stop = end_ - p_ > 256 ? p_ + 256 : end_;
-    for (const unsigned char* q = p_; q != stop; ++q) {
-      const unsigned char c = *q;
-      if (c == '{') {
-        if (depth++ == 0) ++count;
-      } else if (c == '}') {
-        if (depth-- == 0) break;
-      } else if (depth == 0) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') break;
-        ++count;
-      }
-    }
-    return count;
-  }
-
-  bool text(Text& into) {
-    if (!blanks() || !word(into)) return false;
-    while (atBlank()) {
-      if (!blanks()) return false;
-      if (atLetter()) {
-        if (!word(into)) return false;
-      } else if (p_ != end_ && *p_ != '}') {
-        return false;
-      }
-    }
-    return true;
-  }
-
-  bool word(Text& into) {
-    std::unique_ptr<Word> w(new Word);
-    TextAccess::letters(*w).reserve(lettersAhead());
-    while (atLetter()) {
-      Letter* l = letter();
-      if (!l) return false;
-      w->add(l);
-    }
-    if (w->nbLetters() == 0) return false;
-    if (split_)
-      appendSplit(into, std::move(w), split_->text[0], split_->raw);
-    else
-      into.add(w.release());
-    return true;
-  }
-
-  Letter* letter() {
-    const unsigned char c = *p_;
-    if (c == '{') {
-      if (end_ - p_ >= 2 && p_[1] == '}') {
-        p_ += 2;
-        return new PseudoLetter;
-      }
-      if (depth_ >= valueparser::maxDepth) return nullptr;
-      ++p_;
-      ++depth_;
-      std::unique_ptr<PseudoLetter> g(new PseudoLetter);
-      if (!text(TextAccess::nested(*g)) || p_ == end_ || *p_ != '}') return nullptr;
-      ++p_;
-      --depth_;
-      return g.release();
-    }
-    if (c == '\\' && end_ - p_ >= 2 && isLetterCharacter(p_[1])) {
-      const unsigned char* name = ++p_;
-      if (isNameCharacter(*p_)) {
-        while (p_ != end_ && isNameCharacter(*p_)) ++p_;
-      } else {
-        ++p_;
-      }
-      return new TokenLetter(std::string(reinterpret_cast<const char*>(name), p_ - name));
-    }
-    ++p_;
-    return new SingleLetter(static_cast<char>(c));
-  }
-
-  const unsigned char* p_;
-  const unsigned char* const end_;
-  const SplitWord* const split_;
-  std::size_t depth_ = 0;
-};
-
 }  // namespace
 
 void Text::readFrom(const std::string& text, const std::string& splitWord) {
   clear();
   if (text.empty()) return;
-  const SplitWord* split = splitWord.empty() ? nullptr : &parsedSplitWord(splitWord);
-  if (DirectReader(text, split).read(*this)) return;
-  clear();
 
   // The runtime's buffer reads the bytes in place, which a string stream would copy.
   antlr::CharInputBuffer input(reinterpret_cast<unsigned char*>(const_cast<char*>(text.data())),

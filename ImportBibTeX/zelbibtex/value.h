@@ -2,7 +2,6 @@
 #ifndef ZELBIBTEX_VALUE_H
 #define ZELBIBTEX_VALUE_H
 
-#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -53,10 +52,6 @@ class SingleLetter : public Letter {
   bool isTheSingle(char c) const override;
 
   char character() const { return c_; }
-
-  // Texts allocate one of these per character: freed ones are reused per thread.
-  static void* operator new(std::size_t size);
-  static void operator delete(void* p, std::size_t size);
 
  private:
   char c_;

@@ -56,7 +56,7 @@ void BM_AuthorListReadFrom(benchmark::State& state) {
   state.counters["names_per_s"] =
       benchmark::Counter(static_cast<double>(names), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_AuthorListReadFrom)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_AuthorListReadFrom)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

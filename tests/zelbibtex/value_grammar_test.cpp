@@ -1,7 +1,6 @@
-// Tests of the generated value recognisers, and of Text::readFrom against them.
+// Tests of the generated value recognisers, driven directly.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -88,31 +87,6 @@ TEST(ValueGrammarTest, LexerKeepsTextAndCase) {
     tokens += std::to_string(t->getType()) + ":" + printable(t->getText()) + " ";
   EXPECT_EQ(tokens, "8:AE 6:{ 8:' 5:e 7:} 4:  <0D><0A> 8:\\ 5:<C9> 7:} 5:\\ ");
   EXPECT_EQ(lexer.getLine(), 2);
-}
-
-// The direct reader inside Text::readFrom must build what the recognisers build and fail
-// exactly where they fail.
-TEST(ValueGrammarTest, ReadFromMatchesTheRecognisersOnRandomText) {
-  const std::string alphabet("aAz0,. \t\n\r{{}}\\\\'\"\x00\x01\xC9", 21);
-  const char* const splits[] = {"", ",", "a{}", "\\'", "{z}"};
-  std::mt19937 random(20261221);
-  std::uniform_int_distribution<std::size_t> length(0, 14);
-  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
-  int failures = 0;
-  for (int n = 0; n < 40000 && failures < 5; ++n) {
-    std::string s;
-    for (std::size_t i = length(random); i > 0; --i) s += alphabet[pick(random)];
-    for (const char* split : splits) {
-      const std::string expected = outcome(readWithGrammar, s, split);
-      const std::string actual = outcome(
-          [](Text& t, const std::string& a, const std::string& b) { t.readFrom(a, b); }, s, split);
-      if (expected != actual) {
-        ++failures;
-        ADD_FAILURE() << "input " << printable(s) << " split " << split << "\n  recognisers "
-                      << printable(expected) << "\n  readFrom    " << printable(actual);
-      }
-    }
-  }
 }
 
 TEST(ValueGrammarTest, RecognisersLimitNesting) {

@@ -378,31 +378,6 @@ TEST(ValueTest, TranslatesThroughAnyDictionary) {
   EXPECT_EQ(dump(t), "[o e u v r e] [a b]");
 }
 
-// Letters are recycled per thread; a text may still be built in one thread and destroyed in
-// another (the sanitizer build checks that nothing leaks or is freed twice).
-TEST(ValueTest, TextsOutliveTheThreadsThatBuiltThem) {
-  std::unique_ptr<Text> fromThread;
-  std::thread builder([&fromThread] {
-    fromThread = std::make_unique<Text>();
-    fromThread->readFrom("Built {in} a thread", ",");
-    Text scratch;
-    scratch.readFrom(std::string(10000, 'x'), ",");
-  });
-  builder.join();
-  EXPECT_EQ(fromThread->content(Raw), "Built {in} a thread");
-
-  auto fromMain = std::make_unique<Text>();
-  fromMain->readFrom("Built in main", "");
-  std::thread destroyer([&fromMain, &fromThread] {
-    fromMain.reset();
-    fromThread.reset();
-  });
-  destroyer.join();
-  Text again;
-  again.readFrom("Reused letters", "");
-  EXPECT_EQ(again.content(Raw), "Reused letters");
-}
-
 TEST(ValueTest, BuiltInDictionaryIsFilledOnceForAllThreads) {
   std::vector<const Dictionary*> seen(8, nullptr);
   std::vector<std::thread> threads;
