@@ -109,6 +109,13 @@ PropertyInterface* Graph::getProperty(const std::string& name) const {
   return it == properties_.end() ? nullptr : it->second.get();
 }
 
+void Graph::setViewDefaults(PropertyInterface* p) {
+  if (auto* color = dynamic_cast<ColorProperty*>(p); color && p->getName() == "viewColor") {
+    color->setAllNodeValue(Color(255, 95, 95));
+    color->setAllEdgeValue(Color(180, 180, 180));
+  }
+}
+
 void Graph::delLocalProperty(const std::string& name) { properties_.erase(name); }
 
 std::vector<std::string> Graph::getPropertyNames() const {

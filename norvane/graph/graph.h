@@ -53,13 +53,15 @@ class Graph {
   unsigned deg(node n) const { return static_cast<unsigned>(incidence_[n.id].size()); }
 
   /// The property of that name, created as a local property of kind P when absent; nullptr
-  /// when a property of that name exists with another kind. The graph owns it.
+  /// when a property of that name exists with another kind. The graph owns it. A new
+  /// "viewColor" starts with the host's colours (nodes 255,95,95; edges 180,180,180).
   template <class P>
   P* getProperty(const std::string& name) {
     auto it = properties_.find(name);
     if (it != properties_.end()) return dynamic_cast<P*>(it->second.get());
     auto* p = new P(this, name);
     properties_.emplace(name, std::unique_ptr<PropertyInterface>(p));
+    setViewDefaults(p);
     return p;
   }
   template <class P>
@@ -85,6 +87,7 @@ class Graph {
                               DataSet* parameters = nullptr);
 
  private:
+  void setViewDefaults(PropertyInterface* p);
   struct Ends {
     unsigned source, target;
     bool alive;
