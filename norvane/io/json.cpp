@@ -25,27 +25,23 @@ namespace {
 void put(std::string& out, const std::string& v) { out += io::jsonQuote(v); }
 void put(std::string& out, int v) { out += std::to_string(v); }
 void put(std::string& out, bool v) { out += v ? "true" : "false"; }
-void putReal(std::string& out, double v, const char* format) {
-  if (!std::isfinite(v)) {
-    out += "null";
-    return;
-  }
-  char buf[40];
-  std::snprintf(buf, sizeof buf, format, v);
-  out += buf;
+// JSON has no NaN or infinity; such values (never made by text conversion) are written null.
+template <class Real>
+void putReal(std::string& out, Real v) {
+  out += std::isfinite(v) ? realText(v) : "null";
 }
-void put(std::string& out, double v) { putReal(out, v, "%.17g"); }
+void put(std::string& out, double v) { putReal(out, v); }
 void put(std::string& out, const Color& c) {
   out += "[" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
          ", " + std::to_string(c.a) + "]";
 }
 void put(std::string& out, const Coord& c) {
   out += '[';
-  putReal(out, c.x, "%.9g");
+  putReal(out, c.x);
   out += ", ";
-  putReal(out, c.y, "%.9g");
+  putReal(out, c.y);
   out += ", ";
-  putReal(out, c.z, "%.9g");
+  putReal(out, c.z);
   out += ']';
 }
 template <class T>

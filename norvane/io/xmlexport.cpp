@@ -21,10 +21,9 @@ std::string jsonList(const std::vector<std::string>& v) {
   for (size_t k = 0; k < v.size(); ++k) out += (k ? ", " : "") + io::jsonQuote(v[k]);
   return out + "]";
 }
-std::string real(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.9g", v);
-  return buf;
+template <class Real>
+std::string real(Real v) {
+  return realText(v);
 }
 
 // A value in the text form of the XML formats; lists and compound values as JSON text.
