@@ -21,7 +21,7 @@ const char* graphmlType(const PropertyInterface& p) {
 }
 
 template <class Element>
-void nodeData(const PropertyInterface* p, Element e, bool isNode, pugi::xml_node parent,
+void elementData(const PropertyInterface* p, Element e, bool isNode, pugi::xml_node parent,
               const std::string& key) {
   bool def = isNode ? p->nodeValueIsDefault(node(e.id)) : p->edgeValueIsDefault(edge(e.id));
   if (def) return;
@@ -101,7 +101,7 @@ void writeGraphML(const Graph& g, std::ostream& out) {
   for (node n : g.nodes()) {
     pugi::xml_node x = w.start("node");
     x.append_attribute("id") = ("n" + std::to_string(n.id)).c_str();
-    for (const Column& c : columns) nodeData(c.p, n, true, x, c.nodeKey);
+    for (const Column& c : columns) elementData(c.p, n, true, x, c.nodeKey);
     if (color && !color->nodeValueIsDefault(n)) {
       Color v = color->getNodeValue(n);
       unsigned char comp[] = {v.r, v.g, v.b};
@@ -129,7 +129,7 @@ void writeGraphML(const Graph& g, std::ostream& out) {
     x.append_attribute("id") = ("e" + std::to_string(e.id)).c_str();
     x.append_attribute("source") = ("n" + std::to_string(g.source(e).id)).c_str();
     x.append_attribute("target") = ("n" + std::to_string(g.target(e).id)).c_str();
-    for (const Column& c : columns) nodeData(c.p, e, false, x, c.edgeKey);
+    for (const Column& c : columns) elementData(c.p, e, false, x, c.edgeKey);
     if (color && !color->edgeValueIsDefault(e)) {
       Color v = color->getEdgeValue(e);
       unsigned char comp[] = {v.r, v.g, v.b};
