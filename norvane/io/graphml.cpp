@@ -22,7 +22,7 @@ const char* graphmlType(const PropertyInterface& p) {
 
 template <class Element>
 void elementData(const PropertyInterface* p, Element e, bool isNode, pugi::xml_node parent,
-              const std::string& key) {
+                 const std::string& key) {
   bool def = isNode ? p->nodeValueIsDefault(node(e.id)) : p->edgeValueIsDefault(edge(e.id));
   if (def) return;
   io::visitProperty(p, [&](const auto& tp) {

@@ -408,32 +408,33 @@ class GraphReader {
       if (nodeIds_[k].first == nodeIds_[k - 1].first)
         r_.fail("node " + std::to_string(nodeIds_[k].first) + " is listed twice",
                 nodeIds_[k].second);
-    if (!nodeIds_.empty()) {
-      std::vector<node> all;
-      g_.addNodes(nodeIds_.back().first + 1, all);
-      size_t k = 0;
-      for (node n : all) {
-        if (k < nodeIds_.size() && nodeIds_[k].first == n.id)
-          ++k;
-        else
-          g_.delNode(n);
-      }
+    if (!nodeIds_.empty())
+      checkIdRange("node", nodeIds_.back().first, nodeIds_.size(), nodeIds_.back().second);
+    for (const auto& id : nodeIds_) {
+      g_.skipIds(id.first, 0);
+      g_.addNode();
     }
     std::sort(edgeRecords_.begin(), edgeRecords_.end(),
               [](const EdgeRecord& a, const EdgeRecord& b) { return a.id < b.id; });
-    std::vector<edge> gaps;
-    size_t k = 0;
-    for (const EdgeRecord& e : edgeRecords_) {
+    if (!edgeRecords_.empty())
+      checkIdRange("edge", edgeRecords_.back().id, edgeRecords_.size(), edgeRecords_.back().at);
+    for (size_t k = 0; k < edgeRecords_.size(); ++k) {
+      const EdgeRecord& e = edgeRecords_[k];
       if (k > 0 && edgeRecords_[k - 1].id == e.id)
         r_.fail("edge " + std::to_string(e.id) + " is listed twice", e.at);
       if (!g_.isElement(node(e.source)) || !g_.isElement(node(e.target)))
         r_.fail("edge " + std::to_string(e.id) + " joins a node that is not listed", e.at);
-      // Ids missing from the document are made and deleted again, so the rest keep theirs.
-      while (g_.edgeIdBound() < e.id) gaps.push_back(g_.addEdge(node(e.source), node(e.source)));
+      g_.skipIds(0, e.id);
       g_.addEdge(node(e.source), node(e.target));
-      ++k;
     }
-    for (edge e : gaps) g_.delEdge(e);
+  }
+
+  // Gaps between ids cost memory, so a few elements may not claim a huge id range.
+  void checkIdRange(const char* what, unsigned maxId, size_t count, size_t at) {
+    if (maxId / 64 > count + 1024)
+      r_.fail(std::string(what) + " id " + std::to_string(maxId) + " is far beyond the " +
+                  std::to_string(count) + " " + what + "s listed",
+              at);
   }
 
   // Values are stored as they are read once name, type and defaults are known (the order the
