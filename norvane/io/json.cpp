@@ -1,5 +1,6 @@
 // The JSON graph format: a streaming writer and a reader that restores ids and properties.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <limits>
 #include <ostream>
 #include <sstream>
+#include <type_traits>
 #include <utility>
 
 #include "norvane/graph/graph.h"
@@ -127,7 +129,10 @@ class Reader {
     throw io_error(file_ + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
                    message);
   }
-  [[noreturn]] void fail(const std::string& message) const { fail(message, i_); }
+  [[noreturn]] void fail(const std::string& message) {
+    skipSpace();
+    fail(message, i_);
+  }
 
   void skipSpace() {
     while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r'))
@@ -435,7 +440,7 @@ class GraphReader {
       if (key == "nodes") {
         sawNodes = true;
         r_.array([&] {
-          size_t at = r_.position();
+          size_t at = (r_.skipSpace(), r_.position());
           nodeIds_.emplace_back(r_.id(), at);
         });
       } else if (key == "edges") {
@@ -512,12 +517,16 @@ class GraphReader {
     for (edge e : gaps) g_.delEdge(e);
   }
 
+  // Values are stored as they are read once name, type and defaults are known (the order the
+  // writer uses), so a big property never sits in memory as a document tree; values met
+  // earlier wait until the end of the property.
   void property() {
     size_t at = (r_.skipSpace(), r_.position());
     std::string name, type;
-    Value nodeDefault, edgeDefault, nodes, edges;
-    nodes.kind = edges.kind = Value::Object;
-    bool hasName = false, hasType = false;
+    Value nodeDefault, edgeDefault;
+    bool hasName = false, hasType = false, hasNodeDefault = false, hasEdgeDefault = false;
+    PropertyInterface* p = nullptr;
+    std::vector<std::pair<int, Value>> pending;
     r_.object([&](const std::string& key) {
       if (key == "name") {
         name = r_.string();
@@ -527,70 +536,100 @@ class GraphReader {
         hasType = true;
       } else if (key == "nodeDefault") {
         nodeDefault = r_.value();
+        hasNodeDefault = true;
       } else if (key == "edgeDefault") {
         edgeDefault = r_.value();
-      } else if (key == "nodes") {
-        nodes = r_.value();
-      } else if (key == "edges") {
-        edges = r_.value();
+        hasEdgeDefault = true;
+      } else if (key == "nodes" || key == "edges") {
+        int side = key == "nodes" ? 0 : 1;
+        if (p == nullptr && hasName && hasType && hasNodeDefault && hasEdgeDefault)
+          p = create(name, type, nodeDefault, edgeDefault, at);
+        if (p == nullptr) {
+          pending.emplace_back(side, r_.value());
+        } else {
+          r_.object([&](const std::string& id) { setValue(p, side, id, r_.value(), at); });
+        }
       } else {
         r_.value();
       }
     });
     if (!hasName || !hasType) r_.fail("a property needs \"name\" and \"type\"", at);
-    if (g_.existProperty(name)) r_.fail("property \"" + name + "\" is listed twice", at);
-    if (type == "string")
-      fill(g_.getProperty<StringProperty>(name), at, nodeDefault, edgeDefault, nodes, edges);
-    else if (type == "int")
-      fill(g_.getProperty<IntegerProperty>(name), at, nodeDefault, edgeDefault, nodes, edges);
-    else if (type == "double")
-      fill(g_.getProperty<DoubleProperty>(name), at, nodeDefault, edgeDefault, nodes, edges);
-    else if (type == "bool")
-      fill(g_.getProperty<BooleanProperty>(name), at, nodeDefault, edgeDefault, nodes, edges);
-    else if (type == "color")
-      fill(g_.getProperty<ColorProperty>(name), at, nodeDefault, edgeDefault, nodes, edges);
-    else if (type == "layout")
-      fill(g_.getProperty<LayoutProperty>(name), at, nodeDefault, edgeDefault, nodes, edges);
-    else if (type == "int vector")
-      fill(g_.getProperty<IntegerVectorProperty>(name), at, nodeDefault, edgeDefault, nodes, edges);
-    else if (type == "string vector")
-      fill(g_.getProperty<StringVectorProperty>(name), at, nodeDefault, edgeDefault, nodes, edges);
-    else
-      r_.fail("property \"" + name + "\" has the unknown type \"" + type + "\"", at);
+    if (p == nullptr) p = create(name, type, nodeDefault, edgeDefault, at);
+    for (const auto& values : pending) {
+      if (values.second.kind != Value::Object)
+        r_.fail("property \"" + name + "\": values must be an object", at);
+      for (const auto& m : values.second.members) setValue(p, values.first, m.first, m.second, at);
+    }
   }
 
-  template <class P>
-  void fill(P* p, size_t at, const Value& nodeDefault, const Value& edgeDefault, const Value& nodes,
-            const Value& edges) {
-    using T = typename P::value_type;
-    const std::string what = "property \"" + p->getName() + "\": ";
-    T v{};
-    if (nodeDefault.kind != Value::Null || edgeDefault.kind != Value::Null) {
-      if (!convert(nodeDefault, v)) r_.fail(what + "bad \"nodeDefault\"", at);
-      p->setAllNodeValue(v);
-      if (!convert(edgeDefault, v)) r_.fail(what + "bad \"edgeDefault\"", at);
-      p->setAllEdgeValue(v);
-    }
-    for (int side = 0; side < 2; ++side) {
-      const Value& values = side == 0 ? nodes : edges;
-      if (values.kind != Value::Object) r_.fail(what + "values must be an object", at);
-      for (const auto& m : values.members) {
-        char* end = nullptr;
-        unsigned long id = std::strtoul(m.first.c_str(), &end, 10);
-        bool known = !m.first.empty() && *end == '\0' &&
-                     id < std::numeric_limits<unsigned>::max() &&
-                     (side == 0 ? g_.isElement(node(static_cast<unsigned>(id)))
-                                : g_.isElement(edge(static_cast<unsigned>(id))));
-        if (!known)
-          r_.fail(what + "\"" + m.first + "\" is not " + (side == 0 ? "a node" : "an edge"), at);
-        if (!convert(m.second, v))
-          r_.fail(what + "the value of " + m.first + " is not of type " + p->getTypename(), at);
-        if (side == 0)
-          p->setNodeValue(node(static_cast<unsigned>(id)), v);
-        else
-          p->setEdgeValue(edge(static_cast<unsigned>(id)), v);
+  // Calls f with the property cast to its concrete class.
+  template <class F>
+  void withKind(PropertyInterface* p, F f) {
+    if (auto* a = dynamic_cast<StringProperty*>(p)) return f(a);
+    if (auto* b = dynamic_cast<IntegerProperty*>(p)) return f(b);
+    if (auto* c = dynamic_cast<DoubleProperty*>(p)) return f(c);
+    if (auto* d = dynamic_cast<BooleanProperty*>(p)) return f(d);
+    if (auto* e = dynamic_cast<ColorProperty*>(p)) return f(e);
+    if (auto* l = dynamic_cast<LayoutProperty*>(p)) return f(l);
+    if (auto* iv = dynamic_cast<IntegerVectorProperty*>(p)) return f(iv);
+    if (auto* sv = dynamic_cast<StringVectorProperty*>(p)) return f(sv);
+  }
+
+  PropertyInterface* create(const std::string& name, const std::string& type,
+                            const Value& nodeDefault, const Value& edgeDefault, size_t at) {
+    if (g_.existProperty(name)) r_.fail("property \"" + name + "\" is listed twice", at);
+    PropertyInterface* p = nullptr;
+    if (type == "string")
+      p = g_.getProperty<StringProperty>(name);
+    else if (type == "int")
+      p = g_.getProperty<IntegerProperty>(name);
+    else if (type == "double")
+      p = g_.getProperty<DoubleProperty>(name);
+    else if (type == "bool")
+      p = g_.getProperty<BooleanProperty>(name);
+    else if (type == "color")
+      p = g_.getProperty<ColorProperty>(name);
+    else if (type == "layout")
+      p = g_.getProperty<LayoutProperty>(name);
+    else if (type == "int vector")
+      p = g_.getProperty<IntegerVectorProperty>(name);
+    else if (type == "string vector")
+      p = g_.getProperty<StringVectorProperty>(name);
+    else
+      r_.fail("property \"" + name + "\" has the unknown type \"" + type + "\"", at);
+    withKind(p, [&](auto* tp) {
+      typename std::remove_pointer_t<decltype(tp)>::value_type v{};
+      if (nodeDefault.kind != Value::Null) {
+        if (!convert(nodeDefault, v)) r_.fail("property \"" + name + "\": bad \"nodeDefault\"", at);
+        tp->setAllNodeValue(v);
       }
-    }
+      if (edgeDefault.kind != Value::Null) {
+        if (!convert(edgeDefault, v)) r_.fail("property \"" + name + "\": bad \"edgeDefault\"", at);
+        tp->setAllEdgeValue(v);
+      }
+    });
+    return p;
+  }
+
+  void setValue(PropertyInterface* p, int side, const std::string& key, const Value& value,
+                size_t at) {
+    const std::string what = "property \"" + p->getName() + "\": ";
+    char* end = nullptr;
+    unsigned long id = std::strtoul(key.c_str(), &end, 10);
+    bool known = !key.empty() && std::isdigit(static_cast<unsigned char>(key[0])) && *end == '\0' &&
+                 id < std::numeric_limits<unsigned>::max() &&
+                 (side == 0 ? g_.isElement(node(static_cast<unsigned>(id)))
+                            : g_.isElement(edge(static_cast<unsigned>(id))));
+    if (!known) r_.fail(what + "\"" + key + "\" is not " + (side == 0 ? "a node" : "an edge"), at);
+    withKind(p, [&](auto* tp) {
+      typename std::remove_pointer_t<decltype(tp)>::value_type v{};
+      if (!convert(value, v))
+        r_.fail(what + "the value of " + key + " is not of type " + p->getTypename(), at);
+      if (side == 0)
+        tp->setNodeValue(node(static_cast<unsigned>(id)), v);
+      else
+        tp->setEdgeValue(edge(static_cast<unsigned>(id)), v);
+    });
   }
 
   Reader& r_;

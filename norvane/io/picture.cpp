@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <pugixml.hpp>
 
@@ -279,14 +280,19 @@ void writeSvg(const Graph& g, std::ostream& out) {
 }
 
 void writePng(const Graph& g, const std::string& path) {
-  // Text needs Qt's font database, which exists only with a GUI application object.
-  static std::unique_ptr<QGuiApplication> app;
+  // Text needs Qt's font database, which exists only with a GUI application object; one made
+  // here lives for this call only, since tearing it down among static destructors crashes.
+  std::unique_ptr<QGuiApplication> app;
   if (QCoreApplication::instance() == nullptr) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "norvane";
     static char* argv[] = {name, nullptr};
+    // Start-up chatter (a missing XDG_RUNTIME_DIR) is no concern of a command line tool.
+    QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     app = std::make_unique<QGuiApplication>(argc, argv);
+    qInstallMessageHandler(previous);
   }
   Scene s = buildScene(g);
   QImage image(static_cast<int>(std::ceil(s.width)), static_cast<int>(std::ceil(s.height)),

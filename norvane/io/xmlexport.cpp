@@ -120,7 +120,8 @@ void writeGraphML(const Graph& g, std::ostream& out) {
     k.append_attribute("for") = forWhat;
     k.append_attribute("attr.name") = io::xmlText(name).c_str();
     k.append_attribute("attr.type") = type;
-    k.append_child("default").text() = def.c_str();
+    // An empty default stays implicit: readers take an empty <default/> for a missing text.
+    if (!def.empty()) k.append_child("default").text() = def.c_str();
     w.flush(1);
     return id;
   };
@@ -279,8 +280,8 @@ void writeGexf(const Graph& g, std::ostream& out) {
       a.append_attribute("title") = io::xmlText(c.p->getName()).c_str();
       a.append_attribute("type") = gexfType(*c.p);
       io::visitProperty(c.p, [&](const auto& tp) {
-        a.append_child("default").text() =
-            xmlValue(side == 0 ? tp.getNodeDefaultValue() : tp.getEdgeDefaultValue()).c_str();
+        std::string def = xmlValue(side == 0 ? tp.getNodeDefaultValue() : tp.getEdgeDefaultValue());
+        if (!def.empty()) a.append_child("default").text() = def.c_str();
       });
       w.flush(3);
     }

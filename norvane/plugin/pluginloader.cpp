@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "norvane/plugin/pluginlister.h"
@@ -12,6 +13,12 @@
 namespace nrv {
 
 PluginLoadFailure loadPlugin(const std::string& file) {
+  // A library loaded before would register nothing the second time.
+  static std::set<std::string> loaded;
+  std::error_code ec;
+  std::string canonical = std::filesystem::weakly_canonical(file, ec).string();
+  if (ec) canonical = file;
+  if (loaded.count(canonical)) return {file, ""};
   unsigned before = PluginLister::instance()->registrationCount();
   dlerror();
   void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -20,6 +27,7 @@ PluginLoadFailure loadPlugin(const std::string& file) {
     return {file, why ? why : "cannot be opened"};
   }
   // Kept open: the registry holds factories that live in the library.
+  loaded.insert(canonical);
   if (PluginLister::instance()->registrationCount() == before)
     return {file, "registers no plug-in"};
   return {file, ""};
