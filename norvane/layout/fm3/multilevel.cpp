@@ -206,17 +206,23 @@ class LevelRelaxation {
   std::vector<Point> force_;
 };
 
-unsigned iterationsAt(const Options& o, unsigned level, unsigned coarsest) {
-  if (coarsest == 0) return std::max(o.fixedIterations, o.coarsestIterations);
+// Iterations on a level of a component of n nodes: fixedIterations on the finest level, up to
+// ten times more for small components (cheap, and they show every tangle), coarsestIterations on
+// the coarsest, linear in between. Bounded, so the whole run stays O(n log n + m).
+unsigned iterationsAt(const Options& o, unsigned level, unsigned coarsest, unsigned n) {
+  const double boost = std::min(10.0, std::sqrt(std::max(1.0, 10000.0 / std::max(n, 1u))));
+  const double finest = o.fixedIterations * boost;
+  const double top = std::max<double>(finest, o.coarsestIterations);
+  if (coarsest == 0) return static_cast<unsigned>(std::lround(top));
   const double share = static_cast<double>(level) / coarsest;
-  return static_cast<unsigned>(
-      std::lround(o.fixedIterations + share * (double(o.coarsestIterations) - o.fixedIterations)));
+  return static_cast<unsigned>(std::lround(finest + share * (top - finest)));
 }
 
 // Work of one component for the progress, in node iterations; levels shrink about threefold.
 double estimatedWork(const Options& o, unsigned n) {
   if (n <= 2) return 1.0;
-  return 1.5 * o.fixedIterations * n + double(o.coarsestIterations) * std::min(n, o.minGraphSize);
+  return 1.5 * iterationsAt(o, 0, 1, n) * n +
+         double(o.coarsestIterations) * std::min(n, o.minGraphSize);
 }
 
 // Coarsens one connected component, lays it out and refines it level by level.
@@ -246,7 +252,7 @@ void layoutComponent(const Options& o, LevelGraph g, std::vector<Point>& pos, Ra
     const double side = std::sqrt(double(top.numberOfNodes())) * meanLength(top);
     pos.resize(top.numberOfNodes());
     for (Point& p : pos) p = {side * random.uniform(), side * random.uniform()};
-    relax.run(top, pos, iterationsAt(o, coarsest, coarsest),
+    relax.run(top, pos, iterationsAt(o, coarsest, coarsest, n),
               o.coarseStep * std::sqrt(double(top.numberOfNodes())),
               coarsest == 0 ? o.fineTuningShare : 0.0, reporter);
   }
@@ -257,7 +263,7 @@ void layoutComponent(const Options& o, LevelGraph g, std::vector<Point>& pos, Ra
     pos.swap(finer);
     levels[l + 1] = LevelGraph();
     steps[l] = SolarSystems();
-    relax.run(levels[l], pos, iterationsAt(o, l, coarsest), o.refinementStep,
+    relax.run(levels[l], pos, iterationsAt(o, l, coarsest, n), o.refinementStep,
               l == 0 ? o.fineTuningShare : 0.0, reporter);
   }
   matchEdgeLengths(levels[0], pos);
@@ -288,8 +294,8 @@ bool MultilevelLayout::call(unsigned numberOfNodes,
   for (const auto& e : edges)
     if (e.first >= numberOfNodes || e.second >= numberOfNodes)
       throw std::invalid_argument("edge (" + std::to_string(e.first) + ", " +
-                                  std::to_string(e.second) + ") has an endpoint beyond node " +
-                                  std::to_string(numberOfNodes) + "");
+                                  std::to_string(e.second) + ") has an endpoint beyond the " +
+                                  std::to_string(numberOfNodes) + " nodes");
   const unsigned n = numberOfNodes;
   const LevelGraph whole = LevelGraph::fromEdges(n, edges, 1.0);
 

@@ -21,7 +21,8 @@ namespace fm3 {
 /// | seed               | uint64_t | 1       | seed of the random choices                       |
 /// | minGraphSize       | unsigned | 25      | coarsening stops at this many nodes              |
 /// | maxCoarseningRatio | double   | 0.8     | ... or when a step keeps a larger share of nodes |
-/// | fixedIterations    | unsigned | 100     | force iterations on the finest level             |
+/// | fixedIterations    | unsigned | 100     | force iterations on the finest level (up to ten  |
+/// |                    |          |         | times more below 10,000 nodes)                   |
 /// | coarsestIterations | unsigned | 300     | on the coarsest level; linear in between         |
 /// | repulsion          | double   | 0.2     | strength of repulsion against attraction         |
 /// | coarseStep         | double   | 1       | first step on the coarsest level, x sqrt(nodes)  |
