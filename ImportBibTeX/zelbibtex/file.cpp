@@ -10,6 +10,7 @@
 #include "bibcommandlexer.hpp"
 #include "bibfilelexer.hpp"
 #include "bibfileparser.hpp"
+#include "zelbibtex/memoryinput.h"
 #include "zelbibtex/parsedbibfile.h"
 
 namespace zelbib {
@@ -17,6 +18,8 @@ namespace zelbib {
 FileEntry::FileEntry() : file_(nullptr) {}
 
 FileEntry::FileEntry(const Entry& e, const File* f) : Entry(e), file_(f) {}
+
+FileEntry::FileEntry(Entry&& e, const File* f) : Entry(std::move(e)), file_(f) {}
 
 FileEntry::~FileEntry() = default;
 
@@ -35,6 +38,11 @@ std::string File::preamble() const {
 
 FileEntry* File::addEntry(const Entry& e) {
   entries_.emplace_back(e, this);
+  return &entries_.back();
+}
+
+FileEntry* File::addEntry(Entry&& e) {
+  entries_.emplace_back(std::move(e), this);
   return &entries_.back();
 }
 
@@ -70,9 +78,10 @@ void File::readFromFile(const std::string& fileName, int o) {
   try {
     antlr::TokenStreamSelector selector;
     ParsedBibFile context(this, &selector, static_cast<Compliance>(o & 3));
-    // A file that cannot be opened reads as empty: the stream fails at its first character.
-    std::ifstream in(fileName);
-    bibfilelexer fileLexer(in);
+    // A file that cannot be opened reads as empty: the stream fails at its first read.
+    std::ifstream in(fileName, std::ios::binary);
+    MemoryInputBuffer input(in);
+    bibfilelexer fileLexer(input);
     fileLexer.setFilename(fileName);
     bibcommandlexer commandLexer(fileLexer.getInputState());
     selector.addInputStream(&fileLexer, "file");
