@@ -2,15 +2,22 @@
 #include "zelbibtex/author.h"
 
 #include <cstddef>
+#include <cstring>
 
+#include "valueparser.hpp"
+#include "zelbibtex/authorwords.h"
 #include "zelbibtex/base.h"
 #include "zelbibtex/value.h"
 
 namespace zelbib {
 
-namespace {
+using detail::Case;
+using detail::Lower;
+using detail::NameWord;
+using detail::Undetermined;
+using detail::Upper;
 
-enum Case { Lower = 0, Upper = 1, Undetermined = 2 };
+namespace {
 
 template <typename It>
 std::string join(It first, It last, const char* sep) {
@@ -22,6 +29,11 @@ std::string join(It first, It last, const char* sep) {
     s += *first;
   }
   return s;
+}
+
+template <std::size_t N>
+bool is(const std::string& s, const char (&word)[N]) {
+  return s.size() == N - 1 && s.compare(0, N - 1, word) == 0;
 }
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -64,24 +76,24 @@ Case caseOf(const Word* w) {
   return Undetermined;
 }
 
-// The words of one name, as indexes into the list's words, with their raw texts.
+// The words of the list, which names refer to by index.
 struct NameWords {
-  const Text& text;
-  const std::vector<std::string>& raw;
+  const std::vector<NameWord>& words;
 
-  bool isLower(std::size_t i) const { return caseOf(text[static_cast<unsigned>(i)]) == Lower; }
+  const std::string& raw(std::size_t i) const { return words[i].raw; }
+  bool isLower(std::size_t i) const { return words[i].wordCase == Lower; }
 };
 
 void pushRange(Author& a, void (Author::*push)(const std::string&), const NameWords& words,
                const std::vector<std::size_t>& group, std::size_t from, std::size_t to) {
-  for (std::size_t i = from; i < to; ++i) (a.*push)(words.raw[group[i]]);
+  for (std::size_t i = from; i < to; ++i) (a.*push)(words.raw(group[i]));
 }
 
 Author firstVonLast(const NameWords& words, const std::vector<std::size_t>& g) {
   Author a;
   const std::size_t n = g.size();
   if (n == 1) {
-    a.pushLast(words.raw[g[0]]);
+    a.pushLast(words.raw(g[0]));
     return a;
   }
   std::size_t vonBegin = n;
@@ -119,8 +131,10 @@ Author vonLastFirst(const NameWords& words, const std::vector<std::vector<std::s
 
 void makeName(AuthorList& list, const NameWords& words, std::size_t begin, std::size_t end) {
   std::vector<std::vector<std::size_t>> groups(1);
+  groups.reserve(3);
+  groups[0].reserve(end - begin);
   for (std::size_t i = begin; i < end; ++i) {
-    if (words.raw[i] == ",") {
+    if (is(words.raw(i), ",")) {
       groups.emplace_back();
       if (groups.size() > 3) throw parsing_error("more than 2 comas in name");
     } else {
@@ -148,19 +162,22 @@ std::string Author::lastJoin(const char* sep) const {
 
 void AuthorList::readFrom(const char* nameList) {
   clear();
-  Text text;
-  text.readFrom(nameList ? nameList : "", ",");
+  const char* text = nameList ? nameList : "";
+  // Reused per thread: the words' strings keep their buffers from one list to the next.
+  thread_local std::vector<NameWord> listWords;
+  if (!detail::readNameWords(text, text + std::strlen(text), listWords)) {
+    // The grammar reads what the direct reader gave up on, and reports what it rejects.
+    Text parsed;
+    parsed.readFrom(text, ",");
+    detail::nameWordsOf(parsed, listWords);
+  }
+  const NameWords words{listWords};
 
-  const std::size_t n = text.nbWords();
-  std::vector<std::string> raw;
-  raw.reserve(n);
-  for (const Word* w : text.words()) raw.push_back(w->content(Raw));
-  const NameWords words{text, raw};
-
+  const std::size_t n = listWords.size();
   std::size_t first = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const bool lastPosition = i + 1 == n;
-    if (raw[i] != "and" && !lastPosition) continue;
+    if (!lastPosition && !is(words.raw(i), "and")) continue;
     const std::size_t end = lastPosition ? n : i;
     // An "and" that ends no name stays as the first word of the next one.
     if (first < end) {
@@ -169,5 +186,186 @@ void AuthorList::readFrom(const char* nameList) {
     }
   }
 }
+
+namespace detail {
+
+void nameWordsOf(const Text& text, std::vector<NameWord>& out) {
+  out.resize(text.nbWords());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const Word* w = text[static_cast<unsigned>(i)];
+    out[i].raw = w->content(Raw);
+    out[i].wordCase = caseOf(w);
+  }
+}
+
+namespace {
+
+// Reads the words of an author list as the value grammar and the split word "," would, and
+// renders and judges them as `Word::content(Raw)` and `caseOf` would, letter by letter.
+class NameScanner {
+ public:
+  NameScanner(const char* begin, const char* end)
+      : p_(reinterpret_cast<const unsigned char*>(begin)),
+        end_(reinterpret_cast<const unsigned char*>(end)) {}
+
+  bool read(std::vector<NameWord>& out) {
+    std::size_t used = 0;
+    if (p_ != end_) {
+      if (!blanks() || !atLetter()) return false;
+      for (;;) {
+        if (!topWord(out, used)) return false;
+        if (!atBlank()) break;
+        if (!blanks()) return false;
+        if (!atLetter()) break;
+      }
+    }
+    out.resize(used);
+    return p_ == end_;
+  }
+
+ private:
+  static bool isNameCharacter(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  }
+  static bool isLetterCharacter(unsigned char c) {
+    return c >= 3 && c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '{' && c != '}';
+  }
+  static Case caseOfByte(unsigned char c) {
+    if (c >= 'a' && c <= 'z') return Lower;
+    if ((c >= 'A' && c <= 'Z') || c >= 0x80) return Upper;
+    return Undetermined;
+  }
+  bool atBlank() const {
+    return p_ != end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r');
+  }
+  bool atLetter() const { return p_ != end_ && (*p_ == '{' || isLetterCharacter(*p_)); }
+
+  bool blanks() {
+    while (atBlank()) {
+      if (*p_ == '\r') {
+        if (end_ - p_ < 2 || p_[1] != '\n') return false;
+        ++p_;
+      }
+      ++p_;
+    }
+    return true;
+  }
+
+  static NameWord& startWord(std::vector<NameWord>& out, std::size_t& used) {
+    if (used == out.size()) out.emplace_back();
+    NameWord& w = out[used++];
+    w.raw.clear();
+    w.wordCase = Undetermined;
+    return w;
+  }
+
+  // One word of the list, cut at its commas.
+  bool topWord(std::vector<NameWord>& out, std::size_t& used) {
+    std::size_t part = 0;
+    bool open = false;
+    while (atLetter()) {
+      if (*p_ == ',') {
+        ++p_;
+        startWord(out, used).raw = ",";
+        open = false;
+        continue;
+      }
+      if (!open) {
+        startWord(out, used);
+        part = used - 1;
+        open = true;
+      }
+      Case c = Undetermined;
+      bool token = false;
+      if (!letter(out[part].raw, c, token)) return false;
+      if (out[part].wordCase == Undetermined) out[part].wordCase = c;
+    }
+    return true;
+  }
+
+  // Appends the raw rendering of the letter ahead to `raw`; `c` is its case and `token` tells
+  // whether it is a command.
+  bool letter(std::string& raw, Case& c, bool& token) {
+    const unsigned char* start = p_;
+    if (*p_ == '{') return group(raw, c);
+    if (*p_ == '\\' && end_ - p_ >= 2 && isLetterCharacter(p_[1])) {
+      token = true;
+      ++p_;
+      if (isNameCharacter(*p_)) {
+        for (; p_ != end_ && isNameCharacter(*p_); ++p_)
+          if (c == Undetermined && !(*p_ >= '0' && *p_ <= '9')) c = caseOfByte(*p_);
+      } else {
+        ++p_;
+      }
+    } else {
+      const unsigned char b = *p_++;
+      c = caseOfByte(b);
+    }
+    raw.append(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p_ - start));
+    return true;
+  }
+
+  // A group renders its nested text, words joined by single spaces with every comma a word of
+  // its own; it decides a case only when it opens with a command.
+  bool group(std::string& raw, Case& c) {
+    if (end_ - p_ >= 2 && p_[1] == '}') {
+      p_ += 2;
+      raw += "{}";
+      return true;
+    }
+    if (depth_ >= valueparser::maxDepth) return false;
+    ++p_;
+    ++depth_;
+    raw += '{';
+    bool first = true;
+    bool opensWithCommand = false;
+    Case textCase = Undetermined;
+    bool anyWord = false;
+    if (!blanks() || !atLetter()) return false;
+    for (;;) {
+      bool open = false;
+      while (atLetter()) {
+        const bool comma = *p_ == ',';
+        if (comma || !open) {
+          if (anyWord) raw += ' ';
+          anyWord = true;
+          open = !comma;
+        }
+        Case lc = Undetermined;
+        bool token = false;
+        if (comma) {
+          ++p_;
+          raw += ',';
+        } else if (!letter(raw, lc, token)) {
+          return false;
+        }
+        if (first) opensWithCommand = token;
+        first = false;
+        if (textCase == Undetermined) textCase = lc;
+      }
+      if (!atBlank()) break;
+      if (!blanks()) return false;
+      if (!atLetter()) break;
+    }
+    if (p_ == end_ || *p_ != '}') return false;
+    ++p_;
+    --depth_;
+    raw += '}';
+    c = opensWithCommand ? textCase : Undetermined;
+    return true;
+  }
+
+  const unsigned char* p_;
+  const unsigned char* const end_;
+  std::size_t depth_ = 0;
+};
+
+}  // namespace
+
+bool readNameWords(const char* begin, const char* end, std::vector<NameWord>& out) {
+  return NameScanner(begin, end).read(out);
+}
+
+}  // namespace detail
 
 }  // namespace zelbib

@@ -80,7 +80,14 @@ Word* Word::clone() const { return new Word(*this); }
 
 std::string Word::content(ContentOptions o) const {
   std::string s;
-  for (const Letter* l : letters_) s += l->content(o);
+  s.reserve(letters_.size());
+  // Single letters, nearly all of any text, are appended without a string of their own.
+  for (const Letter* l : letters_) {
+    if (const SingleLetter* single = l->asSingle())
+      s += single->character();
+    else
+      s += l->content(o);
+  }
   return s;
 }
 
@@ -143,18 +150,115 @@ void Text::clear() {
   words_.clear();
 }
 
+// ---- Reading
+
+struct TextAccess {
+  static std::vector<Letter*>& letters(Word& w) { return w.letters_; }
+  static Text& nested(PseudoLetter& g) { return *g.text_; }
+};
+
+namespace {
+
+const char* const readerName = "zelbib::Text::readFrom";
+
+// A split word with the raw renderings of its letters; `raw` is empty when it splits nothing.
+struct SplitWord {
+  Text text;
+  std::vector<std::string> raw;
+};
+
+// Every author list is split at the same word: keep its parse per thread instead of reading
+// it again on each call. Throws std::invalid_argument for a word that is not one valid word.
+const SplitWord& parsedSplitWord(const std::string& s) {
+  struct Cache {
+    std::string source;
+    SplitWord word;
+  };
+  thread_local Cache cache;
+  if (!cache.source.empty() && cache.source == s) return cache.word;
+
+  SplitWord parsed;
+  try {
+    parsed.text.readFrom(s, "");
+  } catch (const parsing_error&) {
+    throw std::invalid_argument(s + " is not a valid Text");
+  }
+  if (parsed.text.nbWords() > 1) throw std::invalid_argument(s + " is not a single word");
+  // An empty split word reads as no word at all and splits nothing.
+  if (parsed.text.nbWords() == 1)
+    for (const Letter* l : parsed.text[0]->letters()) parsed.raw.push_back(l->content(Raw));
+  cache.source = s;
+  cache.word = parsed;
+  return cache.word;
+}
+
+// Same result as comparing `l->content(Raw)` with `raw`, without building the string for
+// the common kinds.
+bool rendersAs(const Letter* l, const std::string& raw) {
+  if (const SingleLetter* s = l->asSingle()) return raw.size() == 1 && raw[0] == s->character();
+  if (const TokenLetter* t = l->asToken())
+    return raw.size() == t->token().size() + 1 && raw[0] == '\\' &&
+           raw.compare(1, std::string::npos, t->token()) == 0;
+  return l->content(Raw) == raw;
+}
+
+// Appends the finished word `w` to `top`, cut at every occurrence of `split`, whose letters
+// render raw as `raw`.
+void appendSplit(Text& top, std::unique_ptr<Word> w, const Word* split,
+                 const std::vector<std::string>& raw) {
+  if (!split || raw.empty()) {
+    top.add(w.release());
+    return;
+  }
+  std::vector<Letter*>& letters = TextAccess::letters(*w);
+  const std::size_t n = letters.size();
+  const std::size_t m = raw.size();
+  // Letters handed to a new word are nulled in `letters`, so `w` destroys only the rest.
+  auto moveRange = [&](std::size_t from, std::size_t to) {
+    std::vector<Letter*>& part = TextAccess::letters(*top.add(new Word));
+    part.reserve(to - from);
+    for (std::size_t x = from; x < to; ++x) {
+      part.push_back(letters[x]);
+      letters[x] = nullptr;
+    }
+  };
+  auto matchesAt = [&](std::size_t i) {
+    for (std::size_t j = 0; j < m; ++j)
+      if (!rendersAs(letters[i + j], raw[j])) return false;
+    return true;
+  };
+  std::size_t k = 0;
+  std::size_t i = 0;
+  while (i + m <= n) {
+    if (matchesAt(i)) {
+      if (k < i) moveRange(k, i);
+      top.add(split->clone());
+      i += m;
+      k = i;
+    } else {
+      ++i;
+    }
+  }
+  if (k == 0) {
+    top.add(w.release());
+    return;
+  }
+  if (k < n) moveRange(k, n);
+}
+
+}  // namespace
+
 void Text::readFrom(const std::string& text, const std::string& splitWord) {
   clear();
   if (text.empty()) return;
 
-  // The runtime's buffer reads the bytes in place, which a string stream would copy and
-  // decode one virtual call at a time.
+  // The runtime's buffer reads the bytes in place, which a string stream would copy.
   antlr::CharInputBuffer input(reinterpret_cast<unsigned char*>(const_cast<char*>(text.data())),
                                text.size());
   valuelexer lexer(input);
-  lexer.setFilename("zelbib::Text::readFrom");
+  lexer.setFilename(readerName);
   valueparser parser(lexer);
-  parser.setFilename("zelbib::Text::readFrom");
+  parser.setFilename(readerName);
   parser.setText(this);
   if (!splitWord.empty()) parser.setSplitWord(splitWord);
   try {
@@ -253,95 +357,19 @@ void valueparser::setText(zelbib::Text* t) {
 }
 
 void valueparser::setSplitWord(const std::string& s) {
-  // Every author list is split at the same word: keep its parse per thread instead of running
-  // a second lexer and parser on each call.
-  struct Cache {
-    std::string source;
-    zelbib::Text text;
-  };
-  thread_local Cache cache;
-
-  splitWord_ = nullptr;
-  splitRaw_.clear();
-  if (!cache.source.empty() && cache.source == s) {
-    splitText_ = cache.text;
-  } else {
-    try {
-      splitText_.readFrom(s, "");
-    } catch (const zelbib::parsing_error&) {
-      throw std::invalid_argument(s + " is not a valid Text");
-    }
-    if (splitText_.nbWords() > 1) throw std::invalid_argument(s + " is not a single word");
-    cache.source = s;
-    cache.text = splitText_;
-  }
-  // An empty split word reads as no word at all and splits nothing.
-  if (splitText_.nbWords() == 0) return;
-  splitWord_ = splitText_.words_[0];
-  for (const zelbib::Letter* l : splitWord_->letters_) splitRaw_.push_back(l->content(zelbib::Raw));
+  const zelbib::SplitWord& parsed = zelbib::parsedSplitWord(s);
+  splitText_ = parsed.text;
+  splitRaw_ = parsed.raw;
+  splitWord_ = splitRaw_.empty() ? nullptr : splitText_.words()[0];
 }
 
 void valueparser::openGroup(zelbib::PseudoLetter* g, const antlr::RefToken& brace) {
   if (textStack_.size() > maxDepth)
     throw antlr::RecognitionException("braces nested too deeply (more than 1000 levels)",
                                       getFilename(), brace->getLine(), brace->getColumn());
-  textStack_.push_back(g->text_);
-}
-
-namespace {
-
-// Same result as comparing `l->content(Raw)` with `raw`, without building the string for
-// the common kinds.
-bool rendersAs(const zelbib::Letter* l, const std::string& raw) {
-  if (const zelbib::SingleLetter* s = l->asSingle())
-    return raw.size() == 1 && raw[0] == s->character();
-  if (const zelbib::TokenLetter* t = l->asToken())
-    return raw.size() == t->token().size() + 1 && raw[0] == '\\' &&
-           raw.compare(1, std::string::npos, t->token()) == 0;
-  return l->content(zelbib::Raw) == raw;
-}
-
-}  // namespace
-
-bool valueparser::matchesAt(const zelbib::Word& w, std::size_t i) const {
-  for (std::size_t j = 0; j < splitRaw_.size(); ++j)
-    if (!rendersAs(w.letters_[i + j], splitRaw_[j])) return false;
-  return true;
+  textStack_.push_back(&zelbib::TextAccess::nested(*g));
 }
 
 void valueparser::split(std::unique_ptr<zelbib::Word> w) {
-  zelbib::Text* top = textStack_.back();
-  if (!splitWord_ || splitRaw_.empty()) {
-    top->add(w.release());
-    return;
-  }
-  std::vector<zelbib::Letter*>& letters = w->letters_;
-  const std::size_t n = letters.size();
-  const std::size_t m = splitRaw_.size();
-  // Letters handed to a new word are nulled in `letters`, so `w` destroys only the rest.
-  auto moveRange = [&](std::size_t from, std::size_t to) {
-    zelbib::Word* part = top->add(new zelbib::Word);
-    part->letters_.reserve(to - from);
-    for (std::size_t x = from; x < to; ++x) {
-      part->letters_.push_back(letters[x]);
-      letters[x] = nullptr;
-    }
-  };
-  std::size_t k = 0;
-  std::size_t i = 0;
-  while (i + m <= n) {
-    if (matchesAt(*w, i)) {
-      if (k < i) moveRange(k, i);
-      top->add(splitWord_->clone());
-      i += m;
-      k = i;
-    } else {
-      ++i;
-    }
-  }
-  if (k == 0) {
-    top->add(w.release());
-    return;
-  }
-  if (k < n) moveRange(k, n);
+  zelbib::appendSplit(*textStack_.back(), std::move(w), splitWord_, splitRaw_);
 }

@@ -31,7 +31,6 @@ tokens {
  private:
   void openGroup(zelbib::PseudoLetter* g, const antlr::RefToken& brace);
   void split(std::unique_ptr<zelbib::Word> w);
-  bool matchesAt(const zelbib::Word& w, std::size_t i) const;
 
   std::vector<zelbib::Text*> textStack_;
   zelbib::Text splitText_;

@@ -8,8 +8,6 @@
 #include <utility>
 #include <vector>
 
-class valueparser;
-
 namespace zelbib {
 
 /// How `content` renders text; the two bits are tested separately, so 3 strips both.
@@ -17,6 +15,7 @@ enum ContentOptions : std::int32_t { Raw = 0, BracesStripped = 1, CommandStrippe
 
 class Text;
 class SingleLetter;
+struct TextAccess;
 class TokenLetter;
 class PseudoLetter;
 
@@ -93,7 +92,7 @@ class PseudoLetter : public Letter {
   virtual const Text* text() const;
 
  private:
-  friend class ::valueparser;
+  friend struct TextAccess;
   friend class Text;
 
   Text* text_;
@@ -123,7 +122,7 @@ class Word {
   bool hasPseudoLetters() const;
 
  private:
-  friend class ::valueparser;
+  friend struct TextAccess;
 
   std::vector<Letter*> letters_;
 };
@@ -164,7 +163,7 @@ class Text {
   void translate(const Dictionary& dict);
 
  private:
-  friend class ::valueparser;
+  friend struct TextAccess;
 
   // A clone of `l`, with the nested text of a group translated.
   static Letter* translatedCopy(const Letter& l, const Dictionary& dict);

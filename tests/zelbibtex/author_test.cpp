@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "zelbibtex/authorwords.h"
 #include "zelbibtex/base.h"
+#include "zelbibtex/value.h"
 
 namespace zelbib {
 namespace {
@@ -142,6 +147,50 @@ TEST(AuthorTest, AuthorPartsAndJoins) {
   EXPECT_EQ(copy.lastJoin(" "), "Berkel");
   EXPECT_EQ(copy.jrJoin(" "), "Jr.");
   EXPECT_EQ(a.lastJoin("-"), "Berkel-Two");
+}
+
+std::string dump(const std::vector<detail::NameWord>& words) {
+  std::string s;
+  for (const detail::NameWord& w : words) {
+    for (unsigned char c : w.raw) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, c >= 0x20 && c < 0x7F ? "%c" : "<%02X>", c);
+      s += hex;
+    }
+    s += "/" + std::to_string(w.wordCase) + " ";
+  }
+  return s;
+}
+
+// The words read straight from the bytes must be those of the parsed text, rendered and judged
+// the same way, and the direct reader must give up wherever the grammar fails.
+TEST(AuthorTest, DirectWordsMatchTheParsedText) {
+  const std::string alphabet("aZe, \t\n\r{{}}\\\\'\"1\x00\x01\xC9", 21);
+  std::mt19937 random(5101);
+  std::uniform_int_distribution<std::size_t> length(0, 16);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  int failures = 0;
+  for (int n = 0; n < 60000 && failures < 5; ++n) {
+    std::string s;
+    for (std::size_t i = length(random); i > 0; --i) s += alphabet[pick(random)];
+    std::vector<detail::NameWord> direct;
+    const bool read = detail::readNameWords(s.data(), s.data() + s.size(), direct);
+    Text parsed;
+    bool parses = true;
+    try {
+      parsed.readFrom(s, ",");
+    } catch (const parsing_error&) {
+      parses = false;
+    }
+    std::vector<detail::NameWord> expected;
+    detail::nameWordsOf(parsed, expected);
+    if (read != parses || (read && dump(direct) != dump(expected))) {
+      ++failures;
+      ADD_FAILURE() << "input " << dump({{s, detail::Undetermined}}) << "\n  parsed "
+                    << (parses ? dump(expected) : "(fails)") << "\n  direct "
+                    << (read ? dump(direct) : "(gives up)");
+    }
+  }
 }
 
 }  // namespace

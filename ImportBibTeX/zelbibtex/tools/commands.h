@@ -14,6 +14,13 @@ enum ExitStatus { kOk = 0, kParseFailed = 1, kUsage = 2, kCannotOpen = 3 };
 /// A subcommand that ends with a status other than 0 throws `CLI::RuntimeError(status)`.
 void addDumpCommand(CLI::App& app);
 
+/// `names TEXT`: the names `AuthorList::readFrom` makes of TEXT, with their parts, as JSON.
+void addNamesCommand(CLI::App& app);
+
+/// `text [--split WORD] [--translate] TEXT`: the words and letters of TEXT and its four
+/// renderings as JSON.
+void addTextCommand(CLI::App& app);
+
 }  // namespace zelbibtool
 
 #endif

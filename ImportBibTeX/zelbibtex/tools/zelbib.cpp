@@ -7,6 +7,8 @@ int main(int argc, char** argv) {
   CLI::App app{"Shows what the zelbibtex library reads from bibliography files.", "zelbib"};
   app.require_subcommand(1);
   zelbibtool::addDumpCommand(app);
+  zelbibtool::addNamesCommand(app);
+  zelbibtool::addTextCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::RuntimeError& e) {
