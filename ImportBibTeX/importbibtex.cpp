@@ -224,7 +224,6 @@ void Importer::storeField(const zelbib::FileEntry& entry, const std::string& nam
                           const zelbib::Field& field, nrv::node publi) {
   const auto& parts = field.valueParts();
   const bool number = !parts.empty() && parts.front().type() == zelbib::Number;
-  std::string value = entry.field(name).value();
   auto& cache = number ? numberFields_ : textFields_;
   auto it = cache.find(name);
   if (it == cache.end()) {
@@ -237,6 +236,7 @@ void Importer::storeField(const zelbib::FileEntry& entry, const std::string& nam
     it = cache.emplace(name, p).first;
   }
   if (it->second == nullptr) return;
+  std::string value = entry.field(name).value();
   if (!number) forceUtf8String(value);
   it->second->setNodeStringValue(publi, value);
 }
@@ -291,7 +291,7 @@ nrv::node Importer::authorNode(const std::string& key, const std::string& name, 
   const nrv::node n = graph_.addNode();
   it->second = n;
   name_->setNodeValue(n, name);
-  if (member && note.hasTeamsPart()) {
+  if (member) {
     if (const std::string* team = note.takeTeam()) kevraTeam_->setNodeValue(n, *team);
   }
   viewLabel_->setNodeValue(n, name);

@@ -155,8 +155,10 @@ void expectPublications(nrv::Graph& g) {
   EXPECT_EQ(nodeValue<S>(g, "month", noauthor), "February");
   EXPECT_EQ(nodeValue<V>(g, "authors", noauthor), Strings{});
 
-  EXPECT_EQ(nodeValue<V>(g, "authors", only(g, "twice")),
-            (Strings{"Ann Smith", "Bob Jones", "Ann Smith"}));
+  const node twice = only(g, "twice");
+  EXPECT_EQ(nodeValue<V>(g, "authors", twice), (Strings{"Ann Smith", "Bob Jones", "Ann Smith"}));
+  // The braced number of tr1 came first: this bare one does not fit the text property.
+  EXPECT_TRUE(g.getProperty("number")->nodeValueIsDefault(twice));
   EXPECT_TRUE(labelled(g, "Someone Else").empty());
 }
 
