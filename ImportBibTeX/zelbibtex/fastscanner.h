@@ -9,7 +9,7 @@
 #include <typeinfo>
 #include <utility>
 
-#include "zelbibtex/memoryinput.h"
+#include "zelbibtex/blockinput.h"
 
 namespace zelbib {
 
@@ -59,7 +59,7 @@ inline std::string takeText(const antlr::RefToken& t) {
 }
 
 /// The runtime's character scanner with lookahead, matching and consumption done in place
-/// when the input is a `MemoryInputBuffer`.
+/// when the input is a `BlockInputBuffer`.
 ///
 /// Generated lexers call these operations for every character; declaring them final lets the
 /// compiler call them directly, and the input is read without the runtime's queue. Case
@@ -190,11 +190,11 @@ class FastScanner : public antlr::CharScanner {
  private:
   void slowConsume();
   void bind() {
-    input_ = dynamic_cast<MemoryInputBuffer*>(&inputState->getInput());
+    input_ = dynamic_cast<BlockInputBuffer*>(&inputState->getInput());
     setTokenObjectFactory(&ReaderToken::factory);
   }
 
-  MemoryInputBuffer* input_;
+  BlockInputBuffer* input_;
 };
 
 }  // namespace zelbib
