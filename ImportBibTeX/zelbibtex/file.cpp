@@ -16,7 +16,7 @@
 #include "bibcommandlexer.hpp"
 #include "bibfilelexer.hpp"
 #include "bibfileparser.hpp"
-#include "zelbibtex/memoryinput.h"
+#include "zelbibtex/blockinput.h"
 #include "zelbibtex/parsedbibfile.h"
 
 namespace zelbib {
@@ -107,7 +107,7 @@ void File::readFromFile(const std::string& fileName, int o) {
     ParsedBibFile context(this, &selector, static_cast<Compliance>(o & 3));
     std::unique_ptr<std::streambuf> buffer = openForReading(fileName);
     std::istream in(buffer.get());
-    MemoryInputBuffer input(in);
+    BlockInputBuffer input(in);
     bibfilelexer fileLexer(input);
     fileLexer.setFilename(fileName);
     bibcommandlexer commandLexer(fileLexer.getInputState());
