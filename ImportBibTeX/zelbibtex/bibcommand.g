@@ -1,15 +1,12 @@
 // Command grammar: the tokens and rules of one @-command (entry, @string or @preamble).
 header "post_include_hpp" {
-#include "zelbibtex/scanner.h"
 #include <string>
 #include <vector>
 
 #include "zelbibtex/entry.h"
+#include "zelbibtex/fastparser.h"
+#include "zelbibtex/fastscanner.h"
 #include "zelbibtex/parsedbibfile.h"
-
-namespace zelbib {
-class FileEntry;
-}
 }
 
 options {
@@ -18,6 +15,7 @@ options {
 
 {
 #include <iostream>
+#include <iterator>
 
 #include <antlr/TokenStreamSelector.hpp>
 
@@ -35,11 +33,11 @@ void bibcommandparser::setBraceStartsValue(bool b) {
 void bibcommandparser::newEntry(const antlr::RefToken& type, const std::string& key) {
   int l = type->getLine();
   setBraceStartsValue(true);
-  currentEntry_ = pbf_->file()->addEntry(zelbib::Entry(type->getText(), key, l));
+  currentEntry_ = pbf_->file()->addEntry(zelbib::Entry(zelbib::takeText(type), key, l));
 }
 }
 
-class bibcommandparser extends Parser;
+class bibcommandparser extends Parser("zelbib::FastParser");
 options {
   k = 2;
   buildAST = false;
@@ -51,8 +49,8 @@ public:
 
 protected:
   void setBraceStartsValue(bool b);
-  void addPart(zelbib::ValuePartType t, const std::string& v) {
-    currentValueParts_.emplace_back(t, v);
+  void addPart(zelbib::ValuePartType t, std::string&& v) {
+    currentValueParts_.emplace_back(t, std::move(v));
   }
 
 private:
@@ -74,7 +72,10 @@ stringdef
     ( LPARENTHESIS { setBraceStartsValue(true); } i=id EQUAL fieldValue RPARENTHESIS
     | LBRACE { setBraceStartsValue(true); } i=id EQUAL fieldValue RBRACE
     )
-    { pbf_->file()->defineString(i, currentValueParts_.begin(), currentValueParts_.end()); }
+    {
+      pbf_->file()->defineString(i, std::make_move_iterator(currentValueParts_.begin()),
+                                 std::make_move_iterator(currentValueParts_.end()));
+    }
   ;
 
 preamble
@@ -112,9 +113,12 @@ field
   : i=id e:EQUAL fieldValue
     {
       int l = e->getLine();
-      if (currentEntry_->field(zelbib::lowerCased(i)).isMissing())
-        currentEntry_->addField(i, l).append(currentValueParts_.begin(),
-                                             currentValueParts_.end(), -1);
+      // addField leaves an existing field as it is, so a field it did not add is a repeat.
+      size_t before = currentEntry_->fields().size();
+      zelbib::FieldHandle h = currentEntry_->addField(i, l);
+      if (currentEntry_->fields().size() != before)
+        h.append(std::make_move_iterator(currentValueParts_.begin()),
+                 std::make_move_iterator(currentValueParts_.end()), -1);
       else
         pbf_->issueWarning("multiple field " + i + " in " + currentEntry_->key() +
                                " -> extra ignored",
@@ -128,25 +132,33 @@ fieldValue
   ;
 
 fieldValuePart
-  : t0:NAME { addPart(zelbib::String, t0->getText()); }
-  | t1:STRING { addPart(zelbib::Quoted, t1->getText()); }
-  | t2:VALUE { addPart(zelbib::Braced, t2->getText()); }
-  | t3:NUMBER { addPart(zelbib::Number, t3->getText()); }
+  : t0:NAME { addPart(zelbib::String, zelbib::takeText(t0)); }
+  | t1:STRING { addPart(zelbib::Quoted, zelbib::takeText(t1)); }
+  | t2:VALUE { addPart(zelbib::Braced, zelbib::takeText(t2)); }
+  | t3:NUMBER { addPart(zelbib::Number, zelbib::takeText(t3)); }
   ;
 
 key returns [std::string v]
-  : t:NAME { v = t->getText(); }
-  | s:NUMBER { v = s->getText(); }
+  : t:NAME { v = zelbib::takeText(t); }
+  | s:NUMBER { v = zelbib::takeText(s); }
   ;
 
 id returns [std::string v]
-  : t:NAME { v = t->getText(); }
+  : t:NAME { v = zelbib::takeText(t); }
   ;
 
 {
 #include <antlr/TokenStreamSelector.hpp>
 
 #include "zelbibtex/base.h"
+
+const zelbib::ByteClass bibcommandlexer::kBracedPlain("\n{}");
+const zelbib::ByteClass bibcommandlexer::kQuotedPlain("\n\r\"\\{}");
+const zelbib::ByteClass bibcommandlexer::kQuotedBracedPlain("\n\r\\{}");
+const zelbib::ByteClass bibcommandlexer::kBlanks = zelbib::ByteClass::allBut(" ");
+const zelbib::ByteClass bibcommandlexer::kNameRest = zelbib::ByteClass::allBut(
+    "'+-.0123456789:_abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+const zelbib::ByteClass bibcommandlexer::kDigits = zelbib::ByteClass::allBut("0123456789");
 
 void bibcommandlexer::endCommand() {
   braceStartsValue_ = false;
@@ -158,6 +170,31 @@ void bibcommandlexer::enterBrace() {
     throw zelbib::parsing_error(getFilename(),
                                 "braces nested too deeply (more than 1000 levels)",
                                 getLine(), getColumn());
+}
+
+void bibcommandlexer::skipBlanks() {
+  // Every token but a closing delimiter skips the white space after it, outside its text: a
+  // blank matched by WS costs a skipped token each, and a token after a blank starts at the
+  // same line and column either way. A '\r' without its '\n' is left to fail as before.
+  bool save = saveConsumedInput;
+  saveConsumedInput = false;
+  for (;;) {
+    consumeRun(kBlanks);
+    int c = LA(1);
+    if (c == '\t') {
+      consume();
+    } else if (c == '\n') {
+      consume();
+      newline();
+    } else if (c == '\r' && LA(2) == '\n') {
+      consume();
+      consume();
+      newline();
+    } else {
+      break;
+    }
+  }
+  saveConsumedInput = save;
 }
 
 bool bibcommandlexer::continueKey() {
@@ -211,9 +248,18 @@ private:
   // Deeper brace nesting inside a value is refused: the value rules recurse per level.
   static const int kMaxBraceDepth = 1000;
 
+  // What ends a run of plain characters in each kind of value text.
+  static const zelbib::ByteClass kBracedPlain;
+  static const zelbib::ByteClass kQuotedPlain;
+  static const zelbib::ByteClass kQuotedBracedPlain;
+  static const zelbib::ByteClass kBlanks;
+  static const zelbib::ByteClass kNameRest;
+  static const zelbib::ByteClass kDigits;
+
   void endCommand();
   void enterBrace();
   bool continueKey();
+  void skipBlanks();
   void escapedQuote();
 
   ParsedBibFile* pbf_ = nullptr;
@@ -221,25 +267,33 @@ private:
   int braceDepth_ = 0;
 }
 
-POUND : '#' ;
+POUND : '#' { skipBlanks(); } ;
 
-LPARENTHESIS : '(' ;
+LPARENTHESIS : '(' { skipBlanks(); } ;
 
 RPARENTHESIS : ')' { endCommand(); } ;
 
 RBRACE : '}' { endCommand(); } ;
 
-COMA : ',' ;
+COMA : ',' { skipBlanks(); } ;
 
-EQUAL : '=' ;
+EQUAL : '=' { skipBlanks(); } ;
 
 NAME
-  : 'a'..'z' ( '\'' | '+' | '-' | '.' | '0'..'9' | ':' | '_' | 'a'..'z' )*
-    { continueKey(); }
+  : 'a'..'z'
+    ( ( '\'' | '+' | '-' | '.' | '0'..'9' | ':' | '_' | 'a'..'z' ) { consumeRun(kNameRest); } )*
+    {
+      continueKey();
+      skipBlanks();
+    }
   ;
 
 NUMBER
-  : ( '0'..'9' )+ { if (continueKey()) $setType(NAME); }
+  : ( '0'..'9' { consumeRun(kDigits); } )+
+    {
+      if (continueKey()) $setType(NAME);
+      skipBlanks();
+    }
   ;
 
 protected ESC
@@ -253,7 +307,7 @@ protected ESC_WITH_QUOTE
 protected STRING_INTERNAL_WITH_QUOTES
   : ( ( '\\' ~'\n' ) => ESC_WITH_QUOTE
     | ( '\r' | '\\' '\n' | '\n' ) { newline(); }
-    | ~('\n' | '\r' | '\\' | '{' | '}')
+    | ~('\n' | '\r' | '\\' | '{' | '}') { consumeRun(kQuotedBracedPlain); }
     | { enterBrace(); } '{' STRING_INTERNAL_WITH_QUOTES '}' { --braceDepth_; }
     )*
   ;
@@ -261,13 +315,17 @@ protected STRING_INTERNAL_WITH_QUOTES
 protected STRING_INTERNAL
   : ( ( '\\' ~'\n' ) => ESC
     | ( '\r' | '\\' '\n' | '\n' ) { newline(); }
-    | ~('\n' | '\r' | '"' | '\\' | '{' | '}')
+    | ~('\n' | '\r' | '"' | '\\' | '{' | '}') { consumeRun(kQuotedPlain); }
     | { enterBrace(); } '{' STRING_INTERNAL_WITH_QUOTES '}' { --braceDepth_; }
     )*
   ;
 
 STRING
   : '"'! { braceDepth_ = 0; } STRING_INTERNAL '"'!
+    {
+      if (_createToken) _token = tokenFrom(STRING, _begin);
+      skipBlanks();
+    }
   ;
 
 protected LBRACE : '{' ;
@@ -275,7 +333,7 @@ protected LBRACE : '{' ;
 protected VALUE_INTERNAL
   : ( '\n' { newline(); }
     | { enterBrace(); } '{' VALUE_INTERNAL '}' { --braceDepth_; }
-    | ~('\n' | '{' | '}')
+    | ~('\n' | '{' | '}') { consumeRun(kBracedPlain); }
     )*
   ;
 
@@ -284,18 +342,27 @@ protected VALUE
   ;
 
 LBRACE_OR_VALUE
-  : { braceStartsValue_ }? v:VALUE
+  : { braceStartsValue_ }? VALUE
     {
-      std::string inner = v->getText().substr(1, v->getText().size() - 2);
-      $setText(inner);
+      // The token's text is the value without its outer braces (_begin: where it starts).
+      text.erase(text.size() - 1);
       $setType(VALUE);
+      if (_createToken) _token = tokenFrom(VALUE, _begin + 1);
+      skipBlanks();
     }
-  | LBRACE { $setType(LBRACE); }
+  | LBRACE
+    {
+      $setType(LBRACE);
+      skipBlanks();
+    }
   ;
 
 WS
   : ( ' ' | '\t' | ( '\n' | "\r\n" ) { newline(); } )
-    { $setType(antlr::Token::SKIP); }
+    {
+      skipBlanks();
+      $setType(antlr::Token::SKIP);
+    }
   ;
 
 protected TYPE
@@ -311,7 +378,9 @@ protected PREAMBLE
   ;
 
 STRINGDEF_OR_PREAMBLE_OR_TYPE
-  : { lookingAt("@string") }? STRINGDEF { $setType(STRINGDEF); }
-  | { lookingAt("@preamble") }? PREAMBLE { $setType(PREAMBLE); }
-  | TYPE { $setType(TYPE); }
+  : ( { lookingAt("@string") }? STRINGDEF { $setType(STRINGDEF); }
+    | { lookingAt("@preamble") }? PREAMBLE { $setType(PREAMBLE); }
+    | TYPE { $setType(TYPE); }
+    )
+    { skipBlanks(); }
   ;

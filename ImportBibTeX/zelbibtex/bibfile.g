@@ -1,7 +1,8 @@
 // File-level grammar: free text between commands is comment, an '@' hands over to the command
 // lexer and parser, and the word @comment is itself comment text.
 header "post_include_hpp" {
-#include "zelbibtex/scanner.h"
+#include "zelbibtex/fastparser.h"
+#include "zelbibtex/fastscanner.h"
 #include "zelbibtex/parsedbibfile.h"
 }
 
@@ -15,7 +16,7 @@ options {
   language = "Cpp";
 }
 
-class bibfileparser extends Parser;
+class bibfileparser extends Parser("zelbib::FastParser");
 options {
   k = 1;
   buildAST = false;
@@ -51,6 +52,10 @@ bibcommand
     }
   ;
 
+{
+const zelbib::ByteClass bibfilelexer::kPlain("\n@");
+}
+
 class bibfilelexer extends Lexer("zelbib::FastScanner");
 options {
   k = 1;
@@ -62,11 +67,14 @@ public:
   void setParsedBibFile(ParsedBibFile* pbf) { pbf_ = pbf; }
 
 private:
+  // What ends a run of plain comment text.
+  static const zelbib::ByteClass kPlain;
+
   ParsedBibFile* pbf_ = nullptr;
 }
 
 COMMENT
-  : ( ~('\n' | '@') | '\n' { newline(); } )+
+  : ( ~('\n' | '@') { consumeRun(kPlain); } | '\n' { newline(); } )+
   ;
 
 protected ARROBAS

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zelbib {
@@ -17,6 +18,7 @@ class ValuePart {
   /// Empty content; the type is then not meaningful.
   ValuePart() : type_(Braced) {}
   ValuePart(ValuePartType t, const std::string& v) : type_(t), content_(v) {}
+  ValuePart(ValuePartType t, std::string&& v) : type_(t), content_(std::move(v)) {}
 
   ValuePartType type() const { return type_; }
   /// The stored text; for a `String` part, the macro name.
@@ -166,7 +168,7 @@ template <class InputIterator>
 FieldHandle& FieldHandle::append(InputIterator first, const InputIterator& last, int line) {
   materialize(line);
   Field::ValueParts& parts = field_->second.valueParts_;
-  for (; first != last; ++first) parts.push_back(*first);
+  parts.insert(parts.end(), first, last);
   return *this;
 }
 

@@ -19,6 +19,8 @@ FileEntry::FileEntry() : file_(nullptr) {}
 
 FileEntry::FileEntry(const Entry& e, const File* f) : Entry(e), file_(f) {}
 
+FileEntry::FileEntry(Entry&& e, const File* f) : Entry(std::move(e)), file_(f) {}
+
 FileEntry::~FileEntry() = default;
 
 std::string FileEntry::valueOf(const std::string& name) const {
@@ -36,6 +38,11 @@ std::string File::preamble() const {
 
 FileEntry* File::addEntry(const Entry& e) {
   entries_.emplace_back(e, this);
+  return &entries_.back();
+}
+
+FileEntry* File::addEntry(Entry&& e) {
+  entries_.emplace_back(std::move(e), this);
   return &entries_.back();
 }
 

@@ -2,6 +2,7 @@
 #ifndef ZELBIBTEX_FILE_H
 #define ZELBIBTEX_FILE_H
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ class FileEntry : public Entry {
   FileEntry();
   /// A copy of `e` bound to `f`; used by `File::addEntry`.
   FileEntry(const Entry& e, const File* f);
+  FileEntry(Entry&& e, const File* f);
   ~FileEntry() override;
   FileEntry(const FileEntry&) = default;
   FileEntry& operator=(const FileEntry&) = default;
@@ -39,7 +41,8 @@ class FileEntry : public Entry {
 /// entries.
 class File {
  public:
-  typedef std::vector<FileEntry> Entries;
+  // A deque: stored entries never move, and growing it never holds two copies.
+  typedef std::deque<FileEntry> Entries;
   typedef std::vector<ValuePart> ValueParts;
   typedef std::map<std::string, ValueParts> Strings;
   typedef std::vector<ValueParts> PreambleComponents;
@@ -67,9 +70,10 @@ class File {
   const std::string& comment() const { return comment_; }
   void setComment(const std::string& s) { comment_ = s; }
 
-  /// Stores a copy of `e` bound to this file; the pointer is valid until the next `addEntry`
-  /// or `clearEntries`.
+  /// Stores a copy of `e` bound to this file; the pointer is valid until `clearEntries` (the
+  /// entries never move).
   FileEntry* addEntry(const Entry& e);
+  FileEntry* addEntry(Entry&& e);
   void clearEntries();
 
   /// Appends `p` to the last preamble component, starting a new one first when `newline` is
@@ -97,9 +101,7 @@ class File {
 
 template <class InputIterator>
 void File::defineString(const std::string& s, InputIterator first, const InputIterator& last) {
-  ValueParts parts;
-  for (; first != last; ++first) parts.push_back(*first);
-  strings_[s] = std::move(parts);
+  strings_[s] = ValueParts(first, last);
 }
 
 }  // namespace zelbib

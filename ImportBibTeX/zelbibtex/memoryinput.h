@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <istream>
+#include <string>
 #include <vector>
 
 namespace zelbib {
@@ -24,13 +25,21 @@ class MemoryInputBuffer : public antlr::InputBuffer {
 
   /// The byte `i` places ahead (1 = next), or EOF.
   int peek(unsigned int i) {
-    size_t p = pos_ + (i - 1);
-    if (p >= end_ && !refill(p)) return EOF;
-    return buffer_[p];
+    if (pos_ + (i - 1) >= end_ && !refill(i - 1)) return EOF;
+    return buffer_[pos_ + (i - 1)];
   }
   void advance() {
-    if (pos_ < end_ || refill(pos_)) ++pos_;
+    if (pos_ < end_ || refill(0)) ++pos_;
   }
+
+  /// The bytes from the next one to the end of the window, at least one unless at the end.
+  const unsigned char* run(size_t& length) {
+    if (pos_ >= end_) refill(0);
+    length = end_ - pos_;
+    return buffer_.data() + pos_;
+  }
+  /// Moves past `n` bytes of the last `run`.
+  void skip(size_t n) { pos_ += n; }
 
   int LA(unsigned int i) override { return peek(i); }
   void consume() override { advance(); }
@@ -55,30 +64,9 @@ class MemoryInputBuffer : public antlr::InputBuffer {
  private:
   static const size_t kBlock = 1 << 16;
 
-  // Makes `buffer_[p]` available, dropping what lies before the window; false at the end.
-  bool refill(size_t& p) {
-    if (eof_) return false;
-    size_t keep = nMarkers > 0 && markFloor_ < pos_ ? markFloor_ : pos_;
-    size_t kept = end_ - keep;
-    if (keep > 0) {
-      std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(keep),
-                buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
-      base_ += keep;
-      pos_ -= keep;
-      markFloor_ = markFloor_ >= keep ? markFloor_ - keep : 0;
-      p -= keep;
-      end_ = kept;
-    }
-    while (p >= end_ && !eof_) {
-      if (buffer_.size() - end_ < kBlock / 2) buffer_.resize(buffer_.size() * 2);
-      in_.read(reinterpret_cast<char*>(buffer_.data() + end_),
-               static_cast<std::streamsize>(buffer_.size() - end_));
-      std::streamsize got = in_.gcount();
-      end_ += static_cast<size_t>(got);
-      if (got == 0) eof_ = true;
-    }
-    return p < end_;
-  }
+  // Makes the byte `ahead` places after the next one available, dropping what lies before the
+  // window; false at the end of the stream. Out of line, so that `peek` stays small.
+  bool refill(size_t ahead);
 
   std::istream& in_;
   std::vector<unsigned char> buffer_;

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "bibdump.h"
 #include "zelbibtex/file.h"
 
 namespace {
 
 using zelbib::File;
 using zelbib::FileEntry;
+using zelbibtest::dump;
 
 std::string fixture(const std::string& name) {
   return std::string(ZB_TEST_DATA_DIR) + "/zelbibtex/" + name;
@@ -26,47 +28,6 @@ std::string tempFile(const std::string& text) {
                      std::to_string(++counter) + ".bib";
   std::ofstream(path, std::ios::binary) << text;
   return path;
-}
-
-std::string partsDump(const std::vector<zelbib::ValuePart>& parts) {
-  std::string out;
-  for (const zelbib::ValuePart& p : parts) {
-    if (!out.empty()) out += " # ";
-    switch (p.type()) {
-      case zelbib::Braced:
-        out += "{" + p.content() + "}";
-        break;
-      case zelbib::Quoted:
-        out += "\"" + p.content() + "\"";
-        break;
-      case zelbib::Number:
-      case zelbib::String:
-        out += p.content();
-        break;
-    }
-  }
-  return out;
-}
-
-// type(key){field=parts,...} per entry, then @string(name=parts) and @preamble(parts).
-std::string dump(const File& f) {
-  std::string out;
-  auto add = [&out](const std::string& s) {
-    if (!out.empty()) out += " ";
-    out += s;
-  };
-  for (const FileEntry& e : f.entries()) {
-    std::string s = e.type() + "(" + e.key() + "){";
-    bool first = true;
-    for (const auto& kv : e.fields()) {
-      s += (first ? "" : ",") + kv.first + "=" + partsDump(kv.second.valueParts());
-      first = false;
-    }
-    add(s + "}");
-  }
-  for (const auto& kv : f.strings()) add("@string(" + kv.first + "=" + partsDump(kv.second) + ")");
-  for (const auto& c : f.preambleComponents()) add("@preamble(" + partsDump(c) + ")");
-  return out;
 }
 
 struct Read {
@@ -387,6 +348,42 @@ TEST(ReaderTest, DeepBraceNestingFailsCleanly) {
       readText(f, "@misc{k, a = {" + levels + closing + "}, b = \"" + levels + closing + "\"}");
   EXPECT_FALSE(r.failed) << r.error.what();
   EXPECT_EQ(f.entries()[0].field("a").value(), levels + closing);
+}
+
+// The reader holds a window of the file; lookahead, guesses and values across its edges and
+// files many windows long read as any other.
+TEST(ReaderTest, LongFilesReadAcrossTheInputWindow) {
+  for (size_t pad = 0; pad < 12; ++pad) {
+    SCOPED_TRACE(pad);
+    std::string comment(65536 - pad, 'x');
+    File f;
+    Read r = readText(f, comment + "@COMMENT @misc{k, a = \"q\\\"{\\\"}\"}", File::AcceptQuote);
+    ASSERT_FALSE(r.failed) << r.error.what();
+    ASSERT_EQ(f.entries().size(), 1u);
+    EXPECT_EQ(f.entries()[0].comment(), comment + "@COMMENT ");
+    EXPECT_EQ(f.entries()[0].field("a").value(), "q\\\"{\\\"}");
+  }
+
+  std::string text;
+  const int count = 4000;
+  for (int i = 0; i < count; ++i) {
+    text += "% entry " + std::to_string(i) + "\n@misc{key" + std::to_string(i) + ",\n  note = {" +
+            std::string(static_cast<size_t>(i % 200), 'v') + "},\n  year = \"" + std::to_string(i) +
+            "\"}\n";
+  }
+  File f;
+  Read r = readText(f, text);
+  ASSERT_FALSE(r.failed) << r.error.what();
+  ASSERT_EQ(f.entries().size(), static_cast<size_t>(count));
+  for (int i = 0; i < count; i += 97) {
+    const FileEntry& e = f.entries()[static_cast<size_t>(i)];
+    EXPECT_EQ(e.key(), "key" + std::to_string(i));
+    EXPECT_EQ(e.line(), 4 * i + 2);
+    EXPECT_EQ(e.field("note").value().size(), static_cast<size_t>(i % 200));
+    EXPECT_EQ(e.field("year").value(), std::to_string(i));
+    EXPECT_EQ(e.comment(),
+              (i == 0 ? "" : "\n") + std::string("% entry ") + std::to_string(i) + "\n");
+  }
 }
 
 // Any bytes either read or fail with parsing_error; nothing crashes or hangs.
