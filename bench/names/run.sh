@@ -19,7 +19,7 @@ names=$("$BT/bt_count" -a "$BIB" 2>/dev/null | sed -n 's/.*names=\([0-9]*\).*/\1
 # btparse's splitter alone on our field texts, for a figure without process noise.
 cc -O2 -o "$BT/bt_split" "$HERE/bt_split.c" -lbtparse
 "$BT/bt_split" "$BUILD/bench/names/bench-fields.bin" 2>/dev/null >"$BUILD/bt_split.json"
-"$BUILD/bench/names/names_bench" --benchmark_repetitions=9 --benchmark_min_time=1 \
+"$BUILD/bench/names/names_bench" --benchmark_filter=AuthorList --benchmark_repetitions=9 --benchmark_min_time=1 \
   --benchmark_report_aggregates_only=true --benchmark_format=json >"$BUILD/names.json"
 
 python3 - "$BUILD/btparse.json" "$BUILD/names.json" "$names" "$BUILD/bt_split.json" <<'PY'
