@@ -38,7 +38,7 @@ print(f"AuthorList::readFrom: {med['names']:.0f} names in {med['real_time']:.1f}
       f"{our_rate/1e6:.2f} M names/s")
 direct_rate = direct["names"] / direct["seconds"]
 print(f"btparse splitter alone on the same field texts: {direct['names']} names in "
-      f"{direct['seconds']*1e3:.1f} ms (best of 20): {direct_rate/1e6:.2f} M names/s")
+      f"{direct['seconds']*1e3:.1f} ms (median of 21): {direct_rate/1e6:.2f} M names/s")
 print(f"ratio to bt_count -a minus bt_count: {our_rate/bt_rate:.2f}; "
       f"to the splitter alone: {our_rate/direct_rate:.2f}")
 PY
