@@ -293,4 +293,12 @@ int run(int argc, char** argv) {
 }  // namespace cli
 }  // namespace nrv
 
-int main(int argc, char** argv) { return nrv::cli::run(argc, argv); }
+int main(int argc, char** argv) {
+  try {
+    return nrv::cli::run(argc, argv);
+  } catch (const std::exception& e) {
+    // Out of memory, mostly; still one line and a failure status rather than an abort.
+    std::cerr << "norvane: " << e.what() << "\n";
+    return nrv::cli::Failed;
+  }
+}

@@ -77,6 +77,14 @@ void Graph::delEdge(edge e) {
   edgesDirty_ = true;
 }
 
+void Graph::skipIds(unsigned nodeBound, unsigned edgeBound) {
+  if (nodeBound > nodeIdBound()) {
+    nodeAlive_.resize(nodeBound, 0);
+    incidence_.resize(nodeBound);
+  }
+  if (edgeBound > edgeIdBound()) edgeEnds_.resize(edgeBound, Ends{0, 0, false});
+}
+
 const std::vector<node>& Graph::nodes() const {
   if (nodesDirty_) {
     nodes_.clear();

@@ -33,6 +33,9 @@ class Graph {
   void delNode(node n, bool deleteInAllGraphs = false);
   edge addEdge(node source, node target);
   void delEdge(edge e);
+  /// Makes the next ids handed out at least these bounds, leaving the ids skipped as gaps
+  /// (for readers that restore a graph with its ids). Lower bounds change nothing.
+  void skipIds(unsigned nodeIdBound, unsigned edgeIdBound);
 
   bool isElement(node n) const { return n.id < nodeAlive_.size() && nodeAlive_[n.id]; }
   bool isElement(edge e) const { return e.id < edgeEnds_.size() && edgeEnds_[e.id].alive; }

@@ -103,13 +103,23 @@ bool parseList(const std::string& text, std::vector<Item>& value, ParseItem pars
   return true;
 }
 
+}  // namespace
+
 std::string realText(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.9g", v);
+  char buf[40];
+  // 15 digits suffice for most values and read better; 17 always read back exactly.
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  if (std::strtod(buf, nullptr) != v) std::snprintf(buf, sizeof buf, "%.17g", v);
   return buf;
 }
 
-}  // namespace
+std::string realText(float v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(v));
+  if (std::strtof(buf, nullptr) != v)
+    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+  return buf;
+}
 
 bool fromText(const std::string& text, std::string& value) {
   value = text;

@@ -23,6 +23,10 @@ bool fromText(const std::string& text, Coord& value);
 bool fromText(const std::string& text, std::vector<int>& value);
 bool fromText(const std::string& text, std::vector<std::string>& value);
 
+/// A short decimal text of `v` that reads back to exactly `v` (for finite values).
+std::string realText(double v);
+std::string realText(float v);
+
 /// The text form that fromText reads back.
 std::string toText(const std::string& value);
 std::string toText(int value);

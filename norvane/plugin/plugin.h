@@ -62,8 +62,9 @@ class FactoryInterface {
 
 }  // namespace nrv
 
-/// Defines a factory for plug-in class C and registers it when the library loads, e.g.
-/// `NRV_PLUGIN(MyLayout)` in MyLayout's source file.
+/// Defines a factory for plug-in class C (constructible from a `const PluginContext*`) and
+/// registers it when the library loads: `NRV_PLUGIN(MyLayout)` in MyLayout's source file,
+/// which must include "norvane/plugin/pluginlister.h".
 #define NRV_PLUGIN(C)                                                       \
   class C##Factory : public nrv::FactoryInterface {                         \
    public:                                                                  \

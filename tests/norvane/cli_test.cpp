@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "norvane/cli/helptext.h"
 #include "norvane/graph/graph.h"
 #include "norvane/io/export.h"
 #include "testutil.h"
@@ -51,6 +52,25 @@ TEST(CliTest, HelpShowsParametersAsPlainText) {
   EXPECT_NE(r.out.find("file extensions: test"), std::string::npos);
   EXPECT_EQ(r.out.find('<'), std::string::npos);
   EXPECT_EQ(norvane("help Nothing", dir).status, 2);
+}
+
+TEST(HelpTextTest, HtmlBecomesPlainText) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"<html><head><style>.body { font-family: \"Segoe UI\"; }</style></head><body>"
+       "<table class=\"paramtable\"><tr><td><b>type</b></td><td>String Collection</td></tr>"
+       "<tr><td><b>values</b></td><td>Authors <i>(only)</i><br>Both <i>(all)</i></td></tr>"
+       "</table><p class=\"help\">The type   of nodes</p></body></html>",
+       "type: String Collection\nvalues: Authors (only)\n  Both (all)\nThe type of nodes\n"},
+      {"a &amp; b &lt;c&gt; &quot;d&quot; &unknown; &#39;", "a & b <c> \"d\" &unknown; '\n"},
+      {"plain text", "plain text\n"},
+      {"cut <b", "cut\n"},
+      {"<style>never closed", ""},
+      {"<head>x</head", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    EXPECT_EQ(cli::htmlToText(c.first), c.second);
+  }
 }
 
 TEST(CliTest, UsageErrorsHaveStatusTwoAndNameTheFault) {

@@ -146,6 +146,11 @@ TEST(JsonReadTest, RejectsBadDocumentsWithPlace) {
       {"{\"nodes\": [], \"edges\": [], \"properties\": []} x",
        "t.json:1:46: unexpected text after the document"},
       {std::string(100, '['), "t.json:1:1: expected '{'"},
+      {"{\"nodes\": [1, 4000000000], \"edges\": [], \"properties\": []}",
+       "t.json:1:15: node id 4000000000 is far beyond the 2 nodes listed"},
+      {"{\"nodes\": [0], \"edges\": [{\"id\": 99999999, \"source\": 0, \"target\": 0}], "
+       "\"properties\": []}",
+       "t.json:1:26: edge id 99999999 is far beyond the 1 edges listed"},
       {"{\"x\": " + std::string(100, '['), "t.json:1:72: document nested too deeply"},
   };
   for (const auto& c : cases) {

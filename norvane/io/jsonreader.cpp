@@ -1,4 +1,4 @@
-// The JSON graph format: a streaming writer and a reader that restores ids and properties.
+// Reading the JSON graph format back, with the ids, bytes and properties it holds.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -14,90 +14,9 @@
 
 #include "norvane/graph/graph.h"
 #include "norvane/io/export.h"
-#include "norvane/io/utf8.h"
-#include "norvane/io/visit.h"
 
 namespace nrv {
 namespace {
-
-// --- writing --------------------------------------------------------------------------------
-
-void put(std::string& out, const std::string& v) { out += io::jsonQuote(v); }
-void put(std::string& out, int v) { out += std::to_string(v); }
-void put(std::string& out, bool v) { out += v ? "true" : "false"; }
-void putReal(std::string& out, double v, const char* format) {
-  if (!std::isfinite(v)) {
-    out += "null";
-    return;
-  }
-  char buf[40];
-  std::snprintf(buf, sizeof buf, format, v);
-  out += buf;
-}
-void put(std::string& out, double v) { putReal(out, v, "%.17g"); }
-void put(std::string& out, const Color& c) {
-  out += "[" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
-         ", " + std::to_string(c.a) + "]";
-}
-void put(std::string& out, const Coord& c) {
-  out += '[';
-  putReal(out, c.x, "%.9g");
-  out += ", ";
-  putReal(out, c.y, "%.9g");
-  out += ", ";
-  putReal(out, c.z, "%.9g");
-  out += ']';
-}
-template <class T>
-void put(std::string& out, const std::vector<T>& v) {
-  out += '[';
-  for (size_t k = 0; k < v.size(); ++k) {
-    if (k) out += ", ";
-    put(out, v[k]);
-  }
-  out += ']';
-}
-
-// Flushes the buffer now and then, so that a big graph never sits twice in memory.
-void flushIfFull(std::string& buf, std::ostream& out) {
-  if (buf.size() > (1u << 20)) {
-    out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
-    buf.clear();
-  }
-}
-
-template <class P>
-void writeProperty(const Graph& g, const P& p, std::string& buf, std::ostream& out) {
-  buf += "{\"name\": ";
-  put(buf, p.getName());
-  buf += ", \"type\": \"" + p.getTypename() + "\", \"nodeDefault\": ";
-  put(buf, p.getNodeDefaultValue());
-  buf += ", \"edgeDefault\": ";
-  put(buf, p.getEdgeDefaultValue());
-  buf += ",\n   \"nodes\": {";
-  bool first = true;
-  for (node n : g.nodes()) {
-    if (p.nodeValueIsDefault(n)) continue;
-    buf += first ? "\"" : ", \"";
-    first = false;
-    buf += std::to_string(n.id) + "\": ";
-    put(buf, p.getNodeValue(n));
-    flushIfFull(buf, out);
-  }
-  buf += "},\n   \"edges\": {";
-  first = true;
-  for (edge e : g.edges()) {
-    if (p.edgeValueIsDefault(e)) continue;
-    buf += first ? "\"" : ", \"";
-    first = false;
-    buf += std::to_string(e.id) + "\": ";
-    put(buf, p.getEdgeValue(e));
-    flushIfFull(buf, out);
-  }
-  buf += "}}";
-}
-
-// --- reading --------------------------------------------------------------------------------
 
 // A small document tree, used only for pieces (one edge, one property's values).
 struct Value {
@@ -489,32 +408,33 @@ class GraphReader {
       if (nodeIds_[k].first == nodeIds_[k - 1].first)
         r_.fail("node " + std::to_string(nodeIds_[k].first) + " is listed twice",
                 nodeIds_[k].second);
-    if (!nodeIds_.empty()) {
-      std::vector<node> all;
-      g_.addNodes(nodeIds_.back().first + 1, all);
-      size_t k = 0;
-      for (node n : all) {
-        if (k < nodeIds_.size() && nodeIds_[k].first == n.id)
-          ++k;
-        else
-          g_.delNode(n);
-      }
+    if (!nodeIds_.empty())
+      checkIdRange("node", nodeIds_.back().first, nodeIds_.size(), nodeIds_.back().second);
+    for (const auto& id : nodeIds_) {
+      g_.skipIds(id.first, 0);
+      g_.addNode();
     }
     std::sort(edgeRecords_.begin(), edgeRecords_.end(),
               [](const EdgeRecord& a, const EdgeRecord& b) { return a.id < b.id; });
-    std::vector<edge> gaps;
-    size_t k = 0;
-    for (const EdgeRecord& e : edgeRecords_) {
+    if (!edgeRecords_.empty())
+      checkIdRange("edge", edgeRecords_.back().id, edgeRecords_.size(), edgeRecords_.back().at);
+    for (size_t k = 0; k < edgeRecords_.size(); ++k) {
+      const EdgeRecord& e = edgeRecords_[k];
       if (k > 0 && edgeRecords_[k - 1].id == e.id)
         r_.fail("edge " + std::to_string(e.id) + " is listed twice", e.at);
       if (!g_.isElement(node(e.source)) || !g_.isElement(node(e.target)))
         r_.fail("edge " + std::to_string(e.id) + " joins a node that is not listed", e.at);
-      // Ids missing from the document are made and deleted again, so the rest keep theirs.
-      while (g_.edgeIdBound() < e.id) gaps.push_back(g_.addEdge(node(e.source), node(e.source)));
+      g_.skipIds(0, e.id);
       g_.addEdge(node(e.source), node(e.target));
-      ++k;
     }
-    for (edge e : gaps) g_.delEdge(e);
+  }
+
+  // Gaps between ids cost memory, so a few elements may not claim a huge id range.
+  void checkIdRange(const char* what, unsigned maxId, size_t count, size_t at) {
+    if (maxId / 64 > count + 1024)
+      r_.fail(std::string(what) + " id " + std::to_string(maxId) + " is far beyond the " +
+                  std::to_string(count) + " " + what + "s listed",
+              at);
   }
 
   // Values are stored as they are read once name, type and defaults are known (the order the
@@ -640,35 +560,6 @@ class GraphReader {
 };
 
 }  // namespace
-
-void writeJson(const Graph& g, std::ostream& out) {
-  std::string buf = "{\"nodes\": [";
-  bool first = true;
-  for (node n : g.nodes()) {
-    if (!first) buf += ", ";
-    first = false;
-    buf += std::to_string(n.id);
-    flushIfFull(buf, out);
-  }
-  buf += "],\n \"edges\": [";
-  first = true;
-  for (edge e : g.edges()) {
-    buf += first ? "\n  " : ",\n  ";
-    first = false;
-    buf += "{\"id\": " + std::to_string(e.id) + ", \"source\": " + std::to_string(g.source(e).id) +
-           ", \"target\": " + std::to_string(g.target(e).id) + "}";
-    flushIfFull(buf, out);
-  }
-  buf += "],\n \"properties\": [";
-  first = true;
-  for (const std::string& name : g.getPropertyNames()) {
-    buf += first ? "\n  " : ",\n  ";
-    first = false;
-    io::visitProperty(g.getProperty(name), [&](const auto& p) { writeProperty(g, p, buf, out); });
-  }
-  buf += "]}\n";
-  out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
-}
 
 void readJson(std::istream& in, Graph& graph, const std::string& fileName) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
