@@ -194,11 +194,13 @@ class LevelRelaxation {
 
 // Iterations on a level of a component of n nodes: fixedIterations on the finest level, up to
 // ten times more for small components (cheap, and they show every tangle), coarsestIterations on
-// the coarsest, linear in between. Bounded, so the whole run stays O(n log n + m).
+// the coarsest, linear in between; never more than 30 n, as tiny components settle at once and
+// a bibliography may hold tens of thousands of them. Bounded, so the run stays O(n log n + m).
 unsigned iterationsAt(const Options& o, unsigned level, unsigned coarsest, unsigned n) {
   const double boost = std::min(10.0, std::sqrt(std::max(1.0, 10000.0 / std::max(n, 1u))));
-  const double finest = o.fixedIterations * boost;
-  const double top = std::max<double>(finest, o.coarsestIterations);
+  const double cap = 30.0 * n;
+  const double finest = std::min(o.fixedIterations * boost, cap);
+  const double top = std::max(finest, std::min<double>(o.coarsestIterations, cap));
   if (coarsest == 0) return static_cast<unsigned>(std::lround(top));
   const double share = static_cast<double>(level) / coarsest;
   return static_cast<unsigned>(std::lround(finest + share * (top - finest)));
