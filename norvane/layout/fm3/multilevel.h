@@ -13,6 +13,8 @@ namespace nrv {
 namespace fm3 {
 
 /// Settings of MultilevelLayout. Steps are in mean edge lengths of the level being relaxed.
+/// A value out of range (not a positive number, a ratio or share outside 0..1) counts as its
+/// default.
 ///
 /// | option             | type     | default | meaning                                          |
 /// |--------------------|----------|---------|--------------------------------------------------|
@@ -28,7 +30,7 @@ namespace fm3 {
 /// | coarseStep         | double   | 1       | first step on the coarsest level, x sqrt(nodes)  |
 /// | refinementStep     | double   | 3       | first step on the other levels                   |
 /// | finalStep          | double   | 0.02    | last step of every level (geometric cooling)     |
-/// | fineTuningShare    | double   | 0.5     | last share of the finest level's iterations that |
+/// | fineTuningShare    | double   | 0.4     | last share of the finest level's iterations that |
 /// |                    |          |         | use the quadratic spring                         |
 /// | multipoleOrder     | unsigned | 4       | terms of the multipole expansions                |
 /// | separation         | double   | 0.6     | opening criterion of the quadtree (theta)        |
@@ -44,7 +46,7 @@ struct Options {
   double repulsion = 0.2;
   double coarseStep = 1;
   double refinementStep = 3;
-  double fineTuningShare = 0.5;
+  double fineTuningShare = 0.4;
   double finalStep = 0.02;
   unsigned multipoleOrder = 4;
   double separation = 0.6;

@@ -1,5 +1,5 @@
-// A stand-in for the real layout in tests: nodes on a grid, registered only when no layout of
-// that name is there yet.
+// A stand-in for the real layout in tests: nodes on a grid, registered as "FM^3 (OGDF)" only when
+// no layout of that name is there yet, else under a name of its own.
 #include <cmath>
 
 #include "norvane/graph/graph.h"
@@ -11,7 +11,8 @@ namespace {
 class GridLayout : public nrv::LayoutAlgorithm {
  public:
   explicit GridLayout(const nrv::PluginContext* context) : LayoutAlgorithm(context) {}
-  std::string name() const override { return "FM^3 (OGDF)"; }
+  static bool standIn;
+  std::string name() const override { return standIn ? "FM^3 (OGDF)" : "Grid layout (tests)"; }
   std::string author() const override { return "Tests"; }
   std::string date() const override { return "01/01/2026"; }
   std::string info() const override { return "Grid placement for tests"; }
@@ -25,13 +26,15 @@ class GridLayout : public nrv::LayoutAlgorithm {
   }
 };
 
+bool GridLayout::standIn = true;
+
 struct Registration {
   Registration() {
     static struct Factory : nrv::FactoryInterface {
       nrv::Plugin* createPluginObject(nrv::PluginContext* c) override { return new GridLayout(c); }
     } factory;
-    if (!nrv::PluginLister::instance()->pluginExists("FM^3 (OGDF)"))
-      nrv::PluginLister::registerPlugin(&factory);
+    GridLayout::standIn = !nrv::PluginLister::instance()->pluginExists("FM^3 (OGDF)");
+    nrv::PluginLister::registerPlugin(&factory);
   }
 } registration;
 
