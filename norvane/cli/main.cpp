@@ -179,12 +179,13 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
 
   DataSet data;
   std::string problem;
+  // Every parameter starts at its default; a default that is no value of its kind leaves the
+  // parameter unset.
   for (const ParameterDescription& d : info.getParameters())
-    if (!setParameter(data, d,
-                      d.typeName == "StringCollection" ? StringCollection(d.defaultValue).at(0)
-                                                       : d.defaultValue,
-                      problem))
-      data.remove(d.name);  // a default that is no value leaves the parameter unset
+    setParameter(data, d,
+                 d.typeName == "StringCollection" ? StringCollection(d.defaultValue).at(0)
+                                                  : d.defaultValue,
+                 problem);
   for (const std::string& a : assignments) {
     size_t eq = a.find('=');
     if (eq == std::string::npos) return usage("expected PARAMETER=VALUE, got \"" + a + "\"");
