@@ -1,16 +1,12 @@
 // Command grammar: the tokens and rules of one @-command (entry, @string or @preamble).
 header "post_include_hpp" {
-#include "zelbibtex/fastparser.h"
-#include "zelbibtex/fastscanner.h"
 #include <string>
 #include <vector>
 
 #include "zelbibtex/entry.h"
+#include "zelbibtex/fastparser.h"
+#include "zelbibtex/fastscanner.h"
 #include "zelbibtex/parsedbibfile.h"
-
-namespace zelbib {
-class FileEntry;
-}
 }
 
 options {
@@ -143,12 +139,12 @@ fieldValuePart
   ;
 
 key returns [std::string v]
-  : t:NAME { v = t->getText(); }
-  | s:NUMBER { v = s->getText(); }
+  : t:NAME { v = zelbib::takeText(t); }
+  | s:NUMBER { v = zelbib::takeText(s); }
   ;
 
 id returns [std::string v]
-  : t:NAME { v = t->getText(); }
+  : t:NAME { v = zelbib::takeText(t); }
   ;
 
 {

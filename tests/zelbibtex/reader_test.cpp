@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "bibdump.h"
 #include "zelbibtex/file.h"
 
 namespace {
 
 using zelbib::File;
 using zelbib::FileEntry;
+using zelbibtest::dump;
 
 std::string fixture(const std::string& name) {
   return std::string(ZB_TEST_DATA_DIR) + "/zelbibtex/" + name;
@@ -26,47 +28,6 @@ std::string tempFile(const std::string& text) {
                      std::to_string(++counter) + ".bib";
   std::ofstream(path, std::ios::binary) << text;
   return path;
-}
-
-std::string partsDump(const std::vector<zelbib::ValuePart>& parts) {
-  std::string out;
-  for (const zelbib::ValuePart& p : parts) {
-    if (!out.empty()) out += " # ";
-    switch (p.type()) {
-      case zelbib::Braced:
-        out += "{" + p.content() + "}";
-        break;
-      case zelbib::Quoted:
-        out += "\"" + p.content() + "\"";
-        break;
-      case zelbib::Number:
-      case zelbib::String:
-        out += p.content();
-        break;
-    }
-  }
-  return out;
-}
-
-// type(key){field=parts,...} per entry, then @string(name=parts) and @preamble(parts).
-std::string dump(const File& f) {
-  std::string out;
-  auto add = [&out](const std::string& s) {
-    if (!out.empty()) out += " ";
-    out += s;
-  };
-  for (const FileEntry& e : f.entries()) {
-    std::string s = e.type() + "(" + e.key() + "){";
-    bool first = true;
-    for (const auto& kv : e.fields()) {
-      s += (first ? "" : ",") + kv.first + "=" + partsDump(kv.second.valueParts());
-      first = false;
-    }
-    add(s + "}");
-  }
-  for (const auto& kv : f.strings()) add("@string(" + kv.first + "=" + partsDump(kv.second) + ")");
-  for (const auto& c : f.preambleComponents()) add("@preamble(" + partsDump(c) + ")");
-  return out;
 }
 
 struct Read {
