@@ -1,9 +1,9 @@
 // The text model, the value parser's actions, reading field text and accent translation.
 #include "zelbibtex/value.h"
 
+#include <antlr/ANTLRException.hpp>
 #include <antlr/CharInputBuffer.hpp>
 #include <antlr/RecognitionException.hpp>
-#include <antlr/TokenStreamRecognitionException.hpp>
 
 #include <memory>
 #include <stdexcept>
@@ -263,11 +263,9 @@ void Text::readFrom(const std::string& text, const std::string& splitWord) {
   if (!splitWord.empty()) parser.setSplitWord(splitWord);
   try {
     parser.parse();
-  } catch (const antlr::RecognitionException& e) {
-    throw parsing_error(e.toString());
-  } catch (const antlr::TokenStreamRecognitionException& e) {
-    throw parsing_error(e.toString());
   } catch (const antlr::ANTLRException& e) {
+    // The parser's own failures and the lexer's (wrapped as token stream failures) both
+    // render as file name, line, column and description.
     throw parsing_error(e.toString());
   }
 }
