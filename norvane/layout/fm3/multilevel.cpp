@@ -52,18 +52,7 @@ double meanLength(const LevelGraph& g) {
   return sum / g.length.size();
 }
 
-// Scales positions about their centroid so that edges are, on average, as long as desired.
-void matchEdgeLengths(const LevelGraph& g, std::vector<Point>& pos) {
-  double actual = 0, desired = 0;
-  for (unsigned v = 0; v < g.numberOfNodes(); ++v)
-    for (unsigned k = g.offset[v]; k < g.offset[v + 1]; ++k) {
-      const Point& a = pos[v];
-      const Point& b = pos[g.target[k]];
-      actual += std::hypot(a.x - b.x, a.y - b.y);
-      desired += g.length[k];
-    }
-  if (!(actual > 0) || !(desired > 0)) return;
-  const double f = desired / actual;
+void scaleAboutCentroid(std::vector<Point>& pos, double f) {
   double cx = 0, cy = 0;
   for (const Point& p : pos) {
     cx += p.x;
@@ -72,6 +61,20 @@ void matchEdgeLengths(const LevelGraph& g, std::vector<Point>& pos) {
   cx /= pos.size();
   cy /= pos.size();
   for (Point& p : pos) p = {cx + f * (p.x - cx), cy + f * (p.y - cy)};
+}
+
+double meanEdgeLength(const LevelGraph& g, const std::vector<Point>& pos) {
+  double sum = 0;
+  for (unsigned v = 0; v < g.numberOfNodes(); ++v)
+    for (unsigned k = g.offset[v]; k < g.offset[v + 1]; ++k)
+      sum += std::hypot(pos[v].x - pos[g.target[k]].x, pos[v].y - pos[g.target[k]].y);
+  return g.target.empty() ? 0.0 : sum / g.target.size();
+}
+
+// Scales positions so that edges are, on average, as long as desired.
+void matchEdgeLengths(const LevelGraph& g, std::vector<Point>& pos) {
+  const double actual = meanEdgeLength(g, pos);
+  if (actual > 0) scaleAboutCentroid(pos, meanLength(g) / actual);
 }
 
 enum class Spring { Logarithmic, Quadratic };
@@ -118,24 +121,7 @@ void scaleToEquilibrium(const LevelGraph& g, const std::vector<double>& charges,
     const double mid = 0.5 * (lo + hi);
     (virial(std::exp(mid)) < strength * pairs ? lo : hi) = mid;
   }
-  const double f = std::exp(0.5 * (lo + hi));
-  if (!std::isfinite(f) || f <= 0) return;
-  double cx = 0, cy = 0;
-  for (const Point& p : pos) {
-    cx += p.x;
-    cy += p.y;
-  }
-  cx /= pos.size();
-  cy /= pos.size();
-  for (Point& p : pos) p = {cx + f * (p.x - cx), cy + f * (p.y - cy)};
-}
-
-double meanEdgeLength(const LevelGraph& g, const std::vector<Point>& pos) {
-  double sum = 0;
-  for (unsigned v = 0; v < g.numberOfNodes(); ++v)
-    for (unsigned k = g.offset[v]; k < g.offset[v + 1]; ++k)
-      sum += std::hypot(pos[v].x - pos[g.target[k]].x, pos[v].y - pos[g.target[k]].y);
-  return g.target.empty() ? 0.0 : sum / g.target.size();
+  scaleAboutCentroid(pos, std::exp(0.5 * (lo + hi)));
 }
 
 // Force iterations on one level: repulsion from the multipole tree, attraction along edges,
@@ -223,6 +209,26 @@ double estimatedWork(const Options& o, unsigned n) {
   if (n <= 2) return 1.0;
   return 1.5 * iterationsAt(o, 0, 1, n) * n +
          double(o.coarsestIterations) * std::min(n, o.minGraphSize);
+}
+
+// Options with every value the layout cannot use replaced by its default, so that no setting
+// leads to NaN or endless work.
+Options sanitized(Options o) {
+  const Options d;
+  auto positive = [](double& v, double fallback) {
+    if (!(std::isfinite(v) && v > 0)) v = fallback;
+  };
+  positive(o.unitEdgeLength, d.unitEdgeLength);
+  positive(o.componentSpacing, d.componentSpacing);
+  positive(o.repulsion, d.repulsion);
+  positive(o.coarseStep, d.coarseStep);
+  positive(o.refinementStep, d.refinementStep);
+  positive(o.finalStep, d.finalStep);
+  if (!(o.maxCoarseningRatio > 0 && o.maxCoarseningRatio < 1))
+    o.maxCoarseningRatio = d.maxCoarseningRatio;
+  if (!(o.fineTuningShare >= 0 && o.fineTuningShare <= 1)) o.fineTuningShare = d.fineTuningShare;
+  o.minGraphSize = std::max(o.minGraphSize, 2u);
+  return o;
 }
 
 // Coarsens one connected component, lays it out and refines it level by level.
@@ -322,7 +328,7 @@ bool MultilevelLayout::call(unsigned numberOfNodes,
   }
   const unsigned components = static_cast<unsigned>(start.size() - 1);
 
-  const Options& o = options_;
+  const Options o = sanitized(options_);
   double total = 0;
   for (unsigned c = 0; c < components; ++c) total += estimatedWork(o, start[c + 1] - start[c]);
   Reporter reporter(progress, total);
@@ -352,9 +358,8 @@ bool MultilevelLayout::call(unsigned numberOfNodes,
   } catch (const Cancelled&) {
     return false;
   }
-  const std::vector<Point> corners = packBoxes(boxes, std::max(o.componentSpacing, 0.1));
-  const double unit =
-      o.unitEdgeLength > 0 && std::isfinite(o.unitEdgeLength) ? o.unitEdgeLength : 1.0;
+  const std::vector<Point> corners = packBoxes(boxes, o.componentSpacing);
+  const double unit = o.unitEdgeLength;
   for (unsigned v = 0; v < n; ++v) {
     const Point& corner = corners[component[v]];
     result[v] = {unit * (corner.x + result[v].x), unit * (corner.y + result[v].y)};

@@ -13,6 +13,8 @@ namespace nrv {
 namespace fm3 {
 
 /// Settings of MultilevelLayout. Steps are in mean edge lengths of the level being relaxed.
+/// A value out of range (not a positive number, a ratio or share outside 0..1) counts as its
+/// default.
 ///
 /// | option             | type     | default | meaning                                          |
 /// |--------------------|----------|---------|--------------------------------------------------|
