@@ -1,5 +1,6 @@
-// Fuzz target: repairs the input to UTF-8 and checks that valid UTF-8 is left alone, that text
-// made of ASCII and the table's bytes comes out valid, and that a second repair changes nothing.
+// Fuzz target: repairs the input to UTF-8 and checks it against a plain in-place version of the
+// repair, that valid UTF-8 is left alone, that text made of ASCII and the table's bytes comes
+// out valid, and that a second repair changes nothing.
 #include <string>
 
 #include "forceutf8.h"
@@ -21,6 +22,41 @@ bool inTable(unsigned char b) {
   return false;
 }
 
+// The repair exactly as described, replacing each byte in place (slow on long texts).
+std::string reference(std::string s) {
+  auto cont = [&](size_t k) {
+    return k < s.size() && static_cast<unsigned char>(s[k]) >= 0x80 &&
+           static_cast<unsigned char>(s[k]) <= 0xBF;
+  };
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b >= 0xC2 && b <= 0xDF && cont(i + 1)) {
+      i += 2;
+    } else if (b >= 0xE0 && b <= 0xEF && cont(i + 1) && cont(i + 2)) {
+      i += 3;
+    } else if (b >= 0xF0 && b <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
+      i += 4;
+    } else if (b == 0xC3) {
+      i += 2;
+    } else if (inTable(b)) {
+      static const unsigned char second[] = {
+          0x88, 0x89, 0x8A, 0x8B, 0x9F, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA7, 0xA8, 0xA9, 0xAA,
+          0xAB, 0xAC, 0xAD, 0xAE, 0xAF, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB8, 0xB9, 0xBA, 0xBB,
+          0xBC, 0xBF, 0x88, 0x89, 0x8A, 0x8B, 0xA0, 0xA1, 0xA2, 0xA4, 0xA5, 0xA8, 0xA9, 0xAA, 0xAB,
+          0xAC, 0xAD, 0xAE, 0xAF, 0xB1, 0xB2, 0xB3, 0xB4, 0xB6, 0xB8, 0xB9, 0xBA, 0xBB, 0xBC, 0xBF};
+      size_t k = 0;
+      while (kTable[k] != b) ++k;
+      const char utf8char[2] = {static_cast<char>(0xC3), static_cast<char>(second[k])};
+      s.replace(i, 1, utf8char, 2);
+      i += 2;
+    } else {
+      i += 1;
+    }
+  }
+  return s;
+}
+
 std::string repaired(std::string s) {
   std::string& r = forceUtf8String(s);
   ZB_FUZZ_CHECK(&r == &s, "result is not the argument");
@@ -33,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
 
   std::string out = repaired(input);
+  ZB_FUZZ_CHECK(out == reference(input), "differs from the in-place repair");
   if (zbfuzz::isUtf8(input)) ZB_FUZZ_CHECK(out == input, "valid UTF-8 changed");
   ZB_FUZZ_CHECK(out.size() >= input.size() && out.size() <= 2 * input.size(), "size");
   ZB_FUZZ_CHECK(repaired(out) == out, "second repair changed the text");

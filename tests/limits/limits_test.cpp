@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "forceutf8.h"
 #include "zelbibtex/author.h"
 #include "zelbibtex/base.h"
 #include "zelbibtex/file.h"
@@ -157,6 +158,19 @@ TEST(LimitsTest, HundredMegabyteFieldValue) {
   fs::remove(p);
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out, "entries 2\nlargest " + std::to_string(size) + "\nlast next\n");
+}
+
+TEST(LimitsTest, HundredMegabyteLatin1ValueIsRepaired) {
+  SKIP_WHEN_SANITIZED();
+  // Every fifth byte a Latin-1 letter: repaired byte by byte in place, this takes hours.
+  std::string text;
+  text.reserve(100u << 20);
+  while (text.size() < (100u << 20)) text += "caf\xe9 ";
+  const size_t letters = text.size() / 5;
+  forceUtf8String(text);
+  ASSERT_EQ(text.size(), letters * 6);
+  EXPECT_EQ(text.substr(0, 12), "caf\xc3\xa9 caf\xc3\xa9 ");
+  EXPECT_EQ(text.substr(text.size() - 6), "caf\xc3\xa9 ");
 }
 
 TEST(LimitsTest, MillionTinyEntries) {
