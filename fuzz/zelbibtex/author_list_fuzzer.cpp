@@ -1,11 +1,13 @@
-// Fuzz target: splits the input as an author list and checks the names against the words of the
-// text it was read from.
+// Fuzz target: splits the input as an author list, checks the names against the words of the
+// text it was read from, and the list's direct word reader against the text model.
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "fuzzcheck.h"
 #include "zelbibtex/author.h"
+#include "zelbibtex/authorwords.h"
 #include "zelbibtex/base.h"
 #include "zelbibtex/value.h"
 
@@ -47,9 +49,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!textOk) {
     ZB_FUZZ_CHECK(!ok && list.empty(), "list kept names after a text failure");
+    std::vector<zelbib::detail::NameWord> direct;
+    ZB_FUZZ_CHECK(!zelbib::detail::readNameWords(input.data(), input.data() + input.size(), direct),
+                  "direct reader vouches for a text the grammar rejects");
     return 0;
   }
   if (!ok) ZB_FUZZ_CHECK(message == "more than 2 comas in name", message);
+
+  // Where the direct reader vouches for its words, they are the text model's, case included.
+  std::vector<zelbib::detail::NameWord> direct, model;
+  if (zelbib::detail::readNameWords(input.data(), input.data() + input.size(), direct)) {
+    zelbib::detail::nameWordsOf(words, model);
+    ZB_FUZZ_CHECK(direct.size() == model.size(), "direct reader: word count");
+    for (size_t i = 0; i < direct.size(); ++i) {
+      ZB_FUZZ_CHECK(direct[i].raw == model[i].raw, "direct reader: " + direct[i].raw);
+      ZB_FUZZ_CHECK(direct[i].wordCase == model[i].wordCase, "direct reader case: " + model[i].raw);
+    }
+  }
 
   // Every part word is a word of the text, never a comma; no more authors than words.
   size_t total = 0;
