@@ -1,6 +1,7 @@
 // Solar-system partitioning, the coarse graph of systems and placement of planets and moons.
 #include "norvane/layout/fm3/solarsystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -22,6 +23,10 @@ SolarSystems partition(const LevelGraph& g, Random& random) {
   std::vector<unsigned> order(n);
   for (unsigned v = 0; v < n; ++v) order[v] = v;
   for (unsigned v = n; v > 1; --v) std::swap(order[v - 1], order[random.below(v)]);
+  // A leaf as sun makes its neighbour a planet and the neighbour's other leaves moons, which
+  // scatters fans; leaves are therefore the last candidates.
+  std::stable_partition(order.begin(), order.end(),
+                        [&](unsigned v) { return g.offset[v + 1] - g.offset[v] > 1; });
 
   // A node next to a planet may not become a sun: that keeps suns at distance >= 3.
   std::vector<char> blocked(n, 0);

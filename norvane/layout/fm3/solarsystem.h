@@ -21,7 +21,8 @@ struct SolarSystems {
   std::vector<double> sunDistance;  // desired distance to the sun along the parents
 };
 
-/// Partitions g into solar systems: suns drawn in random order at graph distance at least 3
+/// Partitions g into solar systems: suns drawn in random order (nodes of degree 1 last) at graph
+/// distance at least 3
 /// from each other, their neighbours as planets, every other node as the moon of its nearest
 /// neighbouring planet. A system becomes one coarse node holding the systems' mass; systems
 /// joined by edges get one coarse edge whose length is the mean over those edges of the path
