@@ -10,7 +10,8 @@ namespace fm3 {
 
 namespace {
 constexpr unsigned kNone = std::numeric_limits<unsigned>::max();
-}
+constexpr double kPi = 3.14159265358979323846;
+}  // namespace
 
 SolarSystems partition(const LevelGraph& g, Random& random) {
   const unsigned n = g.numberOfNodes();
@@ -142,7 +143,7 @@ void placeFromCoarse(const LevelGraph& fine, const SolarSystems& systems, const 
       }
       const unsigned parent = systems.parent[v];
       const double reach = systems.sunDistance[v] - systems.sunDistance[parent];
-      const double angle = 2 * M_PI * random.uniform();
+      const double angle = 2 * kPi * random.uniform();
       if (count > 0) {
         // A little spread keeps nodes that share one line of suns apart.
         finePositions[v] = {x / count + 0.05 * reach * std::cos(angle),
@@ -150,13 +151,13 @@ void placeFromCoarse(const LevelGraph& fine, const SolarSystems& systems, const 
       } else if (role == SolarSystems::Moon) {
         // Outwards from the sun, in a cone, so that moons do not fold back over the system.
         const Point from = finePositions[parent];
-        const double out = std::atan2(from.y - sun.y, from.x - sun.x) + (angle - M_PI) / 3;
+        const double out = std::atan2(from.y - sun.y, from.x - sun.x) + (angle - kPi) / 3;
         finePositions[v] = {from.x + reach * std::cos(out), from.y + reach * std::sin(out)};
       } else {
         // Away from the neighbouring systems, where the other nodes of this one have room.
         const Point& away = outward[a];
         double dir = angle;
-        if (away.x != 0 || away.y != 0) dir = std::atan2(away.y, away.x) + 0.5 * (angle - M_PI);
+        if (away.x != 0 || away.y != 0) dir = std::atan2(away.y, away.x) + 0.5 * (angle - kPi);
         finePositions[v] = {sun.x + reach * std::cos(dir), sun.y + reach * std::sin(dir)};
       }
     }
