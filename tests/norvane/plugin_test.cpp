@@ -48,6 +48,7 @@ TEST(PluginLoaderTest, ReportsBadLibrariesAndLoadsTheRest) {
 
   PluginLister* lister = PluginLister::instance();
   ASSERT_TRUE(lister->pluginExists("Test import"));
+  EXPECT_TRUE(lister->pluginExists("Test grid"));
   EXPECT_TRUE(lister->pluginExists("FM^3 (OGDF)"));
   const Plugin& info = lister->pluginInformation("Test import");
   EXPECT_EQ(info.category(), "Import");

@@ -1,5 +1,5 @@
-// A stand-in for the real layout in tests: nodes on a grid, registered as "FM^3 (OGDF)" only when
-// no layout of that name is there yet, else under a name of its own.
+// A grid layout for tests, registered as "Test grid" and, when the host has no layout of that
+// name, as "FM^3 (OGDF)".
 #include <cmath>
 
 #include "norvane/graph/graph.h"
@@ -10,9 +10,9 @@ namespace {
 
 class GridLayout : public nrv::LayoutAlgorithm {
  public:
-  explicit GridLayout(const nrv::PluginContext* context) : LayoutAlgorithm(context) {}
-  static bool standIn;
-  std::string name() const override { return standIn ? "FM^3 (OGDF)" : "Grid layout (tests)"; }
+  GridLayout(const nrv::PluginContext* context, std::string name)
+      : LayoutAlgorithm(context), name_(std::move(name)) {}
+  std::string name() const override { return name_; }
   std::string author() const override { return "Tests"; }
   std::string date() const override { return "01/01/2026"; }
   std::string info() const override { return "Grid placement for tests"; }
@@ -24,17 +24,25 @@ class GridLayout : public nrv::LayoutAlgorithm {
       result->setNodeValue(nodes[k], nrv::Coord(10.0f * (k % side), 10.0f * (k / side)));
     return true;
   }
+
+ private:
+  std::string name_;
 };
 
-bool GridLayout::standIn = true;
+struct Factory : nrv::FactoryInterface {
+  explicit Factory(const char* n) : name(n) {}
+  nrv::Plugin* createPluginObject(nrv::PluginContext* c) override {
+    return new GridLayout(c, name);
+  }
+  const char* name;
+};
 
 struct Registration {
   Registration() {
-    static struct Factory : nrv::FactoryInterface {
-      nrv::Plugin* createPluginObject(nrv::PluginContext* c) override { return new GridLayout(c); }
-    } factory;
-    GridLayout::standIn = !nrv::PluginLister::instance()->pluginExists("FM^3 (OGDF)");
-    nrv::PluginLister::registerPlugin(&factory);
+    static Factory grid("Test grid"), standIn("FM^3 (OGDF)");
+    nrv::PluginLister::registerPlugin(&grid);
+    if (!nrv::PluginLister::instance()->pluginExists("FM^3 (OGDF)"))
+      nrv::PluginLister::registerPlugin(&standIn);
   }
 } registration;
 
