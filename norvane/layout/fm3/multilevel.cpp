@@ -346,6 +346,12 @@ bool MultilevelLayout::call(unsigned numberOfNodes,
       // Each component draws from its own stream, so components do not change each other.
       Random random(o.seed * 0x9e3779b97f4a7c15ULL + nodes.front());
       layoutComponent(o, subgraph(whole, nodes, local), pos, random, reporter);
+      // Never expected; but a drawing with a NaN in it is worse than a plain grid.
+      if (!std::all_of(pos.begin(), pos.end(),
+                       [](const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); })) {
+        const unsigned side = static_cast<unsigned>(std::ceil(std::sqrt(double(pos.size()))));
+        for (unsigned i = 0; i < pos.size(); ++i) pos[i] = {double(i % side), double(i / side)};
+      }
       double minX = pos[0].x, maxX = minX, minY = pos[0].y, maxY = minY;
       for (const Point& p : pos) {
         minX = std::min(minX, p.x);
