@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -63,6 +64,8 @@ void checkGraph(nrv::Graph& g, unsigned mode, bool reportedError) {
   auto* authors = existing<nrv::StringVectorProperty>(g, "authors");
   auto* kevraAuthors = existing<nrv::IntegerVectorProperty>(g, "Kevra authors");
   auto* layout = existing<nrv::LayoutProperty>(g, "viewLayout");
+  auto* team = existing<nrv::StringProperty>(g, "Kevra team");
+  std::set<std::string> keys;
 
   ZB_FUZZ_CHECK((mode != 2) == (layout != nullptr), "viewLayout only after a layout");
   ZB_FUZZ_CHECK((mode != 2) == (fromKevra != nullptr), "from Kevra in modes 0 and 1");
@@ -86,10 +89,12 @@ void checkGraph(nrv::Graph& g, unsigned mode, bool reportedError) {
       bool member = fromKevra->getNodeValue(n);
       ZB_FUZZ_CHECK(member == (color->getNodeValue(n) == nrv::Color::Aquamarine),
                     "laboratory colour");
+      if (team && !team->nodeValueIsDefault(n)) ZB_FUZZ_CHECK(member, "team of a non-member");
     } else {
       ZB_FUZZ_CHECK(mode != 0, "publication node in mode 0");
       ZB_FUZZ_CHECK(labelPos->nodeValueIsDefault(n), "publication viewLabelPosition");
       ZB_FUZZ_CHECK(!label->getNodeValue(n).empty(), "publication without its key");
+      ZB_FUZZ_CHECK(keys.insert(label->getNodeValue(n)).second, "two publications of one key");
       ZB_FUZZ_CHECK(color->getNodeValue(n) == nrv::Color::Beige, "publication colour");
       if (kevraAuthors) {
         const auto& pos = kevraAuthors->getNodeValue(n);

@@ -47,6 +47,6 @@ int main(int argc, char** argv) {
       runFile(arg, count);
     }
   }
-  std::printf("replayed %u inputs\n", count);
+  std::fprintf(stderr, "replayed %u inputs\n", count);
   return 0;
 }
