@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Builds the seed corpora of fuzz/corpus/ from hand-written cases and small slices of the real
-.bib files in ../shared/data (when present). Run from the repository root; output is stable."""
+"""Builds the seed corpora of fuzz/corpus/ from hand-written cases, the .bib fixtures of
+tests/data and small slices of the real .bib files in ../shared/data (when present). Output is
+stable: each seed is named after its content."""
 import hashlib
 import os
 import re
@@ -91,6 +92,14 @@ def main():
         write("text_split", b"\x01," + c)
     for c in UTF8_CASES:
         write("force_utf8", c)
+    data = os.path.join(ROOT, "tests", "data")
+    for folder, _, names in sorted(os.walk(data)):
+        for name in sorted(names):
+            if name.endswith(".bib"):
+                c = open(os.path.join(folder, name), "rb").read()[:8192]
+                write("read_file", c)
+                for mode in range(3):
+                    write("import", bytes([mode]) + c)
     if os.path.isdir(SHARED):
         files = ["small/xampl.bib", "small/biblatex-examples.bib", "bibliotex-all.bib",
                  "beebe/tugboat.bib", "cryptobib/crypto_misc.bib", "cryptobib/abbrev3.bib"]
