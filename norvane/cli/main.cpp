@@ -12,6 +12,7 @@
 #include "norvane/cli/helptext.h"
 #include "norvane/cli/progressbar.h"
 #include "norvane/graph/graph.h"
+#include "norvane/io/atomicfile.h"
 #include "norvane/io/export.h"
 #include "norvane/plugin/dataset.h"
 #include "norvane/plugin/error.h"
@@ -200,6 +201,10 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
     const ParameterDescription* d = info.getParameter(a.substr(0, eq));
     if (d == nullptr) return usage("\"" + name + "\" has no parameter \"" + a.substr(0, eq) + "\"");
     if (!setParameter(data, *d, a.substr(eq + 1), problem)) return usage(problem);
+    // The input is only ever read: an output that is the same file would replace it.
+    std::error_code ec;
+    if (std::filesystem::equivalent(a.substr(eq + 1), out, ec))
+      return usage("the output \"" + out + "\" is the input \"" + a.substr(eq + 1) + "\"");
   }
 
   Graph graph;
@@ -303,6 +308,7 @@ int run(int argc, char** argv) {
 }  // namespace nrv
 
 int main(int argc, char** argv) {
+  nrv::AtomicFile::removeTemporariesOnSignals();
   try {
     return nrv::cli::run(argc, argv);
   } catch (const std::exception& e) {

@@ -1,8 +1,10 @@
 // Choosing the writer by file extension.
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <memory>
+#include <stdexcept>
 
+#include "norvane/io/atomicfile.h"
 #include "norvane/io/export.h"
 
 namespace nrv {
@@ -29,24 +31,40 @@ bool isExportPath(const std::string& path) {
 void exportGraph(const Graph& graph, const std::string& path) {
   const std::string ext = extension(path);
   if (!isExportPath(path)) throw io_error(path + ": unknown output format \"" + ext + "\"");
-  if (ext == "png") {
-    writePng(graph, path);
-    return;
+  // Written beside the target and renamed over it when complete, so that a failed or killed run
+  // never leaves a truncated file in place of the previous one.
+  std::unique_ptr<AtomicFile> file;
+  try {
+    file = std::make_unique<AtomicFile>(path);
+  } catch (const std::runtime_error&) {
+    throw io_error(path + ": cannot be opened for writing");
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw io_error(path + ": cannot be opened for writing");
-  if (ext == "json")
-    writeJson(graph, out);
-  else if (ext == "graphml")
-    writeGraphML(graph, out);
-  else if (ext == "gexf")
-    writeGexf(graph, out);
-  else if (ext == "dot")
-    writeDot(graph, out);
-  else
-    writeSvg(graph, out);
-  out.close();
-  if (!out) throw io_error(path + ": cannot be written");
+  if (ext == "png") {
+    try {
+      writePng(graph, file->temporaryPath());
+    } catch (const io_error& e) {
+      // Its message names the temporary file.
+      const std::string what = e.what(), tmp = file->temporaryPath();
+      throw io_error(what.rfind(tmp, 0) == 0 ? path + what.substr(tmp.size()) : what);
+    }
+  } else {
+    std::ostream& out = file->stream();
+    if (ext == "json")
+      writeJson(graph, out);
+    else if (ext == "graphml")
+      writeGraphML(graph, out);
+    else if (ext == "gexf")
+      writeGexf(graph, out);
+    else if (ext == "dot")
+      writeDot(graph, out);
+    else
+      writeSvg(graph, out);
+  }
+  try {
+    file->commit();
+  } catch (const std::runtime_error&) {
+    throw io_error(path + ": cannot be written");
+  }
 }
 
 }  // namespace nrv

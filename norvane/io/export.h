@@ -23,7 +23,9 @@ bool isExportPath(const std::string& path);
 
 /// Writes `graph` to `path` in the format of its extension; nothing else is written. A picture
 /// of a graph without positions in "viewLayout" is laid out first with "FM^3 (OGDF)" (for the
-/// picture only; the graph is not changed). Throws io_error.
+/// picture only; the graph is not changed). The file is written beside `path` under a
+/// temporary name and renamed over it only when complete, so a failure (io_error) or a kill
+/// leaves whatever `path` held before.
 void exportGraph(const Graph& graph, const std::string& path);
 
 /// The writers behind exportGraph(), one per format.
