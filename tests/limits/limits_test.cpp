@@ -38,6 +38,17 @@ fs::path workDir() {
   return d;
 }
 
+// Removes what the tests generated once they are done.
+class WorkDirCleanup : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(fs::path(ZB_LIMITS_WORK_DIR) / std::to_string(::getpid()), ec);
+  }
+};
+const ::testing::Environment* const cleanup =
+    ::testing::AddGlobalTestEnvironment(new WorkDirCleanup);
+
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
