@@ -6,8 +6,8 @@ namespace zelbib {
 parsing_error::parsing_error(const std::string& what)
     : std::runtime_error(what), inline_(true), l_(0), c_(0) {}
 
-parsing_error::parsing_error(const std::string& fileName, const std::string& what,
-                             unsigned int l, unsigned int c)
+parsing_error::parsing_error(const std::string& fileName, const std::string& what, unsigned int l,
+                             unsigned int c)
     : std::runtime_error(what), inline_(false), fileName_(fileName), l_(l), c_(c) {}
 
 parsing_error::~parsing_error() = default;

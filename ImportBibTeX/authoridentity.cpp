@@ -1,0 +1,87 @@
+// Display names and identity keys of authors, built from their first and last names.
+#include "authoridentity.h"
+
+namespace importbibtex {
+
+namespace {
+
+std::string join(const std::vector<std::string>& words, const char* sep) {
+  std::string out;
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    if (k > 0) out += sep;
+    out += words[k];
+  }
+  return out;
+}
+
+bool isContinuation(const std::string& s, std::size_t i) {
+  if (i >= s.size()) return false;
+  const auto c = static_cast<unsigned char>(s[i]);
+  return c >= 0x80 && c <= 0xBF;
+}
+
+// Length of the valid UTF-8 sequence of two to four bytes at the start of `s`, else 1.
+std::size_t leadingSequenceLength(const std::string& s) {
+  const auto b = static_cast<unsigned char>(s[0]);
+  std::size_t n = 1;
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4;
+  }
+  for (std::size_t i = 1; i < n; ++i) {
+    if (!isContinuation(s, i)) return 1;
+  }
+  return n;
+}
+
+char plainVowel(unsigned char second) {
+  if (second >= 0xA0 && second <= 0xA5) return 'a';
+  if (second >= 0xA8 && second <= 0xAB) return 'e';
+  if (second >= 0xAC && second <= 0xAF) return 'i';
+  if ((second >= 0xB2 && second <= 0xB6) || second == 0xB8) return 'o';
+  if (second >= 0xB9 && second <= 0xBC) return 'u';
+  if (second == 0xBD || second == 0xBF) return 'y';
+  return 0;
+}
+
+}  // namespace
+
+std::string displayName(const std::vector<std::string>& firstNames,
+                        const std::vector<std::string>& lastNames) {
+  return join(firstNames, " ") + " " + join(lastNames, " ");
+}
+
+std::string initial(const std::string& name) {
+  if (name.empty()) return ".";
+  return name.substr(0, leadingSequenceLength(name)) + ".";
+}
+
+std::string identityKey(const std::vector<std::string>& firstNames,
+                        const std::vector<std::string>& lastNames, bool laboratoryMember) {
+  std::string key;
+  for (std::size_t k = 0; k < firstNames.size(); ++k) {
+    if (laboratoryMember) {
+      if (k == 0) key += initial(firstNames[k]);
+      continue;
+    }
+    if (k > 0) key += ' ';
+    key += initial(firstNames[k]);
+  }
+  key += ' ';
+  key += join(lastNames, " ");
+  foldAccentedVowels(key);
+  return key;
+}
+
+void foldAccentedVowels(std::string& key) {
+  for (std::size_t k = 0; k + 1 < key.size(); ++k) {
+    if (static_cast<unsigned char>(key[k]) != 0xC3) continue;
+    const char vowel = plainVowel(static_cast<unsigned char>(key[k + 1]));
+    if (vowel != 0) key.replace(k, 2, 1, vowel);
+  }
+}
+
+}  // namespace importbibtex

@@ -1,0 +1,391 @@
+// The BibTeX import module of the host: metadata, parameters and the import into a graph.
+#include "importbibtex.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "authoridentity.h"
+#include "forceutf8.h"
+#include "kevranote.h"
+#include "norvane/graph/graph.h"
+#include "norvane/plugin/dataset.h"
+#include "norvane/plugin/error.h"
+#include "norvane/plugin/pluginlister.h"
+#include "norvane/plugin/progress.h"
+#include "norvane/plugin/stringcollection.h"
+#include "textnumber.h"
+#include "zelbibtex/author.h"
+#include "zelbibtex/base.h"
+#include "zelbibtex/file.h"
+
+namespace {
+
+const char kFileParameter[] = "file::filename";
+const char kNodesParameter[] = "Nodes to import";
+const char kNodesChoices[] = "Authors;Authors & Publications;Publications";
+const char kAuthorPicture[] = ":/bibtex/author.png";
+const char kLayoutAlgorithm[] = "FM^3 (OGDF)";
+
+enum Mode { Authors = 0, AuthorsAndPublications = 1, Publications = 2 };
+
+std::string paramHelp(const std::string& rows, const std::string& sentence) {
+  return "<!DOCTYPE html><html><head><style type=\"text/css\">.body { font-family: \"Segoe UI\", "
+         "Candara, \"Bitstream Vera Sans\", \"DejaVu Sans\", \"Bitstream Vera Sans\", "
+         "\"Trebuchet MS\", Verdana, \"Verdana Ref\", sans-serif; }    .paramtable { width: "
+         "100%; border: 0px; border-bottom: 1px solid #C9C9C9; padding: 5px; }    .help { "
+         "font-style: italic; font-size: 90%; }</style></head><body><table border=\"0\" "
+         "class=\"paramtable\">" +
+         rows + "</table><p class=\"help\">" + sentence + "</p></body></html>";
+}
+
+std::string paramRow(const std::string& key, const std::string& value) {
+  return "<tr><td><b>" + key + "</b></td><td>" + value + "</td></tr>";
+}
+
+// The month macros that BibTeX styles define, so that "month = jan" keeps its month.
+void defineMonthMacros(zelbib::File& file) {
+  static const char* const kMonths[][2] = {
+      {"jan", "January"},   {"feb", "February"}, {"mar", "March"},    {"apr", "April"},
+      {"may", "May"},       {"jun", "June"},     {"jul", "July"},     {"aug", "August"},
+      {"sep", "September"}, {"oct", "October"},  {"nov", "November"}, {"dec", "December"},
+  };
+  for (const auto& month : kMonths) {
+    const zelbib::ValuePart parts[] = {zelbib::ValuePart(zelbib::Quoted, month[1])};
+    file.defineString(month[0], std::begin(parts), std::end(parts));
+  }
+}
+
+bool canOpenForReading(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return false;
+  return std::ifstream(path, std::ios::binary).is_open();
+}
+
+// One run of importGraph: the property handles and the maps shared by all entries.
+class Importer {
+ public:
+  Importer(nrv::Graph& graph, int mode) : graph_(graph), mode_(mode) {}
+
+  // A name of the graph that already holds a property of another kind, or "" when none does.
+  std::string clashingProperty() const;
+  void fetchProperties();
+  // Walks the entries; on a parsing_error the nodes no entry has taken are deleted first.
+  void importEntries(const zelbib::File::Entries& entries);
+  void dropUnusedKevraProperties();
+  bool layOut(nrv::PluginProgress* progress);
+
+ private:
+  bool withPublications() const { return mode_ == AuthorsAndPublications || mode_ == Publications; }
+  bool withAuthors() const { return mode_ == Authors || mode_ == AuthorsAndPublications; }
+
+  void importEntry(const zelbib::FileEntry& entry, nrv::node publi);
+  void storeField(const zelbib::FileEntry& entry, const std::string& name,
+                  const zelbib::Field& field, nrv::node publi);
+  void importAuthors(const zelbib::FileEntry& entry, nrv::node publi, int year);
+  nrv::node authorNode(const std::string& key, const std::string& name, bool member,
+                       importbibtex::KevraNote& note);
+  void deleteSpareNodes(std::size_t taken);
+
+  nrv::Graph& graph_;
+  int mode_;
+
+  nrv::StringProperty* key_ = nullptr;
+  nrv::StringProperty* type_ = nullptr;
+  nrv::IntegerProperty* year_ = nullptr;
+  nrv::BooleanProperty* fromKevra_ = nullptr;
+  nrv::IntegerVectorProperty* kevraAuthors_ = nullptr;
+  nrv::StringVectorProperty* kevraTeams_ = nullptr;
+  nrv::StringProperty* kevraTeam_ = nullptr;
+  nrv::StringVectorProperty* authors_ = nullptr;
+  nrv::StringProperty* name_ = nullptr;
+  nrv::StringProperty* viewLabel_ = nullptr;
+  nrv::IntegerProperty* viewLabelPosition_ = nullptr;
+  nrv::ColorProperty* viewColor_ = nullptr;
+  nrv::StringProperty* viewTexture_ = nullptr;
+  nrv::IntegerProperty* viewShape_ = nullptr;
+
+  std::vector<nrv::node> publis_;
+  std::unordered_set<std::string> publisMap_;
+  std::unordered_map<std::string, nrv::node> authorsMap_;
+  // Field properties by name, so that each name is looked up in the graph once per kind.
+  std::unordered_map<std::string, nrv::PropertyInterface*> textFields_, numberFields_;
+};
+
+template <class P>
+bool fits(const nrv::Graph& graph, const std::string& name) {
+  const nrv::PropertyInterface* p = graph.getProperty(name);
+  return p == nullptr || dynamic_cast<const P*>(p) != nullptr;
+}
+
+std::string Importer::clashingProperty() const {
+  struct Check {
+    const char* name;
+    bool (*fits)(const nrv::Graph&, const std::string&);
+    bool wanted;
+  };
+  const Check checks[] = {
+      {"key", fits<nrv::StringProperty>, true},
+      {"type", fits<nrv::StringProperty>, true},
+      {"year", fits<nrv::IntegerProperty>, true},
+      {"from Kevra", fits<nrv::BooleanProperty>, withAuthors()},
+      {"Kevra authors", fits<nrv::IntegerVectorProperty>, withPublications()},
+      {"Kevra teams", fits<nrv::StringVectorProperty>, withPublications()},
+      {"Kevra team", fits<nrv::StringProperty>, withAuthors()},
+      {"authors", fits<nrv::StringVectorProperty>, withPublications()},
+      {"name", fits<nrv::StringProperty>, withAuthors()},
+      {"viewLabel", fits<nrv::StringProperty>, true},
+      {"viewLabelPosition", fits<nrv::IntegerProperty>, true},
+      {"viewColor", fits<nrv::ColorProperty>, true},
+      {"viewTexture", fits<nrv::StringProperty>, true},
+      {"viewShape", fits<nrv::IntegerProperty>, true},
+      {"viewLayout", fits<nrv::LayoutProperty>, withAuthors()},
+  };
+  for (const Check& c : checks) {
+    if (c.wanted && !c.fits(graph_, c.name)) return c.name;
+  }
+  return "";
+}
+
+void Importer::fetchProperties() {
+  key_ = graph_.getProperty<nrv::StringProperty>("key");
+  type_ = graph_.getProperty<nrv::StringProperty>("type");
+  year_ = graph_.getProperty<nrv::IntegerProperty>("year");
+  if (withAuthors()) fromKevra_ = graph_.getProperty<nrv::BooleanProperty>("from Kevra");
+  if (withPublications()) {
+    kevraAuthors_ = graph_.getProperty<nrv::IntegerVectorProperty>("Kevra authors");
+    kevraTeams_ = graph_.getProperty<nrv::StringVectorProperty>("Kevra teams");
+  }
+  if (withAuthors()) kevraTeam_ = graph_.getProperty<nrv::StringProperty>("Kevra team");
+  if (withPublications()) authors_ = graph_.getProperty<nrv::StringVectorProperty>("authors");
+  if (withAuthors()) name_ = graph_.getProperty<nrv::StringProperty>("name");
+  viewLabel_ = graph_.getProperty<nrv::StringProperty>("viewLabel");
+  viewLabelPosition_ = graph_.getProperty<nrv::IntegerProperty>("viewLabelPosition");
+  viewColor_ = graph_.getProperty<nrv::ColorProperty>("viewColor");
+  viewTexture_ = graph_.getProperty<nrv::StringProperty>("viewTexture");
+  viewShape_ = graph_.getProperty<nrv::IntegerProperty>("viewShape");
+  viewShape_->setAllNodeValue(4);
+}
+
+void Importer::importEntries(const zelbib::File::Entries& entries) {
+  if (withPublications()) {
+    publis_.reserve(entries.size());
+    graph_.addNodes(static_cast<unsigned>(entries.size()), publis_);
+  }
+  std::size_t taken = 0;
+  try {
+    for (const zelbib::FileEntry& entry : entries) {
+      // A repeated key skips the entry and leaves its node to the next one.
+      if (!publisMap_.insert(entry.key()).second) continue;
+      const nrv::node publi = withPublications() ? publis_[taken] : nrv::node();
+      ++taken;
+      importEntry(entry, publi);
+    }
+  } catch (const zelbib::parsing_error&) {
+    deleteSpareNodes(taken);
+    throw;
+  }
+  deleteSpareNodes(taken);
+}
+
+void Importer::deleteSpareNodes(std::size_t taken) {
+  for (std::size_t i = taken; i < publis_.size(); ++i) graph_.delNode(publis_[i]);
+  publis_.resize(std::min(taken, publis_.size()));
+}
+
+void Importer::importEntry(const zelbib::FileEntry& entry, nrv::node publi) {
+  const int year = importbibtex::leadingInteger(entry.field("year").value());
+  if (withPublications()) {
+    key_->setNodeValue(publi, entry.key());
+    type_->setNodeValue(publi, entry.type());
+    year_->setNodeValue(publi, year);
+    viewLabel_->setNodeValue(publi, entry.key());
+    viewColor_->setNodeValue(publi, nrv::Color::Beige);
+  }
+  for (const auto& [name, field] : entry.fields()) {
+    if (name == "year") continue;
+    if (name == "author") {
+      importAuthors(entry, publi, year);
+    } else if (withPublications()) {
+      storeField(entry, name, field, publi);
+    }
+  }
+}
+
+void Importer::storeField(const zelbib::FileEntry& entry, const std::string& name,
+                          const zelbib::Field& field, nrv::node publi) {
+  const auto& parts = field.valueParts();
+  const bool number = !parts.empty() && parts.front().type() == zelbib::Number;
+  auto& cache = number ? numberFields_ : textFields_;
+  auto it = cache.find(name);
+  if (it == cache.end()) {
+    nrv::PropertyInterface* p = nullptr;
+    if (number) {
+      p = graph_.getProperty<nrv::IntegerProperty>(name);
+    } else {
+      p = graph_.getProperty<nrv::StringProperty>(name);
+    }
+    it = cache.emplace(name, p).first;
+  }
+  if (it->second == nullptr) return;
+  std::string value = entry.field(name).value();
+  if (!number) forceUtf8String(value);
+  it->second->setNodeStringValue(publi, value);
+}
+
+void Importer::importAuthors(const zelbib::FileEntry& entry, nrv::node publi, int year) {
+  importbibtex::KevraNote note(entry.comment());
+  if (withPublications() && note.hasTeamsPart()) kevraTeams_->setNodeValue(publi, note.teams());
+
+  zelbib::AuthorList authors;
+  authors.readFrom(entry.field("author").value().c_str());
+
+  std::vector<std::string> authPropValue;
+  std::vector<nrv::node> authorNodes;
+  for (std::size_t j = 0; j < authors.size(); ++j) {
+    const zelbib::Author& a = authors[j];
+    const bool member = note.isMember(static_cast<int>(j));
+    std::string aName = importbibtex::displayName(a.first(), a.last());
+    forceUtf8String(aName);
+    authPropValue.push_back(aName);
+    if (!withAuthors() || aName == "al. et") continue;
+
+    const nrv::node author =
+        authorNode(importbibtex::identityKey(a.first(), a.last(), member), aName, member, note);
+    authorNodes.push_back(author);
+    if (member) {
+      fromKevra_->setNodeValue(author, true);
+      viewColor_->setNodeValue(author, nrv::Color::Aquamarine);
+    }
+    if (mode_ == AuthorsAndPublications) year_->setEdgeValue(graph_.addEdge(author, publi), year);
+  }
+
+  if (withPublications()) {
+    authors_->setNodeValue(publi, authPropValue);
+    kevraAuthors_->setNodeValue(publi, note.indices());
+  }
+  if (mode_ == Authors) {
+    for (std::size_t a = 0; a < authorNodes.size(); ++a) {
+      for (std::size_t b = a + 1; b < authorNodes.size(); ++b) {
+        const nrv::edge e = graph_.addEdge(authorNodes[a], authorNodes[b]);
+        key_->setEdgeValue(e, entry.key());
+        type_->setEdgeValue(e, entry.type());
+        year_->setEdgeValue(e, year);
+      }
+    }
+  }
+}
+
+nrv::node Importer::authorNode(const std::string& key, const std::string& name, bool member,
+                               importbibtex::KevraNote& note) {
+  auto [it, isNew] = authorsMap_.try_emplace(key);
+  if (!isNew) return it->second;
+  const nrv::node n = graph_.addNode();
+  it->second = n;
+  name_->setNodeValue(n, name);
+  if (member) {
+    if (const std::string* team = note.takeTeam()) kevraTeam_->setNodeValue(n, *team);
+  }
+  viewLabel_->setNodeValue(n, name);
+  viewLabelPosition_->setNodeValue(n, 2);
+  viewTexture_->setNodeValue(n, kAuthorPicture);
+  return n;
+}
+
+void Importer::dropUnusedKevraProperties() {
+  if (!withPublications()) return;
+  if (kevraTeams_->numberOfNonDefaultValuatedNodes() == 0) {
+    graph_.delLocalProperty("Kevra teams");
+    if (kevraTeam_ != nullptr) graph_.delLocalProperty("Kevra team");
+  }
+  if (kevraAuthors_->numberOfNonDefaultValuatedNodes() == 0) {
+    graph_.delLocalProperty("Kevra authors");
+  }
+}
+
+bool Importer::layOut(nrv::PluginProgress* progress) {
+  if (!withAuthors()) return true;
+  auto* layout = graph_.getProperty<nrv::LayoutProperty>("viewLayout");
+  std::string errorMessage;
+  return graph_.applyPropertyAlgorithm(kLayoutAlgorithm, layout, errorMessage, progress, nullptr);
+}
+
+}  // namespace
+
+ImportBibTeX::ImportBibTeX(const nrv::PluginContext* context) : nrv::ImportModule(context) {
+  addInParameter<std::string>(
+      kFileParameter,
+      paramHelp(paramRow("type", "pathname"),
+                "This parameter indicates the pathname of the file(.bib) to import."),
+      "");
+  addInParameter<nrv::StringCollection>(
+      kNodesParameter,
+      paramHelp(paramRow("type", "String Collection") +
+                    paramRow("values",
+                             "Authors <i>(Create nodes for authors only, publications are "
+                             "represented as edges between authors)</i><br>Authors and "
+                             "Publications <i>(Create nodes for both authors and "
+                             "publications)</i><br>Publications <i>(Create nodes for "
+                             "publications only)</i>") +
+                    paramRow("default", "Authors"),
+                "The type of nodes to create"),
+      kNodesChoices);
+}
+
+bool ImportBibTeX::importGraph() {
+  std::string filename;
+  int toImport = Authors;
+  if (dataSet != nullptr) {
+    dataSet->get(kFileParameter, filename);
+    nrv::StringCollection choice(kNodesChoices);
+    choice.setCurrent(0u);
+    if (dataSet->exists(kNodesParameter) && dataSet->get(kNodesParameter, choice)) {
+      toImport = static_cast<int>(choice.getCurrent());
+    }
+  }
+  auto refuse = [this](const std::string& reason) {
+    if (pluginProgress != nullptr) pluginProgress->setError(reason);
+    return false;
+  };
+  if (filename.empty()) return refuse("Filename is empty.");
+  if (graph == nullptr) return refuse("No graph to import into.");
+  // The reader takes a file it cannot open for an empty one; that must not look like success.
+  if (!canOpenForReading(filename)) return refuse("Cannot open file: " + filename);
+
+  Importer importer(*graph, toImport);
+  const std::string clash = importer.clashingProperty();
+  if (!clash.empty()) {
+    return refuse("Property \"" + clash + "\" already exists with another kind.");
+  }
+  importer.fetchProperties();
+
+  std::vector<std::string> errors;
+  {
+    // Scoped so that the file's memory is given back before the layout takes its own.
+    zelbib::File bibFile;
+    defineMonthMacros(bibFile);
+    try {
+      bibFile.readFromFile(filename, 0);
+    } catch (const zelbib::parsing_error& e) {
+      // What was read before the failure is imported all the same.
+      errors.push_back(e.what());
+    }
+    try {
+      importer.importEntries(bibFile.entries());
+    } catch (const zelbib::parsing_error& e) {
+      errors.push_back(e.what());
+    }
+  }
+  for (const std::string& message : errors) {
+    nrv::error() << "BibTeX file parsing error: " << message << std::endl;
+  }
+
+  importer.dropUnusedKevraProperties();
+  return importer.layOut(pluginProgress);
+}
+
+NRV_PLUGIN(ImportBibTeX)

@@ -1,0 +1,38 @@
+// The BibTeX import module of the host: metadata, parameters and the import into a graph.
+#pragma once
+
+#include <list>
+#include <string>
+
+#include "norvane/plugin/importmodule.h"
+
+/// Imports a .bib file into the host's graph, as authors, publications or both.
+///
+/// Parameters: "file::filename" (the path) and "Nodes to import" (a StringCollection of
+/// "Authors", "Authors & Publications" and "Publications"). Built by the host through
+/// ImportBibTeXFactory, also with a null context when it only lists the metadata.
+class ImportBibTeX : public nrv::ImportModule {
+ public:
+  /// Takes graph, data set and progress from `context` when it is not null, and declares the
+  /// two parameters.
+  explicit ImportBibTeX(const nrv::PluginContext* context);
+
+  std::string name() const override { return "BibTeX"; }
+  std::string group() const override { return "File"; }
+  std::string author() const override { return "Zelbib developers"; }
+  std::string date() const override { return "09/01/2014"; }
+  std::string info() const override {
+    return "Import a new graph from BibTeX(.bib) formatted file";
+  }
+  std::string release() const override { return "1.1"; }
+  std::string norvaneRelease() const override { return "4.9.0"; }
+  std::list<std::string> fileExtensions() const override { return {"bib"}; }
+
+  /// Reads the file into the graph and, unless only publications are imported, lays it out.
+  ///
+  /// Refuses, with the reason on the progress object and the graph untouched, an empty path,
+  /// a path that cannot be opened and properties of the graph that exist with another kind.
+  /// A parse error is written to nrv::error(); what was read until then is imported. Returns
+  /// true in the "Publications" mode, else the layout's result.
+  bool importGraph() override;
+};

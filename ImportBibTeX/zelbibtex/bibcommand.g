@@ -1,0 +1,386 @@
+// Command grammar: the tokens and rules of one @-command (entry, @string or @preamble).
+header "post_include_hpp" {
+#include <string>
+#include <vector>
+
+#include "zelbibtex/entry.h"
+#include "zelbibtex/fastparser.h"
+#include "zelbibtex/fastscanner.h"
+#include "zelbibtex/parsedbibfile.h"
+}
+
+options {
+  language = "Cpp";
+}
+
+{
+#include <iostream>
+#include <iterator>
+
+#include <antlr/TokenStreamSelector.hpp>
+
+#include "bibcommandlexer.hpp"
+#include "zelbibtex/file.h"
+
+void bibcommandparser::setBraceStartsValue(bool b) {
+  bibcommandlexer* lexer = dynamic_cast<bibcommandlexer*>(pbf_->selector()->getCurrentStream());
+  if (lexer)
+    lexer->setBraceStartsValue(b);
+  else
+    std::cout << "cannot cast to bibcommandlexer" << std::endl;
+}
+
+void bibcommandparser::newEntry(const antlr::RefToken& type, const std::string& key) {
+  int l = type->getLine();
+  setBraceStartsValue(true);
+  currentEntry_ = pbf_->file()->addEntry(zelbib::Entry(zelbib::takeText(type), key, l));
+}
+}
+
+class bibcommandparser extends Parser("zelbib::FastParser");
+options {
+  k = 2;
+  buildAST = false;
+  defaultErrorHandler = false;
+}
+{
+public:
+  void setParsedBibFile(ParsedBibFile* pbf) { pbf_ = pbf; }
+
+protected:
+  void setBraceStartsValue(bool b);
+  void addPart(zelbib::ValuePartType t, std::string&& v) {
+    currentValueParts_.emplace_back(t, std::move(v));
+  }
+
+private:
+  void newEntry(const antlr::RefToken& type, const std::string& key);
+
+  ParsedBibFile* pbf_ = nullptr;
+  zelbib::Entry* currentEntry_ = nullptr;
+  std::vector<zelbib::ValuePart> currentValueParts_;
+}
+
+parse
+  : { setBraceStartsValue(false); }
+    ( preamble | entry | stringdef )
+  ;
+
+stringdef
+  { std::string i; }
+  : STRINGDEF
+    ( LPARENTHESIS { setBraceStartsValue(true); } i=id EQUAL fieldValue RPARENTHESIS
+    | LBRACE { setBraceStartsValue(true); } i=id EQUAL fieldValue RBRACE
+    )
+    {
+      pbf_->file()->defineString(i, std::make_move_iterator(currentValueParts_.begin()),
+                                 std::make_move_iterator(currentValueParts_.end()));
+    }
+  ;
+
+preamble
+  : PREAMBLE
+    ( LPARENTHESIS { setBraceStartsValue(true); } fieldValue RPARENTHESIS
+    | LBRACE { setBraceStartsValue(true); } fieldValue RBRACE
+    )
+    {
+      bool first = true;
+      for (const zelbib::ValuePart& part : currentValueParts_) {
+        pbf_->file()->addToPreamble(part, first);
+        first = false;
+      }
+    }
+  ;
+
+entry
+  { std::string k; }
+  : t:TYPE
+    ( LPARENTHESIS k=key COMA { newEntry(t, k); } fields RPARENTHESIS
+    | LBRACE k=key COMA { newEntry(t, k); } fields RBRACE
+    )
+    {
+      currentEntry_->setComment(pbf_->currentComment());
+      pbf_->clearCurrentComment();
+    }
+  ;
+
+fields
+  : field ( COMA field )* ( COMA )?
+  ;
+
+field
+  { std::string i; }
+  : i=id e:EQUAL fieldValue
+    {
+      int l = e->getLine();
+      // addField leaves an existing field as it is, so a field it did not add is a repeat.
+      size_t before = currentEntry_->fields().size();
+      zelbib::FieldHandle h = currentEntry_->addField(i, l);
+      if (currentEntry_->fields().size() != before)
+        h.append(std::make_move_iterator(currentValueParts_.begin()),
+                 std::make_move_iterator(currentValueParts_.end()), -1);
+      else
+        pbf_->issueWarning("multiple field " + i + " in " + currentEntry_->key() +
+                               " -> extra ignored",
+                           getFilename(), l);
+    }
+  ;
+
+fieldValue
+  : { currentValueParts_.clear(); }
+    fieldValuePart ( POUND fieldValuePart )*
+  ;
+
+fieldValuePart
+  : t0:NAME { addPart(zelbib::String, zelbib::takeText(t0)); }
+  | t1:STRING { addPart(zelbib::Quoted, zelbib::takeText(t1)); }
+  | t2:VALUE { addPart(zelbib::Braced, zelbib::takeText(t2)); }
+  | t3:NUMBER { addPart(zelbib::Number, zelbib::takeText(t3)); }
+  ;
+
+key returns [std::string v]
+  : t:NAME { v = zelbib::takeText(t); }
+  | s:NUMBER { v = zelbib::takeText(s); }
+  ;
+
+id returns [std::string v]
+  : t:NAME { v = zelbib::takeText(t); }
+  ;
+
+{
+#include <antlr/TokenStreamSelector.hpp>
+
+#include "zelbibtex/base.h"
+
+const zelbib::ByteClass bibcommandlexer::kBracedPlain("\n{}");
+const zelbib::ByteClass bibcommandlexer::kQuotedPlain("\n\r\"\\{}");
+const zelbib::ByteClass bibcommandlexer::kQuotedBracedPlain("\n\r\\{}");
+const zelbib::ByteClass bibcommandlexer::kBlanks = zelbib::ByteClass::allBut(" ");
+const zelbib::ByteClass bibcommandlexer::kNameRest = zelbib::ByteClass::allBut(
+    "'+-.0123456789:_abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+const zelbib::ByteClass bibcommandlexer::kDigits = zelbib::ByteClass::allBut("0123456789");
+
+void bibcommandlexer::endCommand() {
+  braceStartsValue_ = false;
+  pbf_->selector()->pop();
+}
+
+void bibcommandlexer::enterBrace() {
+  if (++braceDepth_ > kMaxBraceDepth)
+    throw zelbib::parsing_error(getFilename(),
+                                "braces nested too deeply (more than 1000 levels)",
+                                getLine(), getColumn());
+}
+
+void bibcommandlexer::skipBlanks() {
+  // Every token but a closing delimiter skips the white space after it, outside its text: a
+  // blank matched by WS costs a skipped token each, and a token after a blank starts at the
+  // same line and column either way. A '\r' without its '\n' is left to fail as before.
+  bool save = saveConsumedInput;
+  saveConsumedInput = false;
+  for (;;) {
+    consumeRun(kBlanks);
+    int c = LA(1);
+    if (c == '\t') {
+      consume();
+    } else if (c == '\n') {
+      consume();
+      newline();
+    } else if (c == '\r' && LA(2) == '\n') {
+      consume();
+      consume();
+      newline();
+    } else {
+      break;
+    }
+  }
+  saveConsumedInput = save;
+}
+
+bool bibcommandlexer::continueKey() {
+  // While the key is read, a name or number runs on over the bytes keys are made of in
+  // practice ('/', digits first, UTF-8): every printable byte but the command's punctuation.
+  if (braceStartsValue_) return false;
+  for (;;) {
+    int c = LA(1);
+    if (c < 0x21 || c > 0xFF || c == ',' || c == '{' || c == '}' || c == '(' || c == ')' ||
+        c == '=' || c == '"' || c == '#' || c == '\\')
+      break;
+    consume();
+  }
+  return true;
+}
+
+void bibcommandlexer::escapedQuote() {
+  int line = getLine();
+  int column = getColumn();
+  switch (pbf_->quoteCompliance()) {
+    case Strict:
+      throw zelbib::parsing_error(
+          getFilename(),
+          "BibTeX compliance does not allow escaped double quotes (\\\") in double quoted "
+          "field values (field = \"a value\"). Use braces instead (field = {a \" in value} or "
+          "field=\" a {\"} in value\")",
+          line, column);
+    case Warning:
+      pbf_->issueWarning(
+          "Strict BibTeX would not accept escaped double quotes in double quoted field values",
+          getFilename(), line);
+      break;
+    default:
+      break;
+  }
+}
+}
+
+class bibcommandlexer extends Lexer("zelbib::FastScanner");
+options {
+  k = 1;
+  caseSensitive = false;
+  charVocabulary = '\3'..'\377';
+}
+{
+public:
+  void setParsedBibFile(ParsedBibFile* pbf) { pbf_ = pbf; }
+  void setBraceStartsValue(bool b) { braceStartsValue_ = b; }
+
+private:
+  // Deeper brace nesting inside a value is refused: the value rules recurse per level.
+  static const int kMaxBraceDepth = 1000;
+
+  // What ends a run of plain characters in each kind of value text.
+  static const zelbib::ByteClass kBracedPlain;
+  static const zelbib::ByteClass kQuotedPlain;
+  static const zelbib::ByteClass kQuotedBracedPlain;
+  static const zelbib::ByteClass kBlanks;
+  static const zelbib::ByteClass kNameRest;
+  static const zelbib::ByteClass kDigits;
+
+  void endCommand();
+  void enterBrace();
+  bool continueKey();
+  void skipBlanks();
+  void escapedQuote();
+
+  ParsedBibFile* pbf_ = nullptr;
+  bool braceStartsValue_ = false;
+  int braceDepth_ = 0;
+}
+
+POUND : '#' { skipBlanks(); } ;
+
+LPARENTHESIS : '(' { skipBlanks(); } ;
+
+RPARENTHESIS : ')' { endCommand(); } ;
+
+RBRACE : '}' { endCommand(); } ;
+
+COMA : ',' { skipBlanks(); } ;
+
+EQUAL : '=' { skipBlanks(); } ;
+
+NAME
+  : 'a'..'z'
+    ( ( '\'' | '+' | '-' | '.' | '0'..'9' | ':' | '_' | 'a'..'z' ) { consumeRun(kNameRest); } )*
+    {
+      continueKey();
+      skipBlanks();
+    }
+  ;
+
+NUMBER
+  : ( '0'..'9' { consumeRun(kDigits); } )+
+    {
+      if (continueKey()) $setType(NAME);
+      skipBlanks();
+    }
+  ;
+
+protected ESC
+  : '\\' ( ~('\n' | '"') | '"' { escapedQuote(); } )
+  ;
+
+protected ESC_WITH_QUOTE
+  : '\\' ( ~('\n' | '"') | '"' )
+  ;
+
+protected STRING_INTERNAL_WITH_QUOTES
+  : ( ( '\\' ~'\n' ) => ESC_WITH_QUOTE
+    | ( '\r' | '\\' '\n' | '\n' ) { newline(); }
+    | ~('\n' | '\r' | '\\' | '{' | '}') { consumeRun(kQuotedBracedPlain); }
+    | { enterBrace(); } '{' STRING_INTERNAL_WITH_QUOTES '}' { --braceDepth_; }
+    )*
+  ;
+
+protected STRING_INTERNAL
+  : ( ( '\\' ~'\n' ) => ESC
+    | ( '\r' | '\\' '\n' | '\n' ) { newline(); }
+    | ~('\n' | '\r' | '"' | '\\' | '{' | '}') { consumeRun(kQuotedPlain); }
+    | { enterBrace(); } '{' STRING_INTERNAL_WITH_QUOTES '}' { --braceDepth_; }
+    )*
+  ;
+
+STRING
+  : '"'! { braceDepth_ = 0; } STRING_INTERNAL '"'!
+    {
+      if (_createToken) _token = tokenFrom(STRING, _begin);
+      skipBlanks();
+    }
+  ;
+
+protected LBRACE : '{' ;
+
+protected VALUE_INTERNAL
+  : ( '\n' { newline(); }
+    | { enterBrace(); } '{' VALUE_INTERNAL '}' { --braceDepth_; }
+    | ~('\n' | '{' | '}') { consumeRun(kBracedPlain); }
+    )*
+  ;
+
+protected VALUE
+  : { braceDepth_ = 0; enterBrace(); } '{' VALUE_INTERNAL '}'
+  ;
+
+LBRACE_OR_VALUE
+  : { braceStartsValue_ }? VALUE
+    {
+      // The token's text is the value without its outer braces (_begin: where it starts).
+      text.erase(text.size() - 1);
+      $setType(VALUE);
+      if (_createToken) _token = tokenFrom(VALUE, _begin + 1);
+      skipBlanks();
+    }
+  | LBRACE
+    {
+      $setType(LBRACE);
+      skipBlanks();
+    }
+  ;
+
+WS
+  : ( ' ' | '\t' | ( '\n' | "\r\n" ) { newline(); } )
+    {
+      skipBlanks();
+      $setType(antlr::Token::SKIP);
+    }
+  ;
+
+protected TYPE
+  : '@'! ( 'a'..'z' )+
+  ;
+
+protected STRINGDEF
+  : "@string"
+  ;
+
+protected PREAMBLE
+  : "@preamble"
+  ;
+
+STRINGDEF_OR_PREAMBLE_OR_TYPE
+  : ( { lookingAt("@string") }? STRINGDEF { $setType(STRINGDEF); }
+    | { lookingAt("@preamble") }? PREAMBLE { $setType(PREAMBLE); }
+    | TYPE { $setType(TYPE); }
+    )
+    { skipBlanks(); }
+  ;

@@ -1,0 +1,102 @@
+// File-level grammar: free text between commands is comment, an '@' hands over to the command
+// lexer and parser, and the word @comment is itself comment text.
+header "post_include_hpp" {
+#include "zelbibtex/fastparser.h"
+#include "zelbibtex/fastscanner.h"
+#include "zelbibtex/parsedbibfile.h"
+}
+
+header "post_include_cpp" {
+#include "bibcommandparser.hpp"
+#include "zelbibtex/file.h"
+#include <antlr/TokenStreamSelector.hpp>
+}
+
+options {
+  language = "Cpp";
+}
+
+class bibfileparser extends Parser("zelbib::FastParser");
+options {
+  k = 1;
+  buildAST = false;
+  defaultErrorHandler = false;
+}
+{
+public:
+  void setParsedBibFile(ParsedBibFile* pbf) { pbf_ = pbf; }
+
+private:
+  ParsedBibFile* pbf_ = nullptr;
+}
+
+parse
+  : ( comment | bibcommand )* EOF
+    {
+      pbf_->file()->setComment(pbf_->currentComment());
+      pbf_->clearCurrentComment();
+    }
+  ;
+
+comment
+  : c:COMMENT { pbf_->addToCurrentComment(c->getText()); }
+  ;
+
+bibcommand
+  : ARROBAS
+    {
+      // Shares this parser's token buffer, so the command's tokens are read once.
+      bibcommandparser command(getInputState());
+      command.setParsedBibFile(pbf_);
+      command.parse();
+    }
+  ;
+
+{
+const zelbib::ByteClass bibfilelexer::kPlain("\n@");
+}
+
+class bibfilelexer extends Lexer("zelbib::FastScanner");
+options {
+  k = 1;
+  caseSensitive = false;
+  charVocabulary = '\3'..'\377';
+}
+{
+public:
+  void setParsedBibFile(ParsedBibFile* pbf) { pbf_ = pbf; }
+
+private:
+  // What ends a run of plain comment text.
+  static const zelbib::ByteClass kPlain;
+
+  ParsedBibFile* pbf_ = nullptr;
+}
+
+COMMENT
+  : ( ~('\n' | '@') { consumeRun(kPlain); } | '\n' { newline(); } )+
+  ;
+
+protected ARROBAS
+  : '@' { pbf_->selector()->push("cmnd"); }
+  ;
+
+protected ARROBASCOMMENT
+  : "@comment"
+  ;
+
+ARROBAS_OR_COMMENT
+  { unsigned int m = mark(); }
+  : ( { lookingAt("@comment") }? ARROBASCOMMENT
+      {
+        commit();
+        $setType(COMMENT);
+      }
+    | ARROBAS
+      {
+        // The command lexer reads the command from its '@'.
+        rewind(m);
+        $setType(ARROBAS);
+      }
+    )
+  ;

@@ -1,0 +1,177 @@
+// Bibliography entries, their fields and the value parts a field is made of.
+#ifndef ZELBIBTEX_ENTRY_H
+#define ZELBIBTEX_ENTRY_H
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zelbib {
+
+/// What the content of a value part means.
+enum ValuePartType { Braced = 0, Quoted = 1, Number = 2, String = 3 };
+
+/// One piece of a field value: braced or quoted text, a bare number, or a macro name.
+class ValuePart {
+ public:
+  /// Empty content; the type is then not meaningful.
+  ValuePart() : type_(Braced) {}
+  ValuePart(ValuePartType t, const std::string& v) : type_(t), content_(v) {}
+  ValuePart(ValuePartType t, std::string&& v) : type_(t), content_(std::move(v)) {}
+
+  ValuePartType type() const { return type_; }
+  /// The stored text; for a `String` part, the macro name.
+  const std::string& content() const { return content_; }
+
+ private:
+  ValuePartType type_;
+  std::string content_;
+};
+
+/// A named field: its parts concatenated make the value.
+class Field {
+ public:
+  typedef std::vector<ValuePart> ValueParts;
+
+  Field() : line_(-1) {}
+  /// The name is kept as written; `line` is -1 when the field has no source position.
+  Field(const std::string& name, int line) : name_(name), line_(line) {}
+
+  const std::string& name() const { return name_; }
+  const ValueParts& valueParts() const { return valueParts_; }
+  int line() const { return line_; }
+
+ private:
+  friend class FieldHandle;
+  std::string name_;
+  ValueParts valueParts_;
+  int line_;
+};
+
+class Entry;
+
+/// A position on one field of an entry (present), on a name the entry lacks (missing), or on
+/// nothing (null).
+///
+/// The handle owns nothing; it stays valid while its entry lives and the field is not removed.
+/// A missing handle converts to true: test existence with `isMissing()`; the conversion serves
+/// iteration (`for (h = e.firstField(); h; h.next())`).
+class FieldHandle {
+ public:
+  typedef std::map<std::string, Field> FieldsMap;
+
+  /// The null handle: name "{null}", no entry, converts to false.
+  FieldHandle();
+
+  /// The map key of the field, the requested name of a missing handle, or "{null}".
+  const std::string& name() const { return xname_; }
+  bool isMissing() const { return missing_; }
+  /// The designated field; only for present handles.
+  const Field* operator->() const { return &field_->second; }
+  const Entry* entry() const { return entry_; }
+
+  /// The parts concatenated, `String` parts expanded through the entry; empty when missing.
+  std::string value() const;
+
+  /// Appends `p`; a missing handle first creates its field (which then gets `line`).
+  FieldHandle& add(const ValuePart& p, int line);
+  FieldHandle& operator<<(const ValuePart& p) { return add(p, -1); }
+  FieldHandle& operator+=(const ValuePart& p) { return add(p, -1); }
+  /// Appends copies of `[first, last)`, creating the field first as `add` does.
+  template <class InputIterator>
+  FieldHandle& append(InputIterator first, const InputIterator& last, int line);
+  /// Removes all parts of the field, keeping the field; nothing on a missing handle.
+  void clear();
+
+  explicit operator bool() const;
+  /// Moves to the next field in key order; past the last one the handle becomes null.
+  void next();
+  FieldHandle& operator++() {
+    next();
+    return *this;
+  }
+
+ protected:
+  FieldHandle(Entry* e, const std::string& name);
+  FieldHandle(Entry* e, FieldsMap::iterator f);
+
+ private:
+  friend class Entry;
+  void materialize(int line);
+
+  std::string xname_;
+  bool missing_;
+  FieldsMap::iterator field_;
+  Entry* entry_;
+};
+
+/// One bibliography entry: type, citation key and fields filed under lower-cased names.
+///
+/// Lookups take names exactly as passed (no case folding), so callers use lower-case names.
+/// `String` parts render through `valueOf`, which is empty here and looks the macro up in the
+/// file for entries stored in a `File`.
+class Entry {
+ public:
+  typedef FieldHandle::FieldsMap FieldsMap;
+
+  Entry();
+  /// The sort key starts as the key; the comment is empty.
+  Entry(const std::string& type, const std::string& key, int line);
+  virtual ~Entry();
+  Entry(const Entry&) = default;
+  Entry& operator=(const Entry&) = default;
+  Entry(Entry&&) noexcept = default;
+  Entry& operator=(Entry&&) noexcept = default;
+
+  const std::string& type() const { return type_; }
+  const std::string& key() const { return key_; }
+  int line() const { return line_; }
+  const std::string& comment() const { return comment_; }
+  void setComment(const std::string& s) { comment_ = s; }
+  const std::string& sortKey() const { return sortKey_; }
+  void setSortKey(const std::string& s) { sortKey_ = s; }
+  const FieldsMap& fields() const { return fieldsMap_; }
+
+  /// The field filed under `name` lower-cased, created with `name` and `line` if new; an
+  /// existing field is handed back unchanged.
+  FieldHandle addField(const std::string& name, int line);
+  /// A present handle if `fieldName` is exactly a key, else a missing handle for it.
+  ///
+  /// Callable on a const entry so that readers of a file can render fields; the handle's
+  /// modifying operations must then not be used.
+  FieldHandle field(const std::string& fieldName) const;
+  bool hasField(const std::string& fieldName) const;
+  /// The first field in key order, or the null handle.
+  FieldHandle firstField() const;
+  /// The longest key (the first in key order among equals); empty when there are no fields.
+  const std::string& longestFieldName() const;
+
+ protected:
+  /// The text of the macro `name`; the empty string for a free-standing entry.
+  virtual std::string valueOf(const std::string& name) const;
+
+ private:
+  friend class FieldHandle;
+  std::string type_;
+  std::string key_;
+  FieldsMap fieldsMap_;
+  std::string sortKey_;
+  int line_;
+  std::string comment_;
+};
+
+/// `name` with 'A'..'Z' turned into 'a'..'z'; other bytes unchanged.
+std::string lowerCased(const std::string& name);
+
+template <class InputIterator>
+FieldHandle& FieldHandle::append(InputIterator first, const InputIterator& last, int line) {
+  materialize(line);
+  Field::ValueParts& parts = field_->second.valueParts_;
+  parts.insert(parts.end(), first, last);
+  return *this;
+}
+
+}  // namespace zelbib
+
+#endif

@@ -1,0 +1,31 @@
+// The block window of the reader's input.
+#include "zelbibtex/memoryinput.h"
+
+#include <algorithm>
+
+namespace zelbib {
+
+bool MemoryInputBuffer::refill(size_t ahead) {
+  if (eof_) return false;
+  size_t keep = nMarkers > 0 && markFloor_ < pos_ ? markFloor_ : pos_;
+  size_t kept = end_ - keep;
+  if (keep > 0) {
+    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(keep),
+              buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
+    base_ += keep;
+    pos_ -= keep;
+    markFloor_ = markFloor_ >= keep ? markFloor_ - keep : 0;
+    end_ = kept;
+  }
+  while (pos_ + ahead >= end_ && !eof_) {
+    if (buffer_.size() - end_ < kBlock / 2) buffer_.resize(buffer_.size() * 2);
+    in_.read(reinterpret_cast<char*>(buffer_.data() + end_),
+             static_cast<std::streamsize>(buffer_.size() - end_));
+    std::streamsize got = in_.gcount();
+    end_ += static_cast<size_t>(got);
+    if (got == 0) eof_ = true;
+  }
+  return pos_ + ahead < end_;
+}
+
+}  // namespace zelbib

@@ -1,0 +1,82 @@
+// The reader's character input: a window over the file, read by position.
+#ifndef ZELBIBTEX_MEMORYINPUT_H
+#define ZELBIBTEX_MEMORYINPUT_H
+
+#include <antlr/InputBuffer.hpp>
+#include <cstdint>
+#include <cstdio>
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace zelbib {
+
+/// An input buffer for the reader's lexers that holds a window of the stream's bytes.
+///
+/// The runtime's buffers queue every character one by one; here lookahead, marks and rewinds
+/// are positions in a block read at once. The window starts at the oldest active mark (or the
+/// next character), so memory stays at one block whatever the file's size. The lexers call
+/// `peek` and `advance` directly, the runtime goes through the virtual interface, and both see
+/// the same position.
+class MemoryInputBuffer : public antlr::InputBuffer {
+ public:
+  /// Reads from `in`, which must outlive the buffer; a failed stream reads as empty.
+  explicit MemoryInputBuffer(std::istream& in) : in_(in), buffer_(kBlock) {}
+
+  /// The byte `i` places ahead (1 = next), or EOF.
+  int peek(unsigned int i) {
+    if (pos_ + (i - 1) >= end_ && !refill(i - 1)) return EOF;
+    return buffer_[pos_ + (i - 1)];
+  }
+  void advance() {
+    if (pos_ < end_ || refill(0)) ++pos_;
+  }
+
+  /// The bytes from the next one to the end of the window, at least one unless at the end.
+  const unsigned char* run(size_t& length) {
+    if (pos_ >= end_) refill(0);
+    length = end_ - pos_;
+    return buffer_.data() + pos_;
+  }
+  /// Moves past `n` bytes of the last `run`.
+  void skip(size_t n) { pos_ += n; }
+
+  int LA(unsigned int i) override { return peek(i); }
+  void consume() override { advance(); }
+  unsigned int mark() override {
+    if (nMarkers++ == 0) markFloor_ = pos_;
+    // Marks are offsets in the stream modulo 2^32; rewinding goes back a few bytes only.
+    return static_cast<unsigned int>(base_ + pos_);
+  }
+  void rewind(unsigned int m) override {
+    if (nMarkers > 0) --nMarkers;
+    uint32_t back = static_cast<uint32_t>(base_ + pos_) - m;
+    pos_ -= back;
+  }
+  void fill(unsigned int) override {}
+  int getChar() override {
+    int c = peek(1);
+    advance();
+    return c;
+  }
+  unsigned int entries() const override { return static_cast<unsigned int>(end_ - pos_); }
+
+ private:
+  static const size_t kBlock = 1 << 16;
+
+  // Makes the byte `ahead` places after the next one available, dropping what lies before the
+  // window; false at the end of the stream. Out of line, so that `peek` stays small.
+  bool refill(size_t ahead);
+
+  std::istream& in_;
+  std::vector<unsigned char> buffer_;
+  uint64_t base_ = 0;     // stream offset of buffer_[0]
+  size_t pos_ = 0;        // next character
+  size_t end_ = 0;        // end of the bytes read
+  size_t markFloor_ = 0;  // position of the oldest active mark
+  bool eof_ = false;
+};
+
+}  // namespace zelbib
+
+#endif

@@ -1,0 +1,47 @@
+// The parse context through which the reader's lexers and parsers reach the file being filled.
+#ifndef ZELBIBTEX_PARSEDBIBFILE_H
+#define ZELBIBTEX_PARSEDBIBFILE_H
+
+#include <string>
+
+namespace antlr {
+class TokenStreamSelector;
+}
+
+namespace zelbib {
+class File;
+}
+
+/// How an escaped double quote inside a double-quoted value is treated; any value other
+/// than `Strict` and `Warning` means accept.
+enum Compliance { Strict = 0, Warning = 1, Accept = 4 };
+
+/// State shared by the recognisers during one read: the file, the token-stream selector,
+/// the quote compliance and the free text collected since an entry last took it.
+///
+/// Owns nothing; lives for one `File::readFromFile`.
+class ParsedBibFile {
+ public:
+  ParsedBibFile(zelbib::File* file, antlr::TokenStreamSelector* s, Compliance quote);
+  virtual ~ParsedBibFile();
+
+  zelbib::File* file() const { return file_; }
+  antlr::TokenStreamSelector* selector() const { return selector_; }
+  Compliance quoteCompliance() const { return quoteCompliance_; }
+  void setQuoteCompliance(Compliance c) { quoteCompliance_ = c; }
+
+  const std::string& currentComment() const { return comment_; }
+  void addToCurrentComment(const std::string& c) { comment_ += c; }
+  void clearCurrentComment() { comment_.clear(); }
+
+  /// Writes "Warning--<v>-- in <f>, line <l>" as one flushed line on standard output.
+  virtual void issueWarning(const std::string& v, const std::string& f, unsigned int l);
+
+ private:
+  zelbib::File* file_;
+  antlr::TokenStreamSelector* selector_;
+  Compliance quoteCompliance_;
+  std::string comment_;
+};
+
+#endif

@@ -1,0 +1,99 @@
+// Lays out a NAME.edges graph with the FM^3 core and writes the positions as id,x,y CSV.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "norvane/layout/fm3/multilevel.h"
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::cerr << "usage: fm3_layout GRAPH.edges OUT.csv [OPTION=VALUE ...]\n";
+    return 2;
+  }
+  nrv::fm3::MultilevelLayout layout;
+  nrv::fm3::Options& o = layout.options();
+  for (int i = 3; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const auto eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
+    const double value = eq == std::string::npos ? 0 : std::atof(arg.c_str() + eq + 1);
+    if (name == "fixedIterations")
+      o.fixedIterations = static_cast<unsigned>(value);
+    else if (name == "coarsestIterations")
+      o.coarsestIterations = static_cast<unsigned>(value);
+    else if (name == "minGraphSize")
+      o.minGraphSize = static_cast<unsigned>(value);
+    else if (name == "maxCoarseningRatio")
+      o.maxCoarseningRatio = value;
+    else if (name == "repulsion")
+      o.repulsion = value;
+    else if (name == "coarseStep")
+      o.coarseStep = value;
+    else if (name == "refinementStep")
+      o.refinementStep = value;
+    else if (name == "finalStep")
+      o.finalStep = value;
+    else if (name == "fineTuningShare")
+      o.fineTuningShare = value;
+    else if (name == "multipoleOrder")
+      o.multipoleOrder = static_cast<unsigned>(value);
+    else if (name == "separation")
+      o.separation = value;
+    else if (name == "leafSize")
+      o.leafSize = static_cast<unsigned>(value);
+    else if (name == "seed")
+      o.seed = static_cast<unsigned>(value);
+    else {
+      std::cerr << "fm3_layout: unknown option '" << arg << "'\n";
+      return 2;
+    }
+  }
+  std::ifstream in(argv[1]);
+  if (!in) {
+    std::cerr << argv[1] << ": cannot open\n";
+    return 1;
+  }
+  // "# n=N m=M" declares the isolated nodes too; otherwise the largest id decides.
+  unsigned n = 0;
+  std::vector<std::pair<unsigned, unsigned>> edges;
+  std::string line;
+  unsigned lineNumber = 0;
+  while (std::getline(in, line)) {
+    ++lineNumber;
+    if (line.empty()) continue;
+    if (line[0] == '#') {
+      unsigned declared = 0;
+      if (std::sscanf(line.c_str(), "# n=%u", &declared) == 1) n = std::max(n, declared);
+      continue;
+    }
+    std::istringstream fields(line);
+    unsigned u, v;
+    if (!(fields >> u >> v)) {
+      std::cerr << argv[1] << ":" << lineNumber << ":1: expected two node ids: '" << line << "'\n";
+      return 1;
+    }
+    edges.emplace_back(u, v);
+    n = std::max(n, std::max(u, v) + 1);
+  }
+  const auto begin = std::chrono::steady_clock::now();
+  std::vector<nrv::fm3::Point> positions;
+  layout.call(n, edges, positions);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  std::cerr << "layout " << n << " nodes, " << edges.size() << " edges: " << seconds << " s\n";
+  std::ofstream out(argv[2]);
+  out << "id,x,y\n";
+  char buffer[96];
+  for (unsigned v = 0; v < n; ++v) {
+    std::snprintf(buffer, sizeof buffer, "%u,%.6g,%.6g\n", v, positions[v].x, positions[v].y);
+    out << buffer;
+  }
+  return out ? 0 : 1;
+}

@@ -1,0 +1,45 @@
+// Reads one .bib file with File::readFromFile and reports the speed and the peak memory.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "zelbibtex/file.h"
+
+int main(int argc, char** argv) {
+  std::string path = argc > 1 ? argv[1] : ZB_SHARED_DATA_DIR "/bench.bib";
+  std::ifstream probe(path, std::ios::binary | std::ios::ate);
+  if (!probe) {
+    std::cerr << "read_bench: cannot open " << path << "\n";
+    return 3;
+  }
+  double megabytes = static_cast<double>(probe.tellg()) / 1e6;
+
+  // Warnings of the reader are not what is measured.
+  std::ostringstream warnings;
+  std::streambuf* saved = std::cout.rdbuf(warnings.rdbuf());
+  auto start = std::chrono::steady_clock::now();
+  zelbib::File file;
+  int status = 0;
+  try {
+    file.readFromFile(path, zelbib::File::StrictQuote);
+  } catch (const zelbib::parsing_error& e) {
+    std::cerr << "read_bench: " << e.what() << "\n";
+    status = 1;
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::cout.rdbuf(saved);
+
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  double peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  std::printf("file %s: %.2f MB, %zu entries, %zu macros\n", path.c_str(), megabytes,
+              file.entries().size(), file.strings().size());
+  std::printf("read %.3f s, %.1f MB/s, peak %.1f MiB (%.2f x file)\n", seconds, megabytes / seconds,
+              peakMiB, peakMiB * 1.048576 / megabytes);
+  return status;
+}

@@ -1,0 +1,179 @@
+// The graph store.
+#include "norvane/graph/graph.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "norvane/plugin/algorithm.h"
+#include "norvane/plugin/dataset.h"
+#include "norvane/plugin/pluginlister.h"
+#include "norvane/plugin/progress.h"
+
+namespace nrv {
+
+Graph::Graph() = default;
+Graph::~Graph() = default;
+
+node Graph::addNode() {
+  node n(nodeIdBound());
+  nodeAlive_.push_back(1);
+  incidence_.emplace_back();
+  if (!nodesDirty_) nodes_.push_back(n);
+  ++nodeCount_;
+  return n;
+}
+
+void Graph::addNodes(unsigned n, std::vector<node>& added) {
+  unsigned first = nodeIdBound();
+  nodeAlive_.resize(first + n, 1);
+  incidence_.resize(first + n);
+  added.reserve(added.size() + n);
+  if (!nodesDirty_) nodes_.reserve(nodes_.size() + n);
+  for (unsigned i = 0; i < n; ++i) {
+    added.push_back(node(first + i));
+    if (!nodesDirty_) nodes_.push_back(node(first + i));
+  }
+  nodeCount_ += n;
+}
+
+void Graph::delNode(node n, bool) {
+  assert(isElement(n));
+  if (!isElement(n)) return;
+  // Copy: deleting edges changes the list.
+  std::vector<edge> incident = incidence_[n.id];
+  for (edge e : incident)
+    if (isElement(e)) delEdge(e);
+  for (auto& p : properties_) p.second->eraseNode(n);
+  nodeAlive_[n.id] = 0;
+  std::vector<edge>().swap(incidence_[n.id]);
+  --nodeCount_;
+  nodesDirty_ = true;
+}
+
+edge Graph::addEdge(node source, node target) {
+  assert(isElement(source) && isElement(target));
+  edge e(edgeIdBound());
+  edgeEnds_.push_back({source.id, target.id, true});
+  incidence_[source.id].push_back(e);
+  if (target != source)
+    incidence_[target.id].push_back(e);
+  else
+    incidence_[source.id].push_back(e);
+  if (!edgesDirty_) edges_.push_back(e);
+  ++edgeCount_;
+  return e;
+}
+
+void Graph::delEdge(edge e) {
+  assert(isElement(e));
+  if (!isElement(e)) return;
+  for (unsigned end : {edgeEnds_[e.id].source, edgeEnds_[e.id].target}) {
+    auto& list = incidence_[end];
+    list.erase(std::remove(list.begin(), list.end(), e), list.end());
+  }
+  for (auto& p : properties_) p.second->eraseEdge(e);
+  edgeEnds_[e.id].alive = false;
+  --edgeCount_;
+  edgesDirty_ = true;
+}
+
+void Graph::skipIds(unsigned nodeBound, unsigned edgeBound) {
+  if (nodeBound > nodeIdBound()) {
+    nodeAlive_.resize(nodeBound, 0);
+    incidence_.resize(nodeBound);
+  }
+  if (edgeBound > edgeIdBound()) edgeEnds_.resize(edgeBound, Ends{0, 0, false});
+}
+
+const std::vector<node>& Graph::nodes() const {
+  if (nodesDirty_) {
+    nodes_.clear();
+    nodes_.reserve(nodeCount_);
+    for (unsigned i = 0; i < nodeAlive_.size(); ++i)
+      if (nodeAlive_[i]) nodes_.push_back(node(i));
+    nodesDirty_ = false;
+  }
+  return nodes_;
+}
+
+const std::vector<edge>& Graph::edges() const {
+  if (edgesDirty_) {
+    edges_.clear();
+    edges_.reserve(edgeCount_);
+    for (unsigned i = 0; i < edgeEnds_.size(); ++i)
+      if (edgeEnds_[i].alive) edges_.push_back(edge(i));
+    edgesDirty_ = false;
+  }
+  return edges_;
+}
+
+node Graph::opposite(edge e, node n) const {
+  const Ends& ends = edgeEnds_[e.id];
+  return node(ends.source == n.id ? ends.target : ends.source);
+}
+
+PropertyInterface* Graph::getProperty(const std::string& name) const {
+  auto it = properties_.find(name);
+  return it == properties_.end() ? nullptr : it->second.get();
+}
+
+void Graph::setViewDefaults(PropertyInterface* p) {
+  if (auto* color = dynamic_cast<ColorProperty*>(p); color && p->getName() == "viewColor") {
+    color->setAllNodeValue(Color(255, 95, 95));
+    color->setAllEdgeValue(Color(180, 180, 180));
+  }
+}
+
+void Graph::delLocalProperty(const std::string& name) { properties_.erase(name); }
+
+std::vector<std::string> Graph::getPropertyNames() const {
+  std::vector<std::string> names;
+  names.reserve(properties_.size());
+  for (const auto& p : properties_) names.push_back(p.first);
+  return names;
+}
+
+bool Graph::applyPropertyAlgorithm(const std::string& algorithm, PropertyInterface* result,
+                                   std::string& errorMessage, PluginProgress* progress,
+                                   DataSet* parameters) {
+  PluginProgress silent;
+  if (progress == nullptr) progress = &silent;
+  PluginLister* lister = PluginLister::instance();
+  if (!lister->pluginExists(algorithm)) {
+    errorMessage = "no algorithm named \"" + algorithm + "\"";
+    return false;
+  }
+  if (result == nullptr || result->getGraph() != this) {
+    errorMessage = "the result of \"" + algorithm + "\" must be a property of this graph";
+    return false;
+  }
+  DataSet noParameters;
+  AlgorithmContext context(this, parameters ? parameters : &noParameters, progress);
+  std::unique_ptr<Plugin> plugin(lister->getPluginObject(algorithm, &context));
+  auto* layout = dynamic_cast<LayoutAlgorithm*>(plugin.get());
+  auto* target = dynamic_cast<LayoutProperty*>(result);
+  if (layout == nullptr) {
+    errorMessage = "\"" + algorithm + "\" is not a property algorithm";
+    return false;
+  }
+  if (target == nullptr) {
+    errorMessage = "\"" + algorithm + "\" writes a layout, not a " + result->getTypename();
+    return false;
+  }
+  // The algorithm works on a copy so that a failure leaves the target as it was.
+  LayoutProperty scratch(this);
+  scratch.copy(*target);
+  layout->result = &scratch;
+  if (!layout->check(errorMessage)) return false;
+  bool ok = layout->run();
+  if (!ok || progress->state() == ProgressState::Cancel) {
+    errorMessage = progress->getError();
+    if (errorMessage.empty())
+      errorMessage = ok ? "\"" + algorithm + "\" was cancelled" : "\"" + algorithm + "\" failed";
+    return false;
+  }
+  target->copy(scratch);
+  return true;
+}
+
+}  // namespace nrv

@@ -1,0 +1,109 @@
+// The graph store: nodes and edges with dense ids, and named typed properties.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "norvane/graph/property.h"
+#include "norvane/graph/types.h"
+
+namespace nrv {
+
+class DataSet;
+class PluginProgress;
+
+/// A directed multigraph (self-loops and parallel edges allowed). Ids are handed out densely
+/// from 0 and never reused, so a deleted element leaves a gap below nodeIdBound().
+/// Handles of another graph, or of deleted elements, are rejected by isElement(); the other
+/// operations expect valid elements of this graph (checked only by assert).
+class Graph {
+ public:
+  Graph();
+  ~Graph();
+  Graph(const Graph&) = delete;
+  Graph& operator=(const Graph&) = delete;
+
+  node addNode();
+  /// Adds `n` nodes with one allocation per array and appends them to `added`.
+  void addNodes(unsigned n, std::vector<node>& added);
+  /// Deletes the node and its edges. There are no subgraphs here, so `deleteInAllGraphs`
+  /// changes nothing.
+  void delNode(node n, bool deleteInAllGraphs = false);
+  edge addEdge(node source, node target);
+  void delEdge(edge e);
+  /// Makes the next ids handed out at least these bounds, leaving the ids skipped as gaps
+  /// (for readers that restore a graph with its ids). Lower bounds change nothing.
+  void skipIds(unsigned nodeIdBound, unsigned edgeIdBound);
+
+  bool isElement(node n) const { return n.id < nodeAlive_.size() && nodeAlive_[n.id]; }
+  bool isElement(edge e) const { return e.id < edgeEnds_.size() && edgeEnds_[e.id].alive; }
+  unsigned numberOfNodes() const { return nodeCount_; }
+  unsigned numberOfEdges() const { return edgeCount_; }
+  /// Live nodes (edges), ascending ids.
+  const std::vector<node>& nodes() const;
+  const std::vector<edge>& edges() const;
+  /// One more than the largest id ever given: the size for arrays indexed by id.
+  unsigned nodeIdBound() const { return static_cast<unsigned>(nodeAlive_.size()); }
+  unsigned edgeIdBound() const { return static_cast<unsigned>(edgeEnds_.size()); }
+
+  node source(edge e) const { return node(edgeEnds_[e.id].source); }
+  node target(edge e) const { return node(edgeEnds_[e.id].target); }
+  node opposite(edge e, node n) const;
+  /// Edges in and out of `n`, in order of creation; a self-loop appears twice.
+  const std::vector<edge>& incidentEdges(node n) const { return incidence_[n.id]; }
+  unsigned deg(node n) const { return static_cast<unsigned>(incidence_[n.id].size()); }
+
+  /// The property of that name, created as a local property of kind P when absent; nullptr
+  /// when a property of that name exists with another kind. The graph owns it. A new
+  /// "viewColor" starts with the host's colours (nodes 255,95,95; edges 180,180,180).
+  template <class P>
+  P* getProperty(const std::string& name) {
+    auto it = properties_.find(name);
+    if (it != properties_.end()) return dynamic_cast<P*>(it->second.get());
+    auto* p = new P(this, name);
+    properties_.emplace(name, std::unique_ptr<PropertyInterface>(p));
+    setViewDefaults(p);
+    return p;
+  }
+  template <class P>
+  P* getLocalProperty(const std::string& name) {
+    return getProperty<P>(name);
+  }
+  /// The property of that name of any kind, or nullptr.
+  PropertyInterface* getProperty(const std::string& name) const;
+  bool existProperty(const std::string& name) const { return properties_.count(name) != 0; }
+  bool existLocalProperty(const std::string& name) const { return existProperty(name); }
+  /// Deletes the property; pointers to it dangle afterwards. Absent names are ignored.
+  void delLocalProperty(const std::string& name);
+  /// Names of all properties, sorted.
+  std::vector<std::string> getPropertyNames() const;
+
+  /// Runs the algorithm registered under `algorithm` into `result` (for a layout algorithm, a
+  /// LayoutProperty of this graph). The result is written only when the algorithm succeeds or
+  /// is stopped, not when it fails or is cancelled. Returns false with a one-line message in
+  /// `errorMessage` when the name is unknown, the property does not fit, check() refuses or
+  /// run() fails. Without `progress` a silent one is used.
+  bool applyPropertyAlgorithm(const std::string& algorithm, PropertyInterface* result,
+                              std::string& errorMessage, PluginProgress* progress = nullptr,
+                              DataSet* parameters = nullptr);
+
+ private:
+  void setViewDefaults(PropertyInterface* p);
+  struct Ends {
+    unsigned source, target;
+    bool alive;
+  };
+  std::vector<char> nodeAlive_;
+  std::vector<std::vector<edge>> incidence_;
+  std::vector<Ends> edgeEnds_;
+  unsigned nodeCount_ = 0, edgeCount_ = 0;
+  // Deletions only mark the lists dirty; they are compacted on the next read.
+  mutable std::vector<node> nodes_;
+  mutable std::vector<edge> edges_;
+  mutable bool nodesDirty_ = false, edgesDirty_ = false;
+  std::map<std::string, std::unique_ptr<PropertyInterface>> properties_;
+};
+
+}  // namespace nrv

@@ -1,0 +1,173 @@
+// Typed node and edge properties: values in arrays indexed by id, with the default held once.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "norvane/graph/color.h"
+#include "norvane/graph/coord.h"
+#include "norvane/graph/types.h"
+#include "norvane/graph/valuetext.h"
+
+namespace nrv {
+
+class Graph;
+
+/// What every property offers without knowing its value type.
+class PropertyInterface {
+ public:
+  PropertyInterface(Graph* graph, std::string name) : graph_(graph), name_(std::move(name)) {}
+  virtual ~PropertyInterface();
+  PropertyInterface(const PropertyInterface&) = delete;
+  PropertyInterface& operator=(const PropertyInterface&) = delete;
+
+  const std::string& getName() const { return name_; }
+  Graph* getGraph() const { return graph_; }
+  /// "string", "int", "double", "bool", "color", "layout", "int vector" or "string vector".
+  virtual std::string getTypename() const = 0;
+
+  /// Converts `text` strictly (see valuetext.h) and stores it; false and nothing stored when
+  /// the text is not a value of this kind.
+  virtual bool setNodeStringValue(node n, const std::string& text) = 0;
+  virtual bool setEdgeStringValue(edge e, const std::string& text) = 0;
+  virtual bool setAllNodeStringValue(const std::string& text) = 0;
+  virtual bool setAllEdgeStringValue(const std::string& text) = 0;
+  virtual std::string getNodeStringValue(node n) const = 0;
+  virtual std::string getEdgeStringValue(edge e) const = 0;
+  virtual std::string getNodeDefaultStringValue() const = 0;
+  virtual std::string getEdgeDefaultStringValue() const = 0;
+
+  virtual bool nodeValueIsDefault(node n) const = 0;
+  virtual bool edgeValueIsDefault(edge e) const = 0;
+  /// Live nodes (edges) of the graph whose value differs from the default.
+  virtual unsigned numberOfNonDefaultValuatedNodes() const = 0;
+  virtual unsigned numberOfNonDefaultValuatedEdges() const = 0;
+
+ protected:
+  friend class Graph;
+  // The graph resets the values of elements it deletes, so that ids are never seen again.
+  virtual void eraseNode(node n) = 0;
+  virtual void eraseEdge(edge e) = 0;
+
+ private:
+  Graph* graph_;
+  std::string name_;
+};
+
+/// A property whose values are of type T. Elements never set hold the default; reading an id
+/// that was never valuated, or of a deleted element, gives the default.
+template <class T>
+class TypedProperty : public PropertyInterface {
+ public:
+  using value_type = T;
+  TypedProperty(Graph* graph, std::string name) : PropertyInterface(graph, std::move(name)) {}
+
+  void setNodeValue(node n, const T& v) { set(nodeValues_, n.id, v, nodeDefault_); }
+  void setEdgeValue(edge e, const T& v) { set(edgeValues_, e.id, v, edgeDefault_); }
+  const T& getNodeValue(node n) const { return get(nodeValues_, n.id, nodeDefault_); }
+  const T& getEdgeValue(edge e) const { return get(edgeValues_, e.id, edgeDefault_); }
+  /// Makes `v` the default and the value of every node, including nodes created later.
+  void setAllNodeValue(const T& v) {
+    nodeDefault_ = v;
+    std::vector<Box>().swap(nodeValues_);
+  }
+  void setAllEdgeValue(const T& v) {
+    edgeDefault_ = v;
+    std::vector<Box>().swap(edgeValues_);
+  }
+  const T& getNodeDefaultValue() const { return nodeDefault_; }
+  const T& getEdgeDefaultValue() const { return edgeDefault_; }
+  /// Takes over defaults and values of `other` (a property of the same graph).
+  void copy(const TypedProperty<T>& other) {
+    nodeDefault_ = other.nodeDefault_;
+    edgeDefault_ = other.edgeDefault_;
+    nodeValues_ = other.nodeValues_;
+    edgeValues_ = other.edgeValues_;
+  }
+
+  bool setNodeStringValue(node n, const std::string& text) override {
+    T v;
+    if (!fromText(text, v)) return false;
+    setNodeValue(n, v);
+    return true;
+  }
+  bool setEdgeStringValue(edge e, const std::string& text) override {
+    T v;
+    if (!fromText(text, v)) return false;
+    setEdgeValue(e, v);
+    return true;
+  }
+  bool setAllNodeStringValue(const std::string& text) override {
+    T v;
+    if (!fromText(text, v)) return false;
+    setAllNodeValue(v);
+    return true;
+  }
+  bool setAllEdgeStringValue(const std::string& text) override {
+    T v;
+    if (!fromText(text, v)) return false;
+    setAllEdgeValue(v);
+    return true;
+  }
+  std::string getNodeStringValue(node n) const override { return toText(getNodeValue(n)); }
+  std::string getEdgeStringValue(edge e) const override { return toText(getEdgeValue(e)); }
+  std::string getNodeDefaultStringValue() const override { return toText(nodeDefault_); }
+  std::string getEdgeDefaultStringValue() const override { return toText(edgeDefault_); }
+
+  bool nodeValueIsDefault(node n) const override { return getNodeValue(n) == nodeDefault_; }
+  bool edgeValueIsDefault(edge e) const override { return getEdgeValue(e) == edgeDefault_; }
+  unsigned numberOfNonDefaultValuatedNodes() const override;
+  unsigned numberOfNonDefaultValuatedEdges() const override;
+
+ protected:
+  void eraseNode(node n) override { reset(nodeValues_, n.id, nodeDefault_); }
+  void eraseEdge(edge e) override { reset(edgeValues_, e.id, edgeDefault_); }
+
+ private:
+  // A box keeps std::vector<bool> from standing in for the array of booleans.
+  struct Box {
+    T v;
+  };
+  void set(std::vector<Box>& values, unsigned id, const T& v, const T& def);
+  static const T& get(const std::vector<Box>& values, unsigned id, const T& def) {
+    return id < values.size() ? values[id].v : def;
+  }
+  static void reset(std::vector<Box>& values, unsigned id, const T& def) {
+    if (id < values.size()) values[id].v = def;
+  }
+
+  T nodeDefault_{}, edgeDefault_{};
+  std::vector<Box> nodeValues_, edgeValues_;
+};
+
+extern template class TypedProperty<std::string>;
+extern template class TypedProperty<int>;
+extern template class TypedProperty<double>;
+extern template class TypedProperty<bool>;
+extern template class TypedProperty<Color>;
+extern template class TypedProperty<Coord>;
+extern template class TypedProperty<std::vector<int>>;
+extern template class TypedProperty<std::vector<std::string>>;
+
+#define NRV_DECLARE_PROPERTY(Name, Type)                                                          \
+  class Name final : public TypedProperty<Type> {                                                 \
+   public:                                                                                        \
+    explicit Name(Graph* graph, std::string name = "") : TypedProperty(graph, std::move(name)) {} \
+    std::string getTypename() const override;                                                     \
+  };
+
+/// Text values, stored as the bytes given.
+NRV_DECLARE_PROPERTY(StringProperty, std::string)
+/// 32-bit integers.
+NRV_DECLARE_PROPERTY(IntegerProperty, int)
+NRV_DECLARE_PROPERTY(DoubleProperty, double)
+NRV_DECLARE_PROPERTY(BooleanProperty, bool)
+NRV_DECLARE_PROPERTY(ColorProperty, Color)
+/// Node positions (and edge bends, unused here).
+NRV_DECLARE_PROPERTY(LayoutProperty, Coord)
+NRV_DECLARE_PROPERTY(IntegerVectorProperty, std::vector<int>)
+NRV_DECLARE_PROPERTY(StringVectorProperty, std::vector<std::string>)
+
+#undef NRV_DECLARE_PROPERTY
+
+}  // namespace nrv

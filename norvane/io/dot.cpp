@@ -1,0 +1,48 @@
+// The Graphviz DOT writer.
+#include <cstdio>
+#include <ostream>
+
+#include "norvane/graph/graph.h"
+#include "norvane/io/export.h"
+#include "norvane/io/utf8.h"
+
+namespace nrv {
+
+void writeDot(const Graph& g, std::ostream& out) {
+  const auto* color = dynamic_cast<const ColorProperty*>(g.getProperty("viewColor"));
+  const auto* layout = dynamic_cast<const LayoutProperty*>(g.getProperty("viewLayout"));
+  const auto* label = dynamic_cast<const StringProperty*>(g.getProperty("viewLabel"));
+  out << "digraph G {\n  node [style=filled];\n";
+  char hex[16];
+  auto colour = [&](const Color& c) {
+    std::snprintf(hex, sizeof hex, "\"#%02x%02x%02x%02x\"", c.r, c.g, c.b, c.a);
+    return hex;
+  };
+  for (node n : g.nodes()) {
+    // Without a label the node's name, its id, is shown.
+    const char* sep = " [";
+    out << "  " << n.id;
+    if (label) {
+      out << sep << "label=" << io::dotQuote(label->getNodeValue(n));
+      sep = ", ";
+    }
+    if (layout) {
+      Coord c = layout->getNodeValue(n);
+      out << sep << "pos=\"" << realText(c.x) << "," << realText(c.y) << "\"";
+      sep = ", ";
+    }
+    if (color) {
+      out << sep << "fillcolor=" << colour(color->getNodeValue(n));
+      sep = ", ";
+    }
+    out << (sep[0] == ',' ? "];\n" : ";\n");
+  }
+  for (edge e : g.edges()) {
+    out << "  " << g.source(e).id << " -> " << g.target(e).id;
+    if (color) out << " [color=" << colour(color->getEdgeValue(e)) << "]";
+    out << ";\n";
+  }
+  out << "}\n";
+}
+
+}  // namespace nrv

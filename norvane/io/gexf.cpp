@@ -1,0 +1,131 @@
+// The GEXF 1.3 writer; elements are escaped by pugixml and streamed one at a time.
+#include <ostream>
+#include <pugixml.hpp>
+
+#include "norvane/graph/graph.h"
+#include "norvane/io/export.h"
+#include "norvane/io/visit.h"
+#include "norvane/io/xmlvalues.h"
+
+namespace nrv {
+namespace {
+
+using namespace io;
+
+const char* gexfType(const PropertyInterface& p) {
+  const std::string t = p.getTypename();
+  if (t == "int") return "integer";
+  if (t == "double") return "double";
+  if (t == "bool") return "boolean";
+  if (t == "int vector") return "listinteger";
+  if (t == "string vector") return "liststring";
+  return "string";
+}
+
+// GEXF shapes for the host's shape codes.
+const char* gexfShape(int code) {
+  switch (code) {
+    case 0:
+      return "square";
+    case 1:
+      return "triangle";
+    case 2:
+      return "diamond";
+    default:
+      return "disc";
+  }
+}
+
+void vizColor(pugi::xml_node parent, const Color& c) {
+  pugi::xml_node v = parent.append_child("viz:color");
+  v.append_attribute("r") = c.r;
+  v.append_attribute("g") = c.g;
+  v.append_attribute("b") = c.b;
+  v.append_attribute("a") = realText(c.a / 255.0).c_str();
+}
+
+template <class Element>
+void attValues(const std::vector<Column>& columns, Element e, bool isNode, pugi::xml_node parent) {
+  pugi::xml_node values;
+  for (const Column& c : columns) {
+    bool def = isNode ? c.p->nodeValueIsDefault(node(e.id)) : c.p->edgeValueIsDefault(edge(e.id));
+    if (def) continue;
+    if (!values) values = parent.append_child("attvalues");
+    io::visitProperty(c.p, [&](const auto& tp) {
+      const auto& v = isNode ? tp.getNodeValue(node(e.id)) : tp.getEdgeValue(edge(e.id));
+      pugi::xml_node a = values.append_child("attvalue");
+      a.append_attribute("for") = (isNode ? c.nodeKey : c.edgeKey).c_str();
+      a.append_attribute("value") = xmlValue(v).c_str();
+    });
+  }
+}
+
+}  // namespace
+
+void writeGexf(const Graph& g, std::ostream& out) {
+  ElementWriter w(out);
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<gexf xmlns=\"http://gexf.net/1.3\" xmlns:viz=\"http://gexf.net/1.3/viz\" "
+         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+         "xsi:schemaLocation=\"http://gexf.net/1.3 http://gexf.net/1.3/gexf.xsd\" "
+         "version=\"1.3\">\n"
+         "  <graph mode=\"static\" defaultedgetype=\"directed\">\n";
+  const auto* color = dynamic_cast<const ColorProperty*>(g.getProperty("viewColor"));
+  const auto* layout = dynamic_cast<const LayoutProperty*>(g.getProperty("viewLayout"));
+  const auto* label = dynamic_cast<const StringProperty*>(g.getProperty("viewLabel"));
+  const auto* shape = dynamic_cast<const IntegerProperty*>(g.getProperty("viewShape"));
+  std::vector<Column> columns;
+  for (const std::string& name : g.getPropertyNames()) {
+    const PropertyInterface* p = g.getProperty(name);
+    if (p == color || p == layout) continue;
+    unsigned id = static_cast<unsigned>(columns.size());
+    columns.push_back({p, std::to_string(id), std::to_string(id)});
+  }
+  for (int side = 0; side < 2; ++side) {
+    out << "    <attributes class=\"" << (side == 0 ? "node" : "edge") << "\">\n";
+    for (const Column& c : columns) {
+      pugi::xml_node a = w.start("attribute");
+      a.append_attribute("id") = c.nodeKey.c_str();
+      a.append_attribute("title") = io::xmlText(c.p->getName()).c_str();
+      a.append_attribute("type") = gexfType(*c.p);
+      io::visitProperty(c.p, [&](const auto& tp) {
+        std::string def = xmlValue(side == 0 ? tp.getNodeDefaultValue() : tp.getEdgeDefaultValue());
+        if (!def.empty()) a.append_child("default").text() = def.c_str();
+      });
+      w.flush(3);
+    }
+    out << "    </attributes>\n";
+  }
+  out << "    <nodes>\n";
+  for (node n : g.nodes()) {
+    pugi::xml_node x = w.start("node");
+    x.append_attribute("id") = n.id;
+    std::string text = label ? io::xmlText(label->getNodeValue(n)) : std::to_string(n.id);
+    x.append_attribute("label") = text.c_str();
+    attValues(columns, n, true, x);
+    if (color) vizColor(x, color->getNodeValue(n));
+    if (layout) {
+      Coord c = layout->getNodeValue(n);
+      pugi::xml_node v = x.append_child("viz:position");
+      v.append_attribute("x") = realText(c.x).c_str();
+      v.append_attribute("y") = realText(c.y).c_str();
+      v.append_attribute("z") = realText(c.z).c_str();
+    }
+    if (shape)
+      x.append_child("viz:shape").append_attribute("value") = gexfShape(shape->getNodeValue(n));
+    w.flush(3);
+  }
+  out << "    </nodes>\n    <edges>\n";
+  for (edge e : g.edges()) {
+    pugi::xml_node x = w.start("edge");
+    x.append_attribute("id") = e.id;
+    x.append_attribute("source") = g.source(e).id;
+    x.append_attribute("target") = g.target(e).id;
+    attValues(columns, e, false, x);
+    if (color) vizColor(x, color->getEdgeValue(e));
+    w.flush(3);
+  }
+  out << "    </edges>\n  </graph>\n</gexf>\n";
+}
+
+}  // namespace nrv

@@ -1,0 +1,344 @@
+// Pictures of a graph: SVG (textures embedded as data: URIs) and PNG through Qt's painter.
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <pugixml.hpp>
+
+#include "norvane/graph/graph.h"
+#include "norvane/io/export.h"
+#include "norvane/io/utf8.h"
+
+namespace nrv {
+namespace {
+
+constexpr const char* kLayoutAlgorithm = "FM^3 (OGDF)";
+
+// Everything a picture shows, in pixels, with y pointing down.
+struct Scene {
+  struct Node {
+    double x, y, r;
+    Color color;
+    int shape;
+    std::string label;
+    int labelPosition;
+    int texture;  // index into textures, or -1
+  };
+  struct Edge {
+    double x1, y1, x2, y2;
+    Color color;
+    bool loop;
+  };
+  double width = 0, height = 0, fontSize = 10;
+  std::vector<Node> nodes;
+  std::vector<Edge> edges;
+  std::vector<QImage> textures;
+};
+
+// Positions of the graph, or a fresh layout when it has none.
+void positions(const Graph& g, LayoutProperty& out) {
+  const auto* layout = dynamic_cast<const LayoutProperty*>(g.getProperty("viewLayout"));
+  if (layout && (layout->numberOfNonDefaultValuatedNodes() > 0 || g.numberOfNodes() < 2)) {
+    out.copy(*layout);
+    return;
+  }
+  std::string error;
+  // The property is not one of the graph's, so the graph itself stays as it is.
+  if (const_cast<Graph&>(g).applyPropertyAlgorithm(kLayoutAlgorithm, &out, error)) return;
+  // No layout available: a circle still shows every node and edge.
+  const auto& nodes = g.nodes();
+  double r = 10.0 * static_cast<double>(nodes.size());
+  for (size_t k = 0; k < nodes.size(); ++k) {
+    double a = 2 * M_PI * static_cast<double>(k) / static_cast<double>(nodes.size());
+    out.setNodeValue(
+        nodes[k], Coord(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))));
+  }
+}
+
+QImage loadTexture(const std::string& path) {
+  QImage image;
+  QFile file(QString::fromStdString(path));
+  if (file.open(QIODevice::ReadOnly)) image.loadFromData(file.readAll());
+  return image;
+}
+
+Scene buildScene(const Graph& g) {
+  Scene s;
+  LayoutProperty where(const_cast<Graph*>(&g));
+  positions(g, where);
+  const auto* color = dynamic_cast<const ColorProperty*>(g.getProperty("viewColor"));
+  const auto* label = dynamic_cast<const StringProperty*>(g.getProperty("viewLabel"));
+  const auto* labelPos = dynamic_cast<const IntegerProperty*>(g.getProperty("viewLabelPosition"));
+  const auto* shape = dynamic_cast<const IntegerProperty*>(g.getProperty("viewShape"));
+  const auto* texture = dynamic_cast<const StringProperty*>(g.getProperty("viewTexture"));
+
+  const auto& nodes = g.nodes();
+  double minX = 0, maxX = 0, minY = 0, maxY = 0;
+  bool first = true;
+  for (node n : nodes) {
+    Coord c = where.getNodeValue(n);
+    if (!std::isfinite(c.x) || !std::isfinite(c.y)) continue;
+    if (first) {
+      minX = maxX = c.x;
+      minY = maxY = c.y;
+      first = false;
+    }
+    minX = std::min<double>(minX, c.x), maxX = std::max<double>(maxX, c.x);
+    minY = std::min<double>(minY, c.y), maxY = std::max<double>(maxY, c.y);
+  }
+  double span = std::max(maxX - minX, maxY - minY);
+  double count = std::max<double>(1, static_cast<double>(nodes.size()));
+  // About 30 pixels per node on average, within bounds a viewer copes with.
+  double canvas = std::clamp(30 * std::sqrt(count), 300.0, 6000.0);
+  double scale = span > 0 ? canvas / span : 1;
+  double cell = canvas / std::sqrt(count);
+  double radius = std::clamp(0.35 * cell, 1.5, 12.0);
+  s.fontSize = std::clamp(radius * 1.1, 3.0, 12.0);
+  double margin = radius + 4 * s.fontSize + 10;
+  s.width = (maxX - minX) * scale + 2 * margin;
+  s.height = (maxY - minY) * scale + 2 * margin;
+
+  std::map<std::string, int> textureIndex;
+  std::vector<std::pair<double, double>> at(g.nodeIdBound(), {margin, margin});
+  for (node n : nodes) {
+    Coord c = where.getNodeValue(n);
+    double x = std::isfinite(c.x) ? margin + (c.x - minX) * scale : margin;
+    double y = std::isfinite(c.y) ? margin + (maxY - c.y) * scale : margin;  // y grows upward
+    at[n.id] = {x, y};
+    Scene::Node item{x,
+                     y,
+                     radius,
+                     color ? color->getNodeValue(n) : Color::Gray,
+                     shape ? shape->getNodeValue(n) : 4,
+                     label ? label->getNodeValue(n) : "",
+                     labelPos ? labelPos->getNodeValue(n) : 0,
+                     -1};
+    if (texture && !texture->getNodeValue(n).empty()) {
+      const std::string& path = texture->getNodeValue(n);
+      auto it = textureIndex.find(path);
+      if (it == textureIndex.end()) {
+        QImage image = loadTexture(path);
+        int index = -1;
+        if (!image.isNull()) {
+          index = static_cast<int>(s.textures.size());
+          s.textures.push_back(image);
+        }
+        it = textureIndex.emplace(path, index).first;
+      }
+      item.texture = it->second;
+    }
+    s.nodes.push_back(std::move(item));
+  }
+  for (edge e : g.edges()) {
+    auto a = at[g.source(e).id], b = at[g.target(e).id];
+    s.edges.push_back({a.first, a.second, b.first, b.second,
+                       color ? color->getEdgeValue(e) : Color::Gray, g.source(e) == g.target(e)});
+  }
+  return s;
+}
+
+// Where a label goes for the host's label position codes: 0 centre, 1 top, 2 bottom, 3 left,
+// 4 right. Returns the anchor and the text alignment ("middle", "start", "end").
+std::pair<std::pair<double, double>, const char*> labelAnchor(const Scene::Node& n, double font) {
+  switch (n.labelPosition) {
+    case 1:
+      return {{n.x, n.y - n.r - 0.3 * font}, "middle"};
+    case 2:
+      return {{n.x, n.y + n.r + font}, "middle"};
+    case 3:
+      return {{n.x - n.r - 0.3 * font, n.y + 0.35 * font}, "end"};
+    case 4:
+      return {{n.x + n.r + 0.3 * font, n.y + 0.35 * font}, "start"};
+    default:
+      return {{n.x, n.y + 0.35 * font}, "middle"};
+  }
+}
+
+std::string num(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  return buf;
+}
+
+std::string rgb(const Color& c) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c.r, c.g, c.b);
+  return buf;
+}
+
+QByteArray pngBytes(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+}  // namespace
+
+void writeSvg(const Graph& g, std::ostream& out) {
+  Scene s = buildScene(g);
+  pugi::xml_document doc;
+  pugi::xml_node svg = doc.append_child("svg");
+  svg.append_attribute("xmlns") = "http://www.w3.org/2000/svg";
+  svg.append_attribute("xmlns:xlink") = "http://www.w3.org/1999/xlink";
+  svg.append_attribute("version") = "1.1";
+  svg.append_attribute("width") = num(s.width).c_str();
+  svg.append_attribute("height") = num(s.height).c_str();
+  svg.append_attribute("viewBox") = ("0 0 " + num(s.width) + " " + num(s.height)).c_str();
+  pugi::xml_node defs = svg.append_child("defs");
+  for (size_t k = 0; k < s.textures.size(); ++k) {
+    // Each picture is embedded once and drawn by reference.
+    const QImage& image = s.textures[k];
+    pugi::xml_node symbol = defs.append_child("symbol");
+    symbol.append_attribute("id") = ("texture" + std::to_string(k)).c_str();
+    symbol.append_attribute("viewBox") =
+        ("0 0 " + std::to_string(image.width()) + " " + std::to_string(image.height())).c_str();
+    pugi::xml_node img = symbol.append_child("image");
+    img.append_attribute("width") = image.width();
+    img.append_attribute("height") = image.height();
+    img.append_attribute("xlink:href") =
+        ("data:image/png;base64," + pngBytes(image).toBase64().toStdString()).c_str();
+  }
+  pugi::xml_node background = svg.append_child("rect");
+  background.append_attribute("width") = "100%";
+  background.append_attribute("height") = "100%";
+  background.append_attribute("fill") = "white";
+
+  pugi::xml_node edges = svg.append_child("g");
+  edges.append_attribute("stroke-width") = "1";
+  edges.append_attribute("fill") = "none";
+  for (const Scene::Edge& e : s.edges) {
+    pugi::xml_node line;
+    if (e.loop) {
+      line = edges.append_child("circle");
+      line.append_attribute("cx") = num(e.x1 + s.fontSize).c_str();
+      line.append_attribute("cy") = num(e.y1 - s.fontSize).c_str();
+      line.append_attribute("r") = num(s.fontSize).c_str();
+    } else {
+      line = edges.append_child("line");
+      line.append_attribute("x1") = num(e.x1).c_str();
+      line.append_attribute("y1") = num(e.y1).c_str();
+      line.append_attribute("x2") = num(e.x2).c_str();
+      line.append_attribute("y2") = num(e.y2).c_str();
+    }
+    line.append_attribute("stroke") = rgb(e.color).c_str();
+    line.append_attribute("stroke-opacity") = num(e.color.a / 255.0 * 0.7).c_str();
+  }
+  pugi::xml_node nodes = svg.append_child("g");
+  nodes.append_attribute("stroke") = "#333333";
+  nodes.append_attribute("stroke-width") = "0.5";
+  for (const Scene::Node& n : s.nodes) {
+    pugi::xml_node shape;
+    if (n.shape == 0) {
+      shape = nodes.append_child("rect");
+      shape.append_attribute("x") = num(n.x - n.r).c_str();
+      shape.append_attribute("y") = num(n.y - n.r).c_str();
+      shape.append_attribute("width") = num(2 * n.r).c_str();
+      shape.append_attribute("height") = num(2 * n.r).c_str();
+    } else {
+      shape = nodes.append_child("circle");
+      shape.append_attribute("cx") = num(n.x).c_str();
+      shape.append_attribute("cy") = num(n.y).c_str();
+      shape.append_attribute("r") = num(n.r).c_str();
+    }
+    shape.append_attribute("fill") = rgb(n.color).c_str();
+    if (n.color.a != 255) shape.append_attribute("fill-opacity") = num(n.color.a / 255.0).c_str();
+    if (n.texture >= 0) {
+      pugi::xml_node use = nodes.append_child("use");
+      use.append_attribute("xlink:href") = ("#texture" + std::to_string(n.texture)).c_str();
+      use.append_attribute("x") = num(n.x - n.r).c_str();
+      use.append_attribute("y") = num(n.y - n.r).c_str();
+      use.append_attribute("width") = num(2 * n.r).c_str();
+      use.append_attribute("height") = num(2 * n.r).c_str();
+    }
+  }
+  pugi::xml_node labels = svg.append_child("g");
+  labels.append_attribute("font-family") = "DejaVu Sans, Verdana, sans-serif";
+  labels.append_attribute("font-size") = num(s.fontSize).c_str();
+  labels.append_attribute("fill") = "#000000";
+  for (const Scene::Node& n : s.nodes) {
+    if (n.label.empty()) continue;
+    auto anchor = labelAnchor(n, s.fontSize);
+    pugi::xml_node text = labels.append_child("text");
+    text.append_attribute("x") = num(anchor.first.first).c_str();
+    text.append_attribute("y") = num(anchor.first.second).c_str();
+    text.append_attribute("text-anchor") = anchor.second;
+    text.text() = io::xmlText(n.label).c_str();
+  }
+  doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  out << "\n";
+}
+
+void writePng(const Graph& g, const std::string& path) {
+  // Text needs Qt's font database, which exists only with a GUI application object; one made
+  // here lives for this call only, since tearing it down among static destructors crashes.
+  std::unique_ptr<QGuiApplication> app;
+  if (QCoreApplication::instance() == nullptr) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "norvane";
+    static char* argv[] = {name, nullptr};
+    // Start-up chatter (a missing XDG_RUNTIME_DIR) is no concern of a command line tool.
+    QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    app = std::make_unique<QGuiApplication>(argc, argv);
+    qInstallMessageHandler(previous);
+  }
+  Scene s = buildScene(g);
+  QImage image(static_cast<int>(std::ceil(s.width)), static_cast<int>(std::ceil(s.height)),
+               QImage::Format_ARGB32);
+  if (image.isNull()) throw io_error(path + ": picture too large");
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  for (const Scene::Edge& e : s.edges) {
+    QColor c(e.color.r, e.color.g, e.color.b, static_cast<int>(e.color.a * 0.7));
+    p.setPen(QPen(c, 1));
+    p.setBrush(Qt::NoBrush);
+    if (e.loop)
+      p.drawEllipse(QPointF(e.x1 + s.fontSize, e.y1 - s.fontSize), s.fontSize, s.fontSize);
+    else
+      p.drawLine(QPointF(e.x1, e.y1), QPointF(e.x2, e.y2));
+  }
+  p.setPen(QPen(QColor(0x33, 0x33, 0x33), 0.5));
+  for (const Scene::Node& n : s.nodes) {
+    p.setBrush(QColor(n.color.r, n.color.g, n.color.b, n.color.a));
+    QRectF box(n.x - n.r, n.y - n.r, 2 * n.r, 2 * n.r);
+    if (n.shape == 0)
+      p.drawRect(box);
+    else
+      p.drawEllipse(box);
+    if (n.texture >= 0) p.drawImage(box, s.textures[n.texture]);
+  }
+  QFont font("DejaVu Sans");
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(s.fontSize))));
+  p.setFont(font);
+  p.setPen(Qt::black);
+  for (const Scene::Node& n : s.nodes) {
+    if (n.label.empty()) continue;
+    auto anchor = labelAnchor(n, s.fontSize);
+    QString text = QString::fromUtf8(io::xmlText(n.label).c_str());
+    double w = p.fontMetrics().horizontalAdvance(text);
+    double x = anchor.first.first;
+    if (std::string(anchor.second) == "middle")
+      x -= w / 2;
+    else if (std::string(anchor.second) == "end")
+      x -= w;
+    p.drawText(QPointF(x, anchor.first.second), text);
+  }
+  p.end();
+  if (!image.save(QString::fromStdString(path), "PNG"))
+    throw io_error(path + ": cannot be written");
+}
+
+}  // namespace nrv

@@ -1,0 +1,72 @@
+// Helpers shared by the XML writers: value texts and streaming of single elements.
+#pragma once
+
+#include <ostream>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "norvane/graph/property.h"
+#include "norvane/io/utf8.h"
+
+namespace nrv {
+namespace io {
+
+/// Lists as JSON array text, the form XML formats carry them in.
+inline std::string jsonList(const std::vector<int>& v) {
+  std::string out = "[";
+  for (size_t k = 0; k < v.size(); ++k) out += (k ? ", " : "") + std::to_string(v[k]);
+  return out + "]";
+}
+inline std::string jsonList(const std::vector<std::string>& v) {
+  std::string out = "[";
+  for (size_t k = 0; k < v.size(); ++k) out += (k ? ", " : "") + jsonQuote(v[k]);
+  return out + "]";
+}
+
+// A value in the text form of the XML formats; lists and compound values as JSON text.
+inline std::string xmlValue(const std::string& v) { return xmlText(v); }
+inline std::string xmlValue(int v) { return std::to_string(v); }
+inline std::string xmlValue(double v) { return realText(v); }
+inline std::string xmlValue(bool v) { return v ? "true" : "false"; }
+inline std::string xmlValue(const Color& c) {
+  return jsonList(std::vector<int>{c.r, c.g, c.b, c.a});
+}
+inline std::string xmlValue(const Coord& c) {
+  return "[" + realText(c.x) + ", " + realText(c.y) + ", " + realText(c.z) + "]";
+}
+inline std::string xmlValue(const std::vector<int>& v) { return jsonList(v); }
+inline std::string xmlValue(const std::vector<std::string>& v) { return xmlText(jsonList(v)); }
+
+// Prints one element built in a scratch document, then drops it.
+class ElementWriter {
+ public:
+  explicit ElementWriter(std::ostream& out) : out_(out) {}
+  pugi::xml_node start(const char* name) {
+    doc_.reset();
+    return doc_.append_child(name);
+  }
+  void flush(unsigned depth) {
+    doc_.first_child().print(out_, "  ", pugi::format_indent, pugi::encoding_utf8, depth);
+  }
+
+ private:
+  std::ostream& out_;
+  pugi::xml_document doc_;
+};
+
+// A property with the key ids it got in one file.
+struct Column {
+  const PropertyInterface* p;
+  std::string nodeKey, edgeKey;
+};
+
+inline bool isViewColor(const PropertyInterface* p) {
+  return p->getName() == "viewColor" && dynamic_cast<const ColorProperty*>(p);
+}
+inline bool isViewLayout(const PropertyInterface* p) {
+  return p->getName() == "viewLayout" && dynamic_cast<const LayoutProperty*>(p);
+}
+
+}  // namespace io
+}  // namespace nrv

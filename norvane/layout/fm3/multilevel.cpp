@@ -1,0 +1,373 @@
+// The multilevel driver: components, levels, force iterations with cooling, and packing.
+#include "norvane/layout/fm3/multilevel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "norvane/layout/fm3/levelgraph.h"
+#include "norvane/layout/fm3/multipoletree.h"
+#include "norvane/layout/fm3/packing.h"
+#include "norvane/layout/fm3/solarsystem.h"
+
+namespace nrv {
+namespace fm3 {
+
+namespace {
+
+struct Cancelled {};
+
+// Turns work into calls of the user's callback, at most once per thousandth. Each component
+// has a budget from an estimate; its actual work is clipped to it so the figure never falls.
+class Reporter {
+ public:
+  Reporter(const MultilevelLayout::Progress& progress, double total)
+      : progress_(progress), total_(std::max(total, 1.0)) {}
+  void beginComponent(double budget) {
+    done_ = end_;
+    end_ += budget;
+    advance(0);
+  }
+  void advance(double work) {
+    done_ = std::min(done_ + work, end_);
+    const int now = static_cast<int>(std::min(999.0, 1000.0 * done_ / total_));
+    if (now == reported_) return;
+    reported_ = now;
+    if (progress_ && !progress_(now, 1000)) throw Cancelled();
+  }
+
+ private:
+  const MultilevelLayout::Progress& progress_;
+  double total_;
+  double done_ = 0;
+  double end_ = 0;
+  int reported_ = -1;
+};
+
+double meanLength(const LevelGraph& g) {
+  if (g.length.empty()) return 1.0;
+  double sum = 0;
+  for (double l : g.length) sum += l;
+  return sum / g.length.size();
+}
+
+void scaleAboutCentroid(std::vector<Point>& pos, double f) {
+  double cx = 0, cy = 0;
+  for (const Point& p : pos) {
+    cx += p.x;
+    cy += p.y;
+  }
+  cx /= pos.size();
+  cy /= pos.size();
+  for (Point& p : pos) p = {cx + f * (p.x - cx), cy + f * (p.y - cy)};
+}
+
+double meanEdgeLength(const LevelGraph& g, const std::vector<Point>& pos) {
+  double sum = 0;
+  for (unsigned v = 0; v < g.numberOfNodes(); ++v)
+    for (unsigned k = g.offset[v]; k < g.offset[v + 1]; ++k)
+      sum += std::hypot(pos[v].x - pos[g.target[k]].x, pos[v].y - pos[g.target[k]].y);
+  return g.target.empty() ? 0.0 : sum / g.target.size();
+}
+
+// Scales positions so that edges are, on average, as long as desired.
+void matchEdgeLengths(const LevelGraph& g, std::vector<Point>& pos) {
+  const double actual = meanEdgeLength(g, pos);
+  if (actual > 0) scaleAboutCentroid(pos, meanLength(g) / actual);
+}
+
+enum class Spring { Logarithmic, Quadratic };
+
+// Attraction along an edge of desired length l at distance d, divided by d. The logarithmic
+// spring d^2/l ln(d/l) holds edges near their length; the quadratic one d^2/l lets short
+// edges give way to crowded neighbourhoods.
+inline double attraction(double d, double l, Spring spring) {
+  const double ratio = d / l;
+  return spring == Spring::Logarithmic ? ratio * std::log(std::max(ratio, 1e-9)) : ratio;
+}
+
+// Scales positions about their centroid to the size at which the forces balance on the whole:
+// the sum over edges of d f_attr(d) equals strength Q (Q = sum of the charge products over
+// pairs), found by bisection on the factor. Expanding or shrinking a whole level by steps of a
+// few edge lengths would take many iterations.
+void scaleToEquilibrium(const LevelGraph& g, const std::vector<double>& charges, double strength,
+                        Spring spring, std::vector<Point>& pos) {
+  double sum = 0, squares = 0;
+  for (double q : charges) {
+    sum += q;
+    squares += q * q;
+  }
+  const double pairs = 0.5 * (sum * sum - squares);
+  std::vector<double> d, l;
+  for (unsigned v = 0; v < g.numberOfNodes(); ++v)
+    for (unsigned k = g.offset[v]; k < g.offset[v + 1]; ++k)
+      if (g.target[k] > v) {
+        d.push_back(std::hypot(pos[v].x - pos[g.target[k]].x, pos[v].y - pos[g.target[k]].y));
+        l.push_back(g.length[k]);
+      }
+  auto virial = [&](double f) {
+    double s = 0;
+    for (std::size_t e = 0; e < d.size(); ++e) {
+      const double x = f * d[e];
+      s += x * x * attraction(x, l[e], spring);
+    }
+    return s;
+  };
+  if (!(pairs > 0) || !(virial(1.0) != 0)) return;
+  // The sum grows with the factor beyond the few edges shorter than desired.
+  double lo = -10, hi = 10;
+  for (int i = 0; i < 40; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (virial(std::exp(mid)) < strength * pairs ? lo : hi) = mid;
+  }
+  scaleAboutCentroid(pos, std::exp(0.5 * (lo + hi)));
+}
+
+// Force iterations on one level: repulsion from the multipole tree, attraction along edges,
+// each node moved along its force by at most the step, which cools geometrically.
+class LevelRelaxation {
+ public:
+  explicit LevelRelaxation(const Options& o)
+      : o_(o), tree_(o.multipoleOrder, o.separation, o.leafSize) {}
+
+  // firstStep is in mean edge lengths of the level once it has been scaled; the last
+  // quadraticShare of the iterations use the quadratic spring.
+  void run(const LevelGraph& g, std::vector<Point>& pos, unsigned iterations, double firstStep,
+           double quadraticShare, Reporter& reporter) {
+    const unsigned n = g.numberOfNodes();
+    double meanMass = 0;
+    for (double m : g.mass) meanMass += m;
+    meanMass /= n;
+    charges_.resize(n);
+    for (unsigned v = 0; v < n; ++v) charges_[v] = g.mass[v] / meanMass;
+    const double k = meanLength(g);
+    const double strength = o_.repulsion * k * k;
+    Spring spring = Spring::Logarithmic;
+    scaleToEquilibrium(g, charges_, strength, spring, pos);
+    const double unit = std::max(meanEdgeLength(g, pos), 1e-9 * k);
+    const double cooling =
+        iterations > 1 ? std::pow(o_.finalStep / firstStep, 1.0 / (iterations - 1)) : 1.0;
+    const unsigned switchAt = static_cast<unsigned>(
+        std::lround((1 - std::min(1.0, std::max(0.0, quadraticShare))) * iterations));
+    double step = firstStep * unit;
+    for (unsigned it = 0; it < iterations; ++it) {
+      if (it == switchAt) spring = Spring::Quadratic;
+      tree_.repulsion(pos, charges_, force_);
+      for (unsigned v = 0; v < n; ++v) {
+        force_[v].x *= strength;
+        force_[v].y *= strength;
+      }
+      for (unsigned v = 0; v < n; ++v)
+        for (unsigned e = g.offset[v]; e < g.offset[v + 1]; ++e) {
+          const unsigned w = g.target[e];
+          if (w < v) continue;
+          const double dx = pos[w].x - pos[v].x, dy = pos[w].y - pos[v].y;
+          const double f = attraction(std::sqrt(dx * dx + dy * dy), g.length[e], spring);
+          force_[v].x += f * dx;
+          force_[v].y += f * dy;
+          force_[w].x -= f * dx;
+          force_[w].y -= f * dy;
+        }
+      for (unsigned v = 0; v < n; ++v) {
+        double fx = force_[v].x, fy = force_[v].y;
+        const double len = std::sqrt(fx * fx + fy * fy);
+        if (!std::isfinite(len)) continue;
+        if (len > step) {
+          fx *= step / len;
+          fy *= step / len;
+        }
+        pos[v].x += fx;
+        pos[v].y += fy;
+      }
+      step *= cooling;
+      reporter.advance(n);
+    }
+  }
+
+ private:
+  const Options& o_;
+  MultipoleTree tree_;
+  std::vector<double> charges_;
+  std::vector<Point> force_;
+};
+
+// Iterations on a level of a component of n nodes: fixedIterations on the finest level, up to
+// ten times more for small components (cheap, and they show every tangle), coarsestIterations on
+// the coarsest, linear in between. Bounded, so the whole run stays O(n log n + m).
+unsigned iterationsAt(const Options& o, unsigned level, unsigned coarsest, unsigned n) {
+  const double boost = std::min(10.0, std::sqrt(std::max(1.0, 10000.0 / std::max(n, 1u))));
+  const double finest = o.fixedIterations * boost;
+  const double top = std::max<double>(finest, o.coarsestIterations);
+  if (coarsest == 0) return static_cast<unsigned>(std::lround(top));
+  const double share = static_cast<double>(level) / coarsest;
+  return static_cast<unsigned>(std::lround(finest + share * (top - finest)));
+}
+
+// Work of one component for the progress, in node iterations; levels shrink about threefold.
+double estimatedWork(const Options& o, unsigned n) {
+  if (n <= 2) return 1.0;
+  return 1.5 * iterationsAt(o, 0, 1, n) * n +
+         double(o.coarsestIterations) * std::min(n, o.minGraphSize);
+}
+
+// Options with every value the layout cannot use replaced by its default, so that no setting
+// leads to NaN or endless work.
+Options sanitized(Options o) {
+  const Options d;
+  auto positive = [](double& v, double fallback) {
+    if (!(std::isfinite(v) && v > 0)) v = fallback;
+  };
+  positive(o.unitEdgeLength, d.unitEdgeLength);
+  positive(o.componentSpacing, d.componentSpacing);
+  positive(o.repulsion, d.repulsion);
+  positive(o.coarseStep, d.coarseStep);
+  positive(o.refinementStep, d.refinementStep);
+  positive(o.finalStep, d.finalStep);
+  if (!(o.maxCoarseningRatio > 0 && o.maxCoarseningRatio < 1))
+    o.maxCoarseningRatio = d.maxCoarseningRatio;
+  if (!(o.fineTuningShare >= 0 && o.fineTuningShare <= 1)) o.fineTuningShare = d.fineTuningShare;
+  o.minGraphSize = std::max(o.minGraphSize, 2u);
+  return o;
+}
+
+// Coarsens one connected component, lays it out and refines it level by level.
+void layoutComponent(const Options& o, LevelGraph g, std::vector<Point>& pos, Random& random,
+                     Reporter& reporter) {
+  const unsigned n = g.numberOfNodes();
+  pos.assign(n, Point{});
+  if (n == 2) pos[1] = {1.0, 0.0};
+  if (n <= 2) return;
+  std::vector<LevelGraph> levels;
+  std::vector<SolarSystems> steps;
+  levels.push_back(std::move(g));
+  while (levels.back().numberOfNodes() > o.minGraphSize) {
+    SolarSystems s = partition(levels.back(), random);
+    const unsigned coarseSize = s.coarse.numberOfNodes();
+    if (coarseSize > o.maxCoarseningRatio * levels.back().numberOfNodes() || coarseSize < 2) break;
+    LevelGraph coarse = std::move(s.coarse);
+    s.coarse = LevelGraph();
+    steps.push_back(std::move(s));
+    levels.push_back(std::move(coarse));
+  }
+  const unsigned coarsest = static_cast<unsigned>(levels.size() - 1);
+
+  LevelRelaxation relax(o);
+  {
+    const LevelGraph& top = levels[coarsest];
+    const double side = std::sqrt(double(top.numberOfNodes())) * meanLength(top);
+    pos.resize(top.numberOfNodes());
+    for (Point& p : pos) p = {side * random.uniform(), side * random.uniform()};
+    relax.run(top, pos, iterationsAt(o, coarsest, coarsest, n),
+              o.coarseStep * std::sqrt(double(top.numberOfNodes())),
+              coarsest == 0 ? o.fineTuningShare : 0.0, reporter);
+  }
+  std::vector<Point> finer;
+  for (unsigned l = coarsest; l-- > 0;) {
+    matchEdgeLengths(levels[l + 1], pos);
+    placeFromCoarse(levels[l], steps[l], levels[l + 1], pos, finer, random);
+    pos.swap(finer);
+    levels[l + 1] = LevelGraph();
+    steps[l] = SolarSystems();
+    relax.run(levels[l], pos, iterationsAt(o, l, coarsest, n), o.refinementStep,
+              l == 0 ? o.fineTuningShare : 0.0, reporter);
+  }
+  matchEdgeLengths(levels[0], pos);
+}
+
+// The nodes of each component, in ascending order, and the component's own graph.
+LevelGraph subgraph(const LevelGraph& whole, const std::vector<unsigned>& nodes,
+                    std::vector<unsigned>& local) {
+  LevelGraph g;
+  g.offset.assign(1, 0);
+  for (unsigned i = 0; i < nodes.size(); ++i) local[nodes[i]] = i;
+  for (unsigned v : nodes) {
+    for (unsigned k = whole.offset[v]; k < whole.offset[v + 1]; ++k) {
+      g.target.push_back(local[whole.target[k]]);
+      g.length.push_back(whole.length[k]);
+    }
+    g.offset.push_back(static_cast<unsigned>(g.target.size()));
+  }
+  g.mass.assign(nodes.size(), 1.0);
+  return g;
+}
+
+}  // namespace
+
+bool MultilevelLayout::call(unsigned numberOfNodes,
+                            const std::vector<std::pair<unsigned, unsigned>>& edges,
+                            std::vector<Point>& positions, const Progress& progress) const {
+  for (const auto& e : edges)
+    if (e.first >= numberOfNodes || e.second >= numberOfNodes)
+      throw std::invalid_argument("edge (" + std::to_string(e.first) + ", " +
+                                  std::to_string(e.second) + ") has an endpoint beyond the " +
+                                  std::to_string(numberOfNodes) + " nodes");
+  const unsigned n = numberOfNodes;
+  const LevelGraph whole = LevelGraph::fromEdges(n, edges, 1.0);
+
+  // Components by breadth-first search, numbered by their smallest node.
+  std::vector<unsigned> component(n, n), members, start{0};
+  members.reserve(n);
+  for (unsigned root = 0; root < n; ++root) {
+    if (component[root] != n) continue;
+    const unsigned id = static_cast<unsigned>(start.size() - 1);
+    component[root] = id;
+    members.push_back(root);
+    for (std::size_t head = start.back(); head < members.size(); ++head) {
+      const unsigned v = members[head];
+      for (unsigned k = whole.offset[v]; k < whole.offset[v + 1]; ++k) {
+        const unsigned w = whole.target[k];
+        if (component[w] == n) {
+          component[w] = id;
+          members.push_back(w);
+        }
+      }
+    }
+    std::sort(members.begin() + start.back(), members.end());
+    start.push_back(static_cast<unsigned>(members.size()));
+  }
+  const unsigned components = static_cast<unsigned>(start.size() - 1);
+
+  const Options o = sanitized(options_);
+  double total = 0;
+  for (unsigned c = 0; c < components; ++c) total += estimatedWork(o, start[c + 1] - start[c]);
+  Reporter reporter(progress, total);
+  std::vector<Point> result(n);
+  std::vector<Box> boxes(components);
+  std::vector<unsigned> local(n);
+  std::vector<unsigned> nodes;
+  std::vector<Point> pos;
+  try {
+    for (unsigned c = 0; c < components; ++c) {
+      nodes.assign(members.begin() + start[c], members.begin() + start[c + 1]);
+      reporter.beginComponent(estimatedWork(o, static_cast<unsigned>(nodes.size())));
+      // Each component draws from its own stream, so components do not change each other.
+      Random random(o.seed * 0x9e3779b97f4a7c15ULL + nodes.front());
+      layoutComponent(o, subgraph(whole, nodes, local), pos, random, reporter);
+      double minX = pos[0].x, maxX = minX, minY = pos[0].y, maxY = minY;
+      for (const Point& p : pos) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+      }
+      for (unsigned i = 0; i < nodes.size(); ++i)
+        result[nodes[i]] = {pos[i].x - minX, pos[i].y - minY};
+      boxes[c] = {maxX - minX, maxY - minY};
+    }
+  } catch (const Cancelled&) {
+    return false;
+  }
+  const std::vector<Point> corners = packBoxes(boxes, o.componentSpacing);
+  const double unit = o.unitEdgeLength;
+  for (unsigned v = 0; v < n; ++v) {
+    const Point& corner = corners[component[v]];
+    result[v] = {unit * (corner.x + result[v].x), unit * (corner.y + result[v].y)};
+  }
+  if (progress && !progress(1000, 1000)) return false;
+  positions.swap(result);
+  return true;
+}
+
+}  // namespace fm3
+}  // namespace nrv

@@ -1,0 +1,81 @@
+// Registration of "FM^3 (OGDF)" and the translation between the graph store and the FM^3 core.
+#include "norvane/layout/fm3layout.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "norvane/graph/graph.h"
+#include "norvane/layout/fm3/multilevel.h"
+#include "norvane/plugin/dataset.h"
+#include "norvane/plugin/pluginlister.h"
+#include "norvane/plugin/progress.h"
+
+namespace nrv {
+
+namespace {
+constexpr const char* kUnitEdgeLength = "unit edge length";
+constexpr const char* kSeed = "seed";
+}  // namespace
+
+FM3Layout::FM3Layout(const PluginContext* context) : LayoutAlgorithm(context) {
+  addInParameter<double>(kUnitEdgeLength, "Desired length of an edge.", "10", false);
+  addInParameter<unsigned>(kSeed, "Seed of the random choices; one seed, one drawing.", "1", false);
+}
+
+std::string FM3Layout::name() const { return "FM^3 (OGDF)"; }
+std::string FM3Layout::author() const { return "Norvane layout team"; }
+std::string FM3Layout::date() const { return "21/12/2026"; }
+std::string FM3Layout::info() const {
+  return "Fast Multipole Multilevel Method: a force-directed layout for large graphs";
+}
+std::string FM3Layout::release() const { return "1.0"; }
+
+bool FM3Layout::check(std::string& errorMessage) {
+  double unit = 10;
+  if (dataSet != nullptr && dataSet->get(kUnitEdgeLength, unit) &&
+      !(std::isfinite(unit) && unit > 0)) {
+    errorMessage = "\"unit edge length\" must be a positive number, not " + std::to_string(unit);
+    return false;
+  }
+  return true;
+}
+
+bool FM3Layout::run() {
+  fm3::MultilevelLayout layout;
+  if (dataSet != nullptr) {
+    dataSet->get(kUnitEdgeLength, layout.options().unitEdgeLength);
+    unsigned seed = 1;
+    if (dataSet->get(kSeed, seed)) layout.options().seed = seed;
+  }
+  // Node ids may have gaps; the core wants 0 .. n-1.
+  const std::vector<node>& nodes = graph->nodes();
+  std::vector<unsigned> index(graph->nodeIdBound(), 0);
+  for (unsigned i = 0; i < nodes.size(); ++i) index[nodes[i].id] = i;
+  std::vector<std::pair<unsigned, unsigned>> edges;
+  edges.reserve(graph->numberOfEdges());
+  for (edge e : graph->edges())
+    edges.emplace_back(index[graph->source(e).id], index[graph->target(e).id]);
+
+  std::vector<fm3::Point> positions;
+  PluginProgress* progress = pluginProgress;
+  const bool done = layout.call(
+      static_cast<unsigned>(nodes.size()), edges, positions, [progress](int step, int maxStep) {
+        return progress == nullptr || progress->progress(step, maxStep) == ProgressState::Continue;
+      });
+  if (!done) {
+    if (progress != nullptr && progress->getError().empty())
+      progress->setError(progress->state() == ProgressState::Stop
+                             ? "the layout was stopped before every node had a position"
+                             : "the layout was cancelled");
+    return false;
+  }
+  for (unsigned i = 0; i < nodes.size(); ++i)
+    result->setNodeValue(nodes[i], Coord(static_cast<float>(positions[i].x),
+                                         static_cast<float>(positions[i].y), 0.0f));
+  return true;
+}
+
+NRV_PLUGIN(FM3Layout)
+
+}  // namespace nrv

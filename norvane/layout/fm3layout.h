@@ -1,0 +1,36 @@
+// The host's layout algorithm "FM^3 (OGDF)": the FM^3 core applied to a graph of the store.
+#pragma once
+
+#include <string>
+
+#include "norvane/plugin/algorithm.h"
+
+namespace nrv {
+
+/// Places every node of the graph by the Fast Multipole Multilevel Method (S. Hachul and
+/// M. Jünger, Graph Drawing 2004; see fm3/multilevel.h for the method, its options and its
+/// running time, O(n log n + m)).
+///
+/// | parameter          | type         | default | meaning                              |
+/// |--------------------|--------------|---------|--------------------------------------|
+/// | "unit edge length" | double       | 10      | desired length of an edge            |
+/// | "seed"             | unsigned int | 1       | seed of the random choices           |
+///
+/// Nodes get z = 0; edges keep their values (no bends). Progress goes to the progress object
+/// in thousandths; when it answers Cancel or Stop, run() returns false and `result` is left as
+/// it was. A graph without nodes is laid out trivially.
+class FM3Layout : public LayoutAlgorithm {
+ public:
+  explicit FM3Layout(const PluginContext* context);
+  /// "FM^3 (OGDF)"
+  std::string name() const override;
+  std::string author() const override;
+  std::string date() const override;
+  std::string info() const override;
+  std::string release() const override;
+  /// Rejects a unit edge length that is not a positive finite number.
+  bool check(std::string& errorMessage) override;
+  bool run() override;
+};
+
+}  // namespace nrv

@@ -1,0 +1,188 @@
+// End-to-end tests of "norvane import BibTeX": the command line, the loader, and the JSON export.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+using Strings = std::vector<std::string>;
+
+std::string fixture(const std::string& relative) {
+  return std::string(ZB_TEST_DATA_DIR) + "/ImportBibTeX/" + relative;
+}
+
+std::string quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// One run of the command line and the graph it wrote, read back through its JSON export.
+struct Export {
+  int status = -1;
+  std::string errors;
+  json graph;
+
+  std::string label(unsigned id) const { return value("viewLabel", id).get<std::string>(); }
+  // The node value of a property, its default when the node has none.
+  json value(const std::string& property, unsigned id) const {
+    for (const json& p : graph["properties"]) {
+      if (p["name"] != property) continue;
+      const json& nodes = p["nodes"];
+      auto it = nodes.find(std::to_string(id));
+      return it == nodes.end() ? p["nodeDefault"] : *it;
+    }
+    ADD_FAILURE() << "no property " << property;
+    return nullptr;
+  }
+  json edgeValue(const std::string& property, unsigned id) const {
+    for (const json& p : graph["properties"]) {
+      if (p["name"] != property) continue;
+      auto it = p["edges"].find(std::to_string(id));
+      return it == p["edges"].end() ? p["edgeDefault"] : *it;
+    }
+    ADD_FAILURE() << "no property " << property;
+    return nullptr;
+  }
+  bool hasProperty(const std::string& property) const {
+    return std::any_of(graph["properties"].begin(), graph["properties"].end(),
+                       [&](const json& p) { return p["name"] == property; });
+  }
+  unsigned only(const std::string& text) const {
+    std::vector<unsigned> found;
+    for (const json& id : graph["nodes"]) {
+      if (label(id) == text) found.push_back(id);
+    }
+    EXPECT_EQ(found.size(), 1u) << "nodes labelled '" << text << "'";
+    return found.empty() ? 0 : found[0];
+  }
+  Strings edgeList() const {
+    Strings list;
+    for (const json& e : graph["edges"])
+      list.push_back(label(e["source"]) + " -> " + label(e["target"]));
+    std::sort(list.begin(), list.end());
+    return list;
+  }
+};
+
+Export runImport(const std::string& path, const std::string& mode) {
+  const std::string base = testing::TempDir() + "cli_test_" +
+                           testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string out = base + ".json", err = base + ".err";
+  std::remove(out.c_str());
+  const std::string command = quoted(ZB_NORVANE_CLI) + " --plugins " + quoted(ZB_PLUGIN_DIR) +
+                              " import BibTeX " + quoted("file::filename=" + path) + " " +
+                              quoted("Nodes to import=" + mode) + " -o " + quoted(out) +
+                              " >/dev/null 2>" + quoted(err);
+  Export result;
+  const int raw = std::system(command.c_str());
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  result.errors = slurp(err);
+  const std::string text = slurp(out);
+  if (!text.empty()) result.graph = json::parse(text);
+  return result;
+}
+
+TEST(NorvaneImportBibTeXTest, EachModeInTheJsonExport) {
+  struct Case {
+    const char* mode;
+    unsigned nodes, edges;
+  };
+  const Case cases[] = {
+      {"Authors", 9, 13}, {"Authors & Publications", 15, 14}, {"Publications", 6, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const Export e = runImport(fixture("valid/basic.bib"), c.mode);
+    ASSERT_EQ(e.status, 0) << e.errors;
+    EXPECT_EQ(e.errors, "");
+    EXPECT_EQ(e.graph["nodes"].size(), c.nodes);
+    EXPECT_EQ(e.graph["edges"].size(), c.edges);
+    EXPECT_EQ(e.hasProperty("viewLayout"), std::string(c.mode) != "Publications");
+    for (const json& id : e.graph["nodes"]) EXPECT_EQ(e.value("viewShape", id), 4);
+
+    if (std::string(c.mode) != "Authors") {
+      const unsigned doe = e.only("doe2014");
+      EXPECT_EQ(e.value("volume", doe), 12);
+      EXPECT_EQ(e.value("year", doe), 2014);
+      EXPECT_EQ(e.value("title", doe), "On Graphs");
+      EXPECT_EQ(e.value("month", doe), "Janvier");
+      EXPECT_EQ(e.value("authors", doe), (Strings{"John Doe", "Richard Roe"}));
+      EXPECT_EQ(e.value("viewColor", doe), (std::vector<int>{245, 245, 220, 255}));
+      EXPECT_EQ(e.value("title", e.only("tr1")), "Caf\xC3\xA9 cr\xC3\xA8me");
+      EXPECT_EQ(e.value("type", e.only("tr1")), "Memo");
+      EXPECT_EQ(e.value("volume", e.only("Doe2014")), 0);
+      EXPECT_EQ(e.value("year", e.only("nodate")), 0);
+    }
+    if (std::string(c.mode) == "Publications") continue;
+    const unsigned ann = e.only("Ann Smith");
+    EXPECT_EQ(e.value("name", ann), "Ann Smith");
+    EXPECT_EQ(e.value("viewTexture", ann), ":/bibtex/author.png");
+    EXPECT_EQ(e.value("viewLabelPosition", ann), 2);
+    const Strings edges = e.edgeList();
+    if (std::string(c.mode) == "Authors") {
+      EXPECT_EQ(std::count(edges.begin(), edges.end(), "Ann Smith -> Ann Smith"), 1);
+      for (const json& edge : e.graph["edges"]) {
+        if (e.label(edge["source"]) != "Richard Roe" && e.label(edge["target"]) != "Richard Roe")
+          continue;
+        EXPECT_EQ(e.edgeValue("key", edge["id"]), "doe2014");
+        EXPECT_EQ(e.edgeValue("type", edge["id"]), "article");
+        EXPECT_EQ(e.edgeValue("year", edge["id"]), 2014);
+      }
+    } else {
+      EXPECT_EQ(std::count(edges.begin(), edges.end(), "Ann Smith -> twice"), 2);
+      for (const json& edge : e.graph["edges"]) {
+        EXPECT_EQ(e.edgeValue("year", edge["id"]), e.value("year", edge["target"]));
+      }
+    }
+  }
+}
+
+TEST(NorvaneImportBibTeXTest, LaboratoryNotesInTheJsonExport) {
+  const Export e = runImport(fixture("valid/kevra.bib"), "Authors & Publications");
+  ASSERT_EQ(e.status, 0) << e.errors;
+  EXPECT_EQ(e.value("Kevra authors", e.only("k1")), (std::vector<int>{0, 2}));
+  EXPECT_EQ(e.value("Kevra teams", e.only("k1")), (Strings{"TeamA", "TeamB"}));
+  EXPECT_EQ(e.value("from Kevra", e.only("Cy Gamma")), true);
+  EXPECT_EQ(e.value("Kevra team", e.only("Cy Gamma")), "TeamB");
+  EXPECT_EQ(e.value("viewColor", e.only("Cy Gamma")), (std::vector<int>{127, 255, 212, 255}));
+  EXPECT_EQ(e.value("from Kevra", e.only("Ben Beta")), false);
+}
+
+TEST(NorvaneImportBibTeXTest, FailuresOnTheErrorStream) {
+  const Export names = runImport(fixture("invalid/bad-names.bib"), "Publications");
+  // Reported, yet the graph read until then is written.
+  EXPECT_EQ(names.status, 3);
+  EXPECT_NE(names.errors.find("BibTeX file parsing error: more than 2 comas in name\n"),
+            std::string::npos)
+      << names.errors;
+  EXPECT_EQ(names.graph["nodes"].size(), 2u);
+
+  const Export parse = runImport(fixture("invalid/error-at-end.bib"), "Publications");
+  EXPECT_EQ(parse.status, 3);
+  EXPECT_NE(parse.errors.find("BibTeX file parsing error: "), std::string::npos);
+  EXPECT_EQ(parse.graph["nodes"].size(), 2u);
+
+  const std::string missing = fixture("valid/no-such-file.bib");
+  const Export absent = runImport(missing, "Publications");
+  EXPECT_EQ(absent.status, 1);
+  EXPECT_NE(absent.errors.find("Cannot open file: " + missing), std::string::npos) << absent.errors;
+  EXPECT_TRUE(absent.graph.is_null());
+}
+
+}  // namespace

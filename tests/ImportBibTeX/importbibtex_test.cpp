@@ -1,0 +1,392 @@
+// Tests of the BibTeX module run in this process: metadata, refusals, and whole imports.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "import_test_support.h"
+#include "norvane/plugin/importmodule.h"
+#include "norvane/plugin/pluginlister.h"
+
+namespace {
+
+using namespace importtest;
+using Strings = std::vector<std::string>;
+using nrv::node;
+
+Strings sorted(Strings list) {
+  std::sort(list.begin(), list.end());
+  return list;
+}
+
+TEST(ImportBibTeXTest, ModuleWithNullContextListsMetadataAndParameters) {
+  loadPluginsOnce();
+  std::unique_ptr<nrv::Plugin> plugin(
+      nrv::PluginLister::instance()->getPluginObject("BibTeX", nullptr));
+  auto* module = dynamic_cast<nrv::ImportModule*>(plugin.get());
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(module->graph, nullptr);
+  EXPECT_EQ(module->name(), "BibTeX");
+  EXPECT_EQ(module->group(), "File");
+  EXPECT_EQ(module->date(), "09/01/2014");
+  EXPECT_EQ(module->info(), "Import a new graph from BibTeX(.bib) formatted file");
+  EXPECT_EQ(module->release(), "1.1");
+  EXPECT_EQ(module->norvaneRelease(), "4.9.0");
+  EXPECT_FALSE(module->author().empty());
+  EXPECT_EQ(module->fileExtensions(), std::list<std::string>{"bib"});
+  EXPECT_EQ(module->icon(), ":/norvane/gui/icons/32/plugin_import_export.png");
+  EXPECT_EQ(module->category(), "Import");
+  EXPECT_EQ(module->getGroup(), "Import");
+
+  const auto& params = module->getParameters();
+  ASSERT_EQ(params.size(), 2u);
+  EXPECT_EQ(params[0].name, "file::filename");
+  EXPECT_EQ(params[0].typeName, "string");
+  EXPECT_EQ(params[0].defaultValue, "");
+  EXPECT_TRUE(params[0].mandatory);
+  EXPECT_NE(params[0].help.find("<tr><td><b>type</b></td><td>pathname</td></tr></table>"
+                                "<p class=\"help\">This parameter indicates the pathname of the "
+                                "file(.bib) to import.</p>"),
+            std::string::npos);
+  EXPECT_EQ(params[1].name, "Nodes to import");
+  EXPECT_EQ(params[1].typeName, "StringCollection");
+  EXPECT_EQ(params[1].defaultValue, "Authors;Authors & Publications;Publications");
+  EXPECT_TRUE(params[1].mandatory);
+  for (const char* piece :
+       {"<td><b>type</b></td><td>String Collection</td>", "<td><b>default</b></td><td>Authors</td>",
+        "Authors <i>(Create nodes for authors only, publications are represented as edges "
+        "between authors)</i><br>Authors and Publications <i>(Create nodes for both authors "
+        "and publications)</i><br>Publications <i>(Create nodes for publications only)</i>",
+        "<p class=\"help\">The type of nodes to create</p>"}) {
+    SCOPED_TRACE(piece);
+    EXPECT_NE(params[1].help.find(piece), std::string::npos);
+  }
+  // Both help texts share the host's one-line style sheet.
+  for (const auto& p : params) {
+    EXPECT_EQ(p.help.find('\n'), std::string::npos);
+    EXPECT_NE(p.help.find(".body { font-family: \"Segoe UI\", Candara, \"Bitstream Vera Sans\", "
+                          "\"DejaVu Sans\", \"Bitstream Vera Sans\", \"Trebuchet MS\", Verdana, "
+                          "\"Verdana Ref\", sans-serif; }    .paramtable { width: 100%; border: "
+                          "0px; border-bottom: 1px solid #C9C9C9; padding: 5px; }    .help { "
+                          "font-style: italic; font-size: 90%; }"),
+              std::string::npos);
+  }
+  // Without a data set there is no file name; without a progress object nothing can be said.
+  EXPECT_FALSE(module->importGraph());
+}
+
+TEST(ImportBibTeXTest, RefusesWithoutTouchingTheGraph) {
+  struct Case {
+    std::string path;
+    std::string error;
+  };
+  const std::string missing = fixture("valid/no-such-file.bib");
+  const std::string folder = fixture("valid");
+  const Case cases[] = {
+      {"", "Filename is empty."},
+      {missing, "Cannot open file: " + missing},
+      {folder, "Cannot open file: " + folder},
+  };
+  for (const Case& c : cases) {
+    for (const char* mode : kModes) {
+      SCOPED_TRACE(c.path + " / " + mode);
+      ImportRun run = runImport(c.path, mode);
+      EXPECT_FALSE(run.result);
+      EXPECT_EQ(run.progressError, c.error);
+      EXPECT_EQ(run.graph->numberOfNodes(), 0u);
+      EXPECT_TRUE(run.graph->getPropertyNames().empty());
+      EXPECT_EQ(run.errorStream, "");
+    }
+  }
+}
+
+TEST(ImportBibTeXTest, RefusesAPropertyOfAnotherKind) {
+  ImportRun run;
+  run.graph->getProperty<nrv::StringProperty>("year");
+  runImportInto(run, fixture("valid/basic.bib"), "Publications");
+  EXPECT_FALSE(run.result);
+  EXPECT_EQ(run.progressError, "Property \"year\" already exists with another kind.");
+  EXPECT_EQ(run.graph->getPropertyNames(), Strings{"year"});
+  EXPECT_EQ(run.graph->numberOfNodes(), 0u);
+}
+
+// The publications of basic.bib, as every mode with publication nodes stores them.
+void expectPublications(nrv::Graph& g) {
+  using S = nrv::StringProperty;
+  using I = nrv::IntegerProperty;
+  using V = nrv::StringVectorProperty;
+  const node doe = only(g, "doe2014");
+  EXPECT_EQ(nodeValue<S>(g, "key", doe), "doe2014");
+  EXPECT_EQ(nodeValue<S>(g, "type", doe), "article");
+  EXPECT_EQ(nodeValue<I>(g, "year", doe), 2014);
+  EXPECT_EQ(nodeValue<S>(g, "title", doe), "On Graphs");
+  EXPECT_EQ(nodeValue<I>(g, "volume", doe), 12);
+  EXPECT_EQ(nodeValue<S>(g, "publisher", doe), "Norvane Press");
+  // The file's own @string jan, although read later, replaces the month macro.
+  EXPECT_EQ(nodeValue<S>(g, "month", doe), "Janvier");
+  EXPECT_EQ(nodeValue<V>(g, "authors", doe), (Strings{"John Doe", "Richard Roe"}));
+  EXPECT_EQ(nodeValue<nrv::ColorProperty>(g, "viewColor", doe), nrv::Color::Beige);
+
+  // Keys differ in case only: another publication. Its braced volume does not fit the
+  // integer property made for the first entry's bare number.
+  const node book = only(g, "Doe2014");
+  EXPECT_EQ(nodeValue<S>(g, "type", book), "book");
+  EXPECT_EQ(nodeValue<I>(g, "year", book), 2015);
+  EXPECT_TRUE(g.getProperty("volume")->nodeValueIsDefault(book));
+  EXPECT_EQ(nodeValue<V>(g, "authors", book), (Strings{"John Doe", "J. Doe", "John Paul Doe"}));
+
+  const node tr = only(g, "tr1");
+  EXPECT_EQ(nodeValue<S>(g, "type", tr), "Memo");
+  EXPECT_EQ(nodeValue<S>(g, "title", tr), "Caf\xC3\xA9 cr\xC3\xA8me");
+  EXPECT_EQ(nodeValue<S>(g, "number", tr), "7");
+  EXPECT_EQ(nodeValue<V>(g, "authors", tr), (Strings{"Ludo Berkel", "Ludo Berkel", " Orlo"}));
+
+  const node nodate = only(g, "nodate");
+  EXPECT_EQ(nodeValue<I>(g, "year", nodate), 0);
+  EXPECT_EQ(nodeValue<S>(g, "note", nodate), "no year");
+  EXPECT_EQ(nodeValue<V>(g, "authors", nodate),
+            (Strings{"Jean Dupr\xC3\xA9", "Jean Dupre", "Jean Dupr\xC3\xA9", "al. et"}));
+
+  const node noauthor = only(g, "noauthor");
+  EXPECT_EQ(nodeValue<I>(g, "year", noauthor), 2001);
+  EXPECT_EQ(nodeValue<S>(g, "month", noauthor), "February");
+  EXPECT_EQ(nodeValue<V>(g, "authors", noauthor), Strings{});
+
+  const node twice = only(g, "twice");
+  EXPECT_EQ(nodeValue<V>(g, "authors", twice), (Strings{"Ann Smith", "Bob Jones", "Ann Smith"}));
+  // The braced number of tr1 came first: this bare one does not fit the text property.
+  EXPECT_TRUE(g.getProperty("number")->nodeValueIsDefault(twice));
+  EXPECT_TRUE(labelled(g, "Someone Else").empty());
+}
+
+// The authors of basic.bib: one node per identity key, named as first met.
+void expectAuthors(nrv::Graph& g) {
+  for (const char* name : {"John Doe", "Richard Roe", "John Paul Doe", "Ludo Berkel", " Orlo",
+                           "Ann Smith", "Bob Jones"}) {
+    SCOPED_TRACE(name);
+    const node n = only(g, name);
+    EXPECT_EQ(nodeValue<nrv::StringProperty>(g, "name", n), name);
+    EXPECT_EQ(nodeValue<nrv::IntegerProperty>(g, "viewLabelPosition", n), 2);
+    EXPECT_EQ(nodeValue<nrv::StringProperty>(g, "viewTexture", n), ":/bibtex/author.png");
+    EXPECT_EQ(nodeValue<nrv::IntegerProperty>(g, "viewShape", n), 4);
+    EXPECT_FALSE(nodeValue<nrv::BooleanProperty>(g, "from Kevra", n));
+  }
+  // Dupré in UTF-8 meets Dupre; in Latin-1 it is someone else, shown repaired.
+  EXPECT_EQ(labelled(g, "Jean Dupr\xC3\xA9").size(), 2u);
+  EXPECT_TRUE(labelled(g, "Jean Dupre").empty());
+  EXPECT_TRUE(labelled(g, "J. Doe").empty());
+  EXPECT_TRUE(labelled(g, "al. et").empty());
+}
+
+TEST(ImportBibTeXTest, PublicationsOnly) {
+  ImportRun run = runImport(fixture("valid/basic.bib"), "Publications");
+  nrv::Graph& g = *run.graph;
+  EXPECT_TRUE(run.result);
+  EXPECT_EQ(run.errorStream, "");
+  EXPECT_EQ(run.standardOutput, "");
+  EXPECT_EQ(g.numberOfNodes(), 6u);
+  EXPECT_EQ(g.numberOfEdges(), 0u);
+  expectPublications(g);
+  for (node n : g.nodes()) EXPECT_EQ(nodeValue<nrv::IntegerProperty>(g, "viewShape", n), 4);
+  // No author properties, no layout, and no laboratory properties without a note.
+  for (const char* absent :
+       {"name", "from Kevra", "Kevra team", "Kevra teams", "Kevra authors", "viewLayout"}) {
+    SCOPED_TRACE(absent);
+    EXPECT_FALSE(g.existProperty(absent));
+  }
+}
+
+TEST(ImportBibTeXTest, AuthorsAndPublications) {
+  ImportRun run = runImport(fixture("valid/basic.bib"), "Authors & Publications");
+  nrv::Graph& g = *run.graph;
+  EXPECT_TRUE(run.result) << run.progressError;
+  EXPECT_EQ(run.errorStream, "");
+  EXPECT_EQ(g.numberOfNodes(), 6u + 9u);
+  expectPublications(g);
+  expectAuthors(g);
+  const std::string dupre = "Jean Dupr\xC3\xA9";
+  EXPECT_EQ(edgeList(g),
+            sorted({" Orlo -> tr1", "Ann Smith -> twice", "Ann Smith -> twice",
+                    "Bob Jones -> twice", dupre + " -> nodate", dupre + " -> nodate",
+                    dupre + " -> nodate", "John Doe -> Doe2014", "John Doe -> Doe2014",
+                    "John Doe -> doe2014", "John Paul Doe -> Doe2014", "Ludo Berkel -> tr1",
+                    "Ludo Berkel -> tr1", "Richard Roe -> doe2014"}));
+  for (nrv::edge e : g.edges()) {
+    EXPECT_EQ(edgeValue<nrv::IntegerProperty>(g, "year", e),
+              nodeValue<nrv::IntegerProperty>(g, "year", g.target(e)));
+  }
+  EXPECT_TRUE(g.existProperty("from Kevra"));
+  EXPECT_TRUE(g.existProperty("viewLayout"));
+  for (const char* absent : {"Kevra team", "Kevra teams", "Kevra authors"}) {
+    EXPECT_FALSE(g.existProperty(absent)) << absent;
+  }
+}
+
+TEST(ImportBibTeXTest, AuthorsOnly) {
+  ImportRun run = runImport(fixture("valid/basic.bib"), "Authors");
+  nrv::Graph& g = *run.graph;
+  EXPECT_TRUE(run.result) << run.progressError;
+  EXPECT_EQ(g.numberOfNodes(), 9u);
+  expectAuthors(g);
+  const std::string dupre = "Jean Dupr\xC3\xA9";
+  EXPECT_EQ(edgeList(g),
+            sorted({"Ann Smith -> Ann Smith", "Ann Smith -> Bob Jones", "Bob Jones -> Ann Smith",
+                    dupre + " -> " + dupre, dupre + " -> " + dupre, dupre + " -> " + dupre,
+                    "John Doe -> John Doe", "John Doe -> John Paul Doe",
+                    "John Doe -> John Paul Doe", "John Doe -> Richard Roe",
+                    "Ludo Berkel -> Ludo Berkel", "Ludo Berkel ->  Orlo", "Ludo Berkel ->  Orlo"}));
+  for (nrv::edge e : g.edges()) {
+    const std::string key = edgeValue<nrv::StringProperty>(g, "key", e);
+    if (key == "twice") {
+      EXPECT_EQ(edgeValue<nrv::StringProperty>(g, "type", e), "misc");
+      EXPECT_EQ(edgeValue<nrv::IntegerProperty>(g, "year", e), 2020);
+    }
+    EXPECT_TRUE(key == "doe2014" || key == "Doe2014" || key == "tr1" || key == "nodate" ||
+                key == "twice")
+        << key;
+  }
+  // Fields other than author and year leave no trace.
+  for (const char* absent : {"title", "authors", "volume", "Kevra authors", "Kevra teams"}) {
+    EXPECT_FALSE(g.existProperty(absent)) << absent;
+  }
+  EXPECT_TRUE(g.existProperty("Kevra team"));
+}
+
+TEST(ImportBibTeXTest, EmptyFileIsLaidOutUnlessOnlyPublications) {
+  for (const char* mode : kModes) {
+    SCOPED_TRACE(mode);
+    ImportRun run = runImport(fixture("valid/empty.bib"), mode);
+    EXPECT_TRUE(run.result) << run.progressError;
+    EXPECT_EQ(run.graph->numberOfNodes(), 0u);
+    EXPECT_TRUE(run.graph->existProperty("viewShape"));
+    EXPECT_EQ(run.graph->existProperty("viewLayout"), std::string(mode) != "Publications");
+  }
+}
+
+TEST(ImportBibTeXTest, LaboratoryNotes) {
+  using IV = nrv::IntegerVectorProperty;
+  using SV = nrv::StringVectorProperty;
+  using Ints = std::vector<int>;
+  for (const char* mode : kModes) {
+    SCOPED_TRACE(mode);
+    ImportRun run = runImport(fixture("valid/kevra.bib"), mode);
+    nrv::Graph& g = *run.graph;
+    EXPECT_EQ(run.errorStream, "");
+    const bool publications = std::string(mode) != "Authors";
+    const bool authors = std::string(mode) != "Publications";
+    if (publications) {
+      EXPECT_EQ(nodeValue<IV>(g, "Kevra authors", only(g, "k1")), (Ints{0, 2}));
+      EXPECT_EQ(nodeValue<SV>(g, "Kevra teams", only(g, "k1")), (Strings{"TeamA", "TeamB"}));
+      EXPECT_EQ(nodeValue<IV>(g, "Kevra authors", only(g, "k2")), (Ints{2}));
+      EXPECT_EQ(nodeValue<SV>(g, "Kevra teams", only(g, "k2")), (Strings{"TeamC"}));
+      EXPECT_EQ(nodeValue<IV>(g, "Kevra authors", only(g, "k3")), (Ints{0, 1, 2}));
+      // Lower case or without the space: no marker at all.
+      EXPECT_EQ(nodeValue<IV>(g, "Kevra authors", only(g, "k4")), Ints{});
+      EXPECT_TRUE(g.getProperty("Kevra teams")->nodeValueIsDefault(only(g, "k4")));
+    } else {
+      EXPECT_FALSE(g.existProperty("Kevra authors"));
+      EXPECT_FALSE(g.existProperty("Kevra teams"));
+    }
+    if (!authors) {
+      EXPECT_FALSE(g.existProperty("from Kevra"));
+      continue;
+    }
+    // Members by position; a member met before keeps its team and takes none of this entry's.
+    struct Member {
+      const char* name;
+      bool member;
+      const char* team;
+    };
+    const Member expected[] = {
+        {"Ada Alpha", true, "TeamA"}, {"Ben Beta", false, ""},    {"Cy Gamma", true, "TeamB"},
+        {"Dee Delta", false, ""},     {"Eve Epsilon", false, ""}, {"Fay Zeta", true, "TeamC"},
+        {"Gus Eta", true, "TeamD"},   {"Hal Theta", true, ""},    {"Ivy Iota", false, ""},
+        {"Jo Kappa", false, ""},
+    };
+    EXPECT_EQ(g.numberOfNodes(), (publications ? 5u : 0u) + 10u);
+    for (const Member& m : expected) {
+      SCOPED_TRACE(m.name);
+      const node n = only(g, m.name);
+      EXPECT_EQ(nodeValue<nrv::BooleanProperty>(g, "from Kevra", n), m.member);
+      EXPECT_EQ(nodeValue<nrv::StringProperty>(g, "Kevra team", n), m.team);
+      EXPECT_EQ(nodeValue<nrv::ColorProperty>(g, "viewColor", n) == nrv::Color::Aquamarine,
+                m.member);
+    }
+  }
+}
+
+TEST(ImportBibTeXTest, DropsLaboratoryPropertiesNobodyUsed) {
+  struct Case {
+    const char* mode;
+    Strings present;
+    Strings absent;
+  };
+  const Case cases[] = {
+      {"Authors", {"from Kevra", "Kevra team"}, {"Kevra teams", "Kevra authors"}},
+      {"Authors & Publications", {"from Kevra"}, {"Kevra team", "Kevra teams", "Kevra authors"}},
+      {"Publications", {}, {"from Kevra", "Kevra team", "Kevra teams", "Kevra authors"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ImportRun run = runImport(fixture("valid/plain.bib"), c.mode);
+    for (const std::string& name : c.present) EXPECT_TRUE(run.graph->existProperty(name)) << name;
+    for (const std::string& name : c.absent) EXPECT_FALSE(run.graph->existProperty(name)) << name;
+  }
+}
+
+TEST(ImportBibTeXTest, NameListFailingInTheMiddle) {
+  struct Case {
+    const char* mode;
+    unsigned nodes, edges;
+  };
+  // The failing entry keeps its node and what it got before its authors; later ones are lost,
+  // and no spare node is left behind.
+  const Case cases[] = {
+      {"Authors", 1, 0}, {"Authors & Publications", 3, 1}, {"Publications", 2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ImportRun run = runImport(fixture("invalid/bad-names.bib"), c.mode);
+    nrv::Graph& g = *run.graph;
+    EXPECT_TRUE(run.result) << run.progressError;
+    EXPECT_EQ(run.errorStream, "BibTeX file parsing error: more than 2 comas in name\n");
+    EXPECT_EQ(g.numberOfNodes(), c.nodes);
+    EXPECT_EQ(g.numberOfEdges(), c.edges);
+    EXPECT_TRUE(labelled(g, "Bob Jones").empty());
+    EXPECT_TRUE(labelled(g, "late").empty());
+    if (std::string(c.mode) == "Authors") continue;
+    const node bad = only(g, "bad");
+    EXPECT_EQ(nodeValue<nrv::IntegerProperty>(g, "year", bad), 2002);
+    EXPECT_FALSE(g.existProperty("title"));
+    for (node n : g.nodes()) {
+      EXPECT_FALSE(nodeValue<nrv::StringProperty>(g, "viewLabel", n).empty());
+    }
+  }
+}
+
+TEST(ImportBibTeXTest, FileFailingAtItsEndKeepsWhatWasRead) {
+  for (const char* mode : kModes) {
+    SCOPED_TRACE(mode);
+    ImportRun run = runImport(fixture("invalid/error-at-end.bib"), mode);
+    nrv::Graph& g = *run.graph;
+    EXPECT_TRUE(run.result) << run.progressError;
+    EXPECT_EQ(run.errorStream.rfind("BibTeX file parsing error: ", 0), 0u) << run.errorStream;
+    EXPECT_EQ(std::count(run.errorStream.begin(), run.errorStream.end(), '\n'), 1);
+    if (std::string(mode) != "Publications") {
+      only(g, "Ann Smith");
+      only(g, "Bob Jones");
+    }
+    if (std::string(mode) == "Authors") {
+      EXPECT_EQ(g.numberOfNodes(), 2u);
+      continue;
+    }
+    EXPECT_EQ(nodeValue<nrv::IntegerProperty>(g, "year", only(g, "first")), 2001);
+    const node second = only(g, "second");
+    EXPECT_EQ(nodeValue<nrv::StringProperty>(g, "title", second), "Read so far");
+    EXPECT_EQ(nodeValue<nrv::IntegerProperty>(g, "year", second), 0);
+  }
+}
+
+}  // namespace

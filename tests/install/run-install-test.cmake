@@ -1,0 +1,35 @@
+# Installs the build tree into a folder of its own, builds the outside project against it and
+# runs it on a fixture. Called by CTest with BUILD_DIR, SOURCE_DIR, WORK_DIR, BIB and FLAGS
+# (compiler and linker flags for the outside project) set.
+file(REMOVE_RECURSE "${WORK_DIR}")
+set(prefix "${WORK_DIR}/prefix")
+
+function(run what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${rc}):\n${out}\n${err}")
+  endif()
+  set(last_output "${out}" PARENT_SCOPE)
+endfunction()
+
+run("install" "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
+foreach(installed bin/norvane lib/libnorvane.so lib/norvane/plugins/libImportBibTeX.so
+        include/zelbibtex/file.h lib/libzelbibtex.a lib/cmake/zelbibtex/zelbibtexConfig.cmake)
+  if(NOT EXISTS "${prefix}/${installed}")
+    message(FATAL_ERROR "not installed: ${installed}")
+  endif()
+endforeach()
+
+# The installed command line finds the installed plug-in by itself.
+run("norvane plugins" "${prefix}/bin/norvane" plugins)
+if(NOT last_output MATCHES "(^|\n)BibTeX\n")
+  message(FATAL_ERROR "the installed norvane does not list BibTeX:\n${last_output}")
+endif()
+
+run("configure" "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${WORK_DIR}/build"
+    "-DCMAKE_PREFIX_PATH=${prefix}" "-DCMAKE_CXX_FLAGS=${FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}")
+run("build" "${CMAKE_COMMAND}" --build "${WORK_DIR}/build")
+run("list_keys" "${WORK_DIR}/build/list_keys" "${BIB}")
+if(NOT last_output MATCHES "^doe2014: On Graphs\n")
+  message(FATAL_ERROR "unexpected output of list_keys:\n${last_output}")
+endif()

@@ -1,0 +1,191 @@
+// The norvane command end to end: listing, help, imports with their exit statuses, layout.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "norvane/cli/helptext.h"
+#include "norvane/graph/graph.h"
+#include "norvane/io/export.h"
+#include "testutil.h"
+
+namespace nrv {
+namespace {
+
+using testing::readFile;
+using testing::RunResult;
+using testing::ScratchDir;
+using testing::shellQuote;
+
+RunResult norvane(const std::string& args, const ScratchDir& dir) {
+  return testing::run(std::string(NORVANE_BINARY) + " --plugins " +
+                          shellQuote(NORVANE_TEST_PLUGIN_DIR) + " " + args,
+                      dir);
+}
+
+TEST(CliTest, PluginsListsEveryLoadedPluginAndTheBadLibraries) {
+  ScratchDir dir;
+  RunResult r = norvane("plugins", dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Test import\n  category: Import\n  group: Test\n  release: 2.3\n"
+                       "  info: Builds a chain of nodes\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("FM^3 (OGDF)"), std::string::npos);
+  EXPECT_NE(
+      r.err.find("cannot load plug-in " + std::string(NORVANE_TEST_PLUGIN_DIR) + "/broken.so: "),
+      std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("noplugin.so: registers no plug-in"), std::string::npos);
+}
+
+TEST(CliTest, HelpShowsParametersAsPlainText) {
+  ScratchDir dir;
+  RunResult r = norvane("help 'Test import'", dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("  file::filename\n    kind: string, mandatory\n    default: \"\"\n"
+                       "    type: pathname\n    Any text & no file.\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("  Outcome\n    kind: StringCollection, mandatory\n"
+                       "    default: \"ok;warn;fail;throw\"\n"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("file extensions: test"), std::string::npos);
+  EXPECT_EQ(r.out.find('<'), std::string::npos);
+  EXPECT_EQ(norvane("help Nothing", dir).status, 2);
+}
+
+TEST(HelpTextTest, HtmlBecomesPlainText) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"<html><head><style>.body { font-family: \"Segoe UI\"; }</style></head><body>"
+       "<table class=\"paramtable\"><tr><td><b>type</b></td><td>String Collection</td></tr>"
+       "<tr><td><b>values</b></td><td>Authors <i>(only)</i><br>Both <i>(all)</i></td></tr>"
+       "</table><p class=\"help\">The type   of nodes</p></body></html>",
+       "type: String Collection\nvalues: Authors (only)\n  Both (all)\nThe type of nodes\n"},
+      {"a &amp; b &lt;c&gt; &quot;d&quot; &unknown; &#39;", "a & b <c> \"d\" &unknown; '\n"},
+      {"plain text", "plain text\n"},
+      {"cut <b", "cut\n"},
+      {"<style>never closed", ""},
+      {"<head>x</head", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    EXPECT_EQ(cli::htmlToText(c.first), c.second);
+  }
+}
+
+TEST(CliTest, UsageErrorsHaveStatusTwoAndNameTheFault) {
+  ScratchDir dir;
+  const std::string out = shellQuote(dir / "g.json");
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "A subcommand is required"},
+      {"import 'Test import' file::filename=x", "--output is required"},
+      {"import Nothing -o " + out, "no import plug-in named \"Nothing\""},
+      {"import 'FM^3 (OGDF)' -o " + out, "no import plug-in named \"FM^3 (OGDF)\""},
+      {"import 'Test import' Colour=red -o " + out, "\"Test import\" has no parameter \"Colour\""},
+      {"import 'Test import' Outcome=maybe -o " + out,
+       "\"maybe\" is not a choice of \"Outcome\" (\"ok\", \"warn\", \"fail\", \"throw\")"},
+      {"import 'Test import' Count=3x -o " + out,
+       "\"3x\" is not a value of kind int for \"Count\""},
+      {"import 'Test import' novalue -o " + out, "expected PARAMETER=VALUE, got \"novalue\""},
+      {"import 'Test import' -o " + shellQuote(dir / "g.txt"), "unknown output format"},
+      {"layout in.json", "--output is required"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    RunResult r = norvane(c.first, dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.second), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "g.json"));
+}
+
+TEST(CliTest, ImportOutcomesAndExitStatuses) {
+  ScratchDir dir;
+  struct Case {
+    std::string args;
+    int status;
+    std::string err;
+    bool written;
+  };
+  const Case cases[] = {
+      {"", 1, "import \"Test import\" failed: Filename is empty.", false},
+      {"file::filename=x Outcome=fail", 1, "import \"Test import\" failed: it failed on purpose",
+       false},
+      {"file::filename=x Outcome=throw", 1, "import \"Test import\" failed: thrown on purpose",
+       false},
+      {"file::filename=x Outcome=warn", 3, "Test import: odd input\n", true},
+      {"file::filename=x Count=5", 0, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::filesystem::remove(dir / "g.json");
+    RunResult r =
+        norvane("import 'Test import' " + c.args + " -o " + shellQuote(dir / "g.json"), dir);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_EQ(std::filesystem::exists(dir / "g.json"), c.written);
+  }
+  Graph g;
+  readJsonFile(dir / "g.json", g);
+  EXPECT_EQ(g.numberOfNodes(), 5u);
+  EXPECT_EQ(g.numberOfEdges(), 4u);
+}
+
+TEST(CliTest, ImportWritesEachFormatOnlyToItsOutput) {
+  ScratchDir dir;
+  for (const char* ext : {"json", "graphml", "gexf", "dot", "svg", "png"}) {
+    SCOPED_TRACE(ext);
+    std::string out = dir / (std::string("g.") + ext);
+    RunResult r =
+        norvane("import 'Test import' file::filename=x 'label=<&\">' -o " + shellQuote(out), dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(std::filesystem::file_size(out), 0u);
+  }
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 6u + 2);  // plus the captured stdout and stderr
+  RunResult r = norvane("import 'Test import' file::filename=x -o /nonexistent/g.json", dir);
+  EXPECT_EQ(r.status, 4);
+  EXPECT_NE(r.err.find("/nonexistent/g.json: cannot be opened for writing"), std::string::npos);
+}
+
+TEST(CliTest, LayoutLaysOutAJsonGraphAndKeepsItsProperties) {
+  ScratchDir dir;
+  std::string in = std::string(ZB_TEST_DATA_DIR) + "/norvane/valid/structure-only.json";
+  RunResult r = norvane("layout " + shellQuote(in) + " -o " + shellQuote(dir / "a.json"), dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  Graph a;
+  readJsonFile(dir / "a.json", a);
+  EXPECT_EQ(a.nodes(), (std::vector<node>{node(0), node(1), node(5)}));
+  auto* layout = a.getProperty<LayoutProperty>("viewLayout");
+  ASSERT_NE(layout, nullptr);
+  EXPECT_NE(layout->getNodeValue(node(0)), layout->getNodeValue(node(5)));
+
+  // Properties already there stay; a picture can be the output too.
+  r = norvane("import 'Test import' file::filename=x -o " + shellQuote(dir / "b.json"), dir);
+  ASSERT_EQ(r.status, 0);
+  r = norvane("layout " + shellQuote(dir / "b.json") + " -o " + shellQuote(dir / "c.json"), dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  Graph c;
+  readJsonFile(dir / "c.json", c);
+  EXPECT_EQ(c.getProperty<StringProperty>("viewLabel")->getNodeValue(node(1)), "node 1");
+  EXPECT_EQ(
+      norvane("layout " + shellQuote(dir / "b.json") + " -o " + shellQuote(dir / "c.svg"), dir)
+          .status,
+      0);
+
+  std::ofstream(dir / "bad.json") << "{\"nodes\": [0,";
+  r = norvane("layout " + shellQuote(dir / "bad.json") + " -o " + shellQuote(dir / "d.json"), dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("bad.json:1:14: expected a value"), std::string::npos) << r.err;
+  r = norvane("layout " + shellQuote(dir / "none.json") + " -o " + shellQuote(dir / "d.json"), dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("none.json: cannot be opened for reading"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "d.json"));
+}
+
+}  // namespace
+}  // namespace nrv

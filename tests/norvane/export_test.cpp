@@ -1,0 +1,313 @@
+// The export formats, read back by real clients, and the JSON reader.
+#include "norvane/io/export.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <pugixml.hpp>
+#include <sstream>
+
+#include "norvane/io/utf8.h"
+#include "testutil.h"
+
+namespace nrv {
+namespace {
+
+using testing::buildSample;
+using testing::commandWorks;
+using testing::hostileText;
+using testing::readFile;
+using testing::run;
+using testing::ScratchDir;
+using testing::shellQuote;
+
+std::string json(const Graph& g) {
+  std::ostringstream out;
+  writeJson(g, out);
+  return out.str();
+}
+
+TEST(JsonExportTest, ExactFormat) {
+  Graph g;
+  std::vector<node> n;
+  g.addNodes(3, n);
+  g.delNode(n[1]);
+  g.addEdge(n[0], n[2]);
+  g.getProperty<IntegerProperty>("year")->setNodeValue(n[2], 2014);
+  g.getProperty<ColorProperty>("viewColor")->setNodeValue(n[0], Color::Beige);
+  g.getProperty<StringVectorProperty>("authors")->setNodeValue(n[0], {"A \xff", "B"});
+  EXPECT_EQ(json(g),
+            "{\"nodes\": [0, 2],\n"
+            " \"edges\": [\n"
+            "  {\"id\": 0, \"source\": 0, \"target\": 2}],\n"
+            " \"properties\": [\n"
+            "  {\"name\": \"authors\", \"type\": \"string vector\", \"nodeDefault\": [], "
+            "\"edgeDefault\": [],\n"
+            "   \"nodes\": {\"0\": [\"A \\udcff\", \"B\"]},\n"
+            "   \"edges\": {}},\n"
+            "  {\"name\": \"viewColor\", \"type\": \"color\", \"nodeDefault\": [255, 95, 95, 255], "
+            "\"edgeDefault\": [180, 180, 180, 255],\n"
+            "   \"nodes\": {\"0\": [245, 245, 220, 255]},\n"
+            "   \"edges\": {}},\n"
+            "  {\"name\": \"year\", \"type\": \"int\", \"nodeDefault\": 0, \"edgeDefault\": 0,\n"
+            "   \"nodes\": {\"2\": 2014},\n"
+            "   \"edges\": {}}]}\n");
+}
+
+TEST(JsonExportTest, TextEscaping) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain", "\"plain\""},
+      {"q\"b\\s/", "\"q\\\"b\\\\s/\""},
+      {"\n\t\r\x01\x7f", "\"\\n\\t\\r\\u0001\\u007f\""},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+       "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
+      {"\xff\xc3(", "\"\\udcff\\udcc3(\""},
+      {"\xc0\xaf", "\"\\udcc0\\udcaf\""},                        // overlong slash
+      {"\xed\xa0\x80", "\"\\udced\\udca0\\udc80\""},             // encoded surrogate
+      {"\xe2\x82", "\"\\udce2\\udc82\""},                        // cut short
+      {"\xf4\x90\x80\x80", "\"\\udcf4\\udc90\\udc80\\udc80\""},  // past U+10FFFF
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    EXPECT_EQ(io::jsonQuote(c.first), c.second);
+  }
+}
+
+TEST(JsonReadTest, RoundTripKeepsIdsPropertiesAndBytes) {
+  Graph g;
+  buildSample(g);
+  std::string first = json(g);
+  Graph back;
+  std::istringstream in(first);
+  readJson(in, back);
+  EXPECT_EQ(back.nodes(), g.nodes());
+  EXPECT_EQ(back.edges(), g.edges());
+  EXPECT_EQ(back.nodeIdBound(), g.nodeIdBound());
+  EXPECT_EQ(back.getProperty<StringProperty>("viewLabel")->getNodeValue(node(0)), hostileText());
+  EXPECT_EQ(json(back), first);
+}
+
+TEST(JsonReadTest, StructureOnlyDocument) {
+  Graph g;
+  readJsonFile(std::string(ZB_TEST_DATA_DIR) + "/norvane/valid/structure-only.json", g);
+  EXPECT_EQ(g.nodes(), (std::vector<node>{node(0), node(1), node(5)}));
+  EXPECT_EQ(g.numberOfEdges(), 2u);
+  EXPECT_EQ(g.source(edge(3)), node(5));
+  EXPECT_TRUE(g.getPropertyNames().empty());
+}
+
+TEST(JsonReadTest, PropertyMembersInAnyOrder) {
+  Graph g;
+  std::istringstream in(
+      "{\"properties\": [{\"nodes\": {\"1\": 7}, \"edgeDefault\": 3, \"type\": \"int\", "
+      "\"name\": \"year\", \"nodeDefault\": 5}, {\"name\": \"s\", \"type\": \"string\"}],"
+      " \"edges\": [{\"id\": 0, \"source\": 0, \"target\": 1}], \"nodes\": [0, 1]}");
+  EXPECT_THROW(readJson(in, g), io_error);  // "nodes" after "properties"
+  Graph h;
+  std::istringstream sorted(
+      "{\"edges\": [{\"id\": 0, \"source\": 0, \"target\": 1}], \"nodes\": [0, 1], "
+      "\"properties\": [{\"nodes\": {\"1\": 7}, \"edgeDefault\": 3, \"type\": \"int\", "
+      "\"name\": \"year\", \"nodeDefault\": 5}, {\"name\": \"s\", \"type\": \"string\"}]}");
+  readJson(sorted, h);
+  auto* year = h.getProperty<IntegerProperty>("year");
+  EXPECT_EQ(year->getNodeValue(node(0)), 5);
+  EXPECT_EQ(year->getNodeValue(node(1)), 7);
+  EXPECT_EQ(year->getEdgeValue(edge(0)), 3);
+  EXPECT_NE(h.getProperty<StringProperty>("s"), nullptr);
+}
+
+TEST(JsonReadTest, RejectsBadDocumentsWithPlace) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "t.json:1:1: expected '{'"},
+      {"{\"nodes\": [0, 1]", "t.json:1:17: expected '}'"},
+      {"{\"nodes\": [0], \"edges\": []}",
+       "t.json:1:1: a graph needs \"nodes\", \"edges\" and \"properties\""},
+      {"{\"nodes\": [-1], \"edges\": [], \"properties\": []}",
+       "t.json:1:12: expected an id (an integer from 0)"},
+      {"{\"nodes\": [0, 0], \"edges\": [], \"properties\": []}",
+       "t.json:1:15: node 0 is listed twice"},
+      {"{\"nodes\": [0], \"edges\": [{\"id\": 0, \"source\": 0, \"target\": 4}], \"properties\": "
+       "[]}",
+       "t.json:1:26: edge 0 joins a node that is not listed"},
+      {"{\"nodes\": [0], \"edges\": [{\"id\": 0}], \"properties\": []}",
+       "t.json:1:26: an edge needs \"id\", \"source\" and \"target\""},
+      {"{\"nodes\": [0], \"edges\": [], \"properties\": [{\"name\": \"p\", \"type\": \"int\", "
+       "\"nodes\": {\"0\": \"x\"}}]}",
+       "t.json:1:44: property \"p\": the value of 0 is not of type int"},
+      {"{\"nodes\": [0], \"edges\": [], \"properties\": [{\"name\": \"p\", \"type\": \"int\", "
+       "\"nodes\": {\"9\": 1}}]}",
+       "t.json:1:44: property \"p\": \"9\" is not a node"},
+      {"{\"nodes\": [0], \"edges\": [], \"properties\": [{\"name\": \"p\", \"type\": \"tree\"}]}",
+       "t.json:1:44: property \"p\" has the unknown type \"tree\""},
+      {"{\"nodes\": [], \"edges\": [], \"properties\": [{\"name\": \"\\ud800\"",
+       "t.json:1:53: lone surrogate in \\u escape"},
+      {"{\"properties\": [], \"nodes\": []",
+       "t.json:1:29: \"nodes\" must come before \"properties\""},
+      {"{\"nodes\": [], \"edges\": [], \"properties\": []} x",
+       "t.json:1:46: unexpected text after the document"},
+      {std::string(100, '['), "t.json:1:1: expected '{'"},
+      {"{\"nodes\": [1, 4000000000], \"edges\": [], \"properties\": []}",
+       "t.json:1:15: node id 4000000000 is far beyond the 2 nodes listed"},
+      {"{\"nodes\": [0], \"edges\": [{\"id\": 99999999, \"source\": 0, \"target\": 0}], "
+       "\"properties\": []}",
+       "t.json:1:26: edge id 99999999 is far beyond the 1 edges listed"},
+      {"{\"x\": " + std::string(100, '['), "t.json:1:72: document nested too deeply"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    Graph g;
+    std::istringstream in(c.first);
+    try {
+      readJson(in, g, "t.json");
+      ADD_FAILURE() << "accepted";
+    } catch (const io_error& e) {
+      EXPECT_EQ(std::string(e.what()), c.second);
+    }
+  }
+}
+
+// networkx reads our GraphML and GEXF with the same nodes, edges and values as the JSON.
+TEST(XmlExportTest, NetworkxReadsTheSameGraph) {
+  if (!commandWorks("python3 -c 'import networkx'")) GTEST_SKIP() << "python3-networkx missing";
+  ScratchDir dir;
+  Graph g;
+  buildSample(g);
+  for (const char* ext : {".json", ".graphml", ".gexf"})
+    exportGraph(g, dir / (std::string("g") + ext));
+  std::ofstream(dir / "hostile.bin", std::ios::binary) << hostileText();
+  auto r = run("python3 " + shellQuote(std::string(NORVANE_TEST_SCRIPT_DIR) + "/check_export.py") +
+                   " " + shellQuote(dir / "g.json") + " " + shellQuote(dir / "g.graphml") + " " +
+                   shellQuote(dir / "g.gexf") + " " + shellQuote(dir / "hostile.bin"),
+               dir);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "ok\n");
+}
+
+TEST(XmlExportTest, HostileTextsStayText) {
+  Graph g;
+  buildSample(g);
+  for (auto writer : {&writeGraphML, &writeGexf, &writeSvg}) {
+    std::ostringstream out;
+    writer(g, out);
+    pugi::xml_document doc;
+    pugi::xml_parse_result parsed = doc.load_string(out.str().c_str());
+    ASSERT_TRUE(parsed) << parsed.description();
+    // The hostile label is one text, with no <b> element made out of it.
+    EXPECT_FALSE(doc.select_node("//b"));
+  }
+}
+
+TEST(DotExportTest, GraphvizAcceptsIt) {
+  if (!commandWorks("dot -V")) GTEST_SKIP() << "graphviz missing";
+  ScratchDir dir;
+  Graph g;
+  buildSample(g);
+  exportGraph(g, dir / "g.dot");
+  auto r = run("dot -Tplain " + shellQuote(dir / "g.dot"), dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // Five nodes, five edges, and the hostile label kept apart from the rest.
+  EXPECT_NE(r.out.find("node 5 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Ann Author"), std::string::npos);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1 + 5 + 5 + 1) << r.out;
+}
+
+TEST(ExportTest, UnknownExtensionAndUnwritablePath) {
+  Graph g;
+  EXPECT_FALSE(isExportPath("a.txt"));
+  EXPECT_FALSE(isExportPath("json"));
+  EXPECT_TRUE(isExportPath("dir.x/A.GraphML"));
+  EXPECT_THROW(exportGraph(g, "a.txt"), io_error);
+  try {
+    exportGraph(g, "/nonexistent/dir/g.json");
+    ADD_FAILURE();
+  } catch (const io_error& e) {
+    EXPECT_EQ(std::string(e.what()), "/nonexistent/dir/g.json: cannot be opened for writing");
+  }
+}
+
+int countNonWhite(const QImage& image) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) ++count;
+  return count;
+}
+
+TEST(PictureTest, SvgEmbedsTexturesOnceAndDrawsEveryNode) {
+  Graph g;
+  buildSample(g);
+  g.getProperty<StringProperty>("viewTexture")->setNodeValue(node(5), ":/test/texture.png");
+  g.getProperty<StringProperty>("viewTexture")->setNodeValue(node(3), "/nonexistent.png");
+  std::ostringstream out;
+  writeSvg(g, out);
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(out.str().c_str()));
+  EXPECT_EQ(doc.select_nodes("//symbol/image").size(), 1u);
+  EXPECT_EQ(doc.select_nodes("//use").size(), 2u);
+  EXPECT_EQ(doc.select_nodes("//circle").size() + doc.select_nodes("//rect").size(), 5u + 1 + 1);
+  EXPECT_EQ(doc.select_nodes("//line").size(), 4u);
+  EXPECT_EQ(doc.select_nodes("//text").size(), 3u);  // two labels are empty
+  std::string href = doc.select_node("//symbol/image").node().attribute("xlink:href").value();
+  EXPECT_EQ(href.rfind("data:image/png;base64,", 0), 0u);
+}
+
+TEST(PictureTest, GraphWithoutLayoutIsLaidOutForThePictureOnly) {
+  Graph g;
+  std::vector<node> n;
+  g.addNodes(4, n);
+  g.addEdge(n[0], n[1]);
+  g.addEdge(n[2], n[3]);
+  std::ostringstream out;
+  writeSvg(g, out);
+  EXPECT_TRUE(g.getPropertyNames().empty());
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(out.str().c_str()));
+  std::set<std::string> places;
+  for (auto c : doc.select_nodes("//g/circle"))
+    places.insert(std::string(c.node().attribute("cx").value()) + "," +
+                  c.node().attribute("cy").value());
+  EXPECT_EQ(places.size(), 4u);
+}
+
+TEST(PictureTest, PngIsDrawn) {
+  ScratchDir dir;
+  Graph g;
+  buildSample(g);
+  exportGraph(g, dir / "g.png");
+  QImage image(QString::fromStdString(dir / "g.png"));
+  ASSERT_FALSE(image.isNull());
+  EXPECT_GT(countNonWhite(image), 200);
+}
+
+// The SVG opens in a real browser: headless Chromium renders something that is not blank.
+TEST(PictureTest, ChromiumRendersTheSvg) {
+  if (!commandWorks("command -v chromium")) GTEST_SKIP() << "chromium missing";
+  ScratchDir dir;
+  Graph g;
+  buildSample(g);
+  exportGraph(g, dir / "g.svg");
+  std::string command =
+      "timeout 120 chromium --headless --disable-gpu --no-first-run "
+      "--disable-background-networking --disable-component-update "
+      "--disable-sync --user-data-dir=" +
+      shellQuote(dir / "profile") + " --screenshot=" + shellQuote(dir / "shot.png") +
+      " --window-size=800,600 ";
+  if (geteuid() == 0) command += "--no-sandbox ";
+  auto r = run(command + shellQuote("file://" + dir / "g.svg"), dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  QImage shot(QString::fromStdString(dir / "shot.png"));
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_GT(countNonWhite(shot), 500);
+  // The texture's red squares are there.
+  int red = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      QRgb p = shot.pixel(x, y);
+      if (qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80) ++red;
+    }
+  EXPECT_GT(red, 5);
+}
+
+}  // namespace
+}  // namespace nrv

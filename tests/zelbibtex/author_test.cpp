@@ -1,0 +1,197 @@
+// Tests of splitting author lists into names and parts.
+#include "zelbibtex/author.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "zelbibtex/authorwords.h"
+#include "zelbibtex/base.h"
+#include "zelbibtex/value.h"
+
+namespace zelbib {
+namespace {
+
+// Each author as first|von|last|jr, words joined by '_'; authors separated by " ; ".
+std::string dump(const AuthorList& list) {
+  std::string s;
+  for (const Author& a : list) {
+    if (!s.empty()) s += " ; ";
+    s += a.firstJoin("_") + "|" + a.vonJoin("_") + "|" + a.lastJoin("_") + "|" + a.jrJoin("_");
+  }
+  return s;
+}
+
+TEST(AuthorTest, SplitsNamesInEachOrder) {
+  struct Case {
+    const char* input;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Arno B. Velt", "Arno_B.||Velt|"},
+      {"Ludo van Berkel", "Ludo|van|Berkel|"},
+      {"van Berkel, Ludo", "Ludo|van|Berkel|"},
+      {"Marc de La Tour", "Marc|de|La_Tour|"},
+      {"Hale, Jr., Owen", "Owen||Hale|Jr."},
+      {"Smith and Jones", "||Smith| ; ||Jones|"},
+      {"{Smith and Sons} and Doe", "||{Smith and Sons}| ; ||Doe|"},
+      {"john smith", "|john|smith|"},
+      {"John smith", "John||smith|"},
+      {"Smith,", "||Smith|"},
+      {", John", "John|||"},
+      {"", ""},
+      {"Velt", "||Velt|"},
+      {"Jean de la Fontaine", "Jean|de_la|Fontaine|"},
+      {"Jean de La Fontaine de Paris", "Jean|de_La_Fontaine_de|Paris|"},
+      {"de la Fontaine, Jean", "Jean|de_la|Fontaine|"},
+      {"Van der Berg, Jan", "Jan|Van_der|Berg|"},
+      {"della, Mia", "Mia||della|"},
+      {"von Hale, Sr., Owen Ray", "Owen_Ray|von|Hale|Sr."},
+      {"Hale,, Owen", "Owen||Hale|"},
+      // "and" separates only as the exact raw word; a stray one begins the next name.
+      {"A AND B And C {and} D", "A_AND_B_And_C_{and}||D|"},
+      {"and Smith", "|and|Smith|"},
+      {"Smith and and Jones", "||Smith| ; |and|Jones|"},
+      {"Smith and", "Smith||and|"},
+      {"Smith,and Jones", "||Smith| ; ||Jones|"},
+      // Commands and groups count as letters: \ss is lower case, a plain group is passed over.
+      {"Hans \\ss mann", "Hans|\\ss|mann|"},
+      {"Eva {van} der Berg", "Eva_{van}|der|Berg|"},
+      {"Eva {von}der Berg", "Eva|{von}der|Berg|"},
+      {"Eva {1}Der Berg", "Eva_{1}Der||Berg|"},
+      {"\\'Emile Zola", "\\'Emile||Zola|"},
+  };
+  AuthorList list;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    list.readFrom(c.input);
+    EXPECT_EQ(dump(list), c.expected);
+  }
+}
+
+TEST(AuthorTest, AccentedCapitalsBeginGivenNames) {
+  struct Case {
+    const char* input;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"{\\'E}va Nord", "{\\'E}va||Nord|"},
+      {"{\\'e}tienne Nord", "|{\\'e}tienne|Nord|"},
+      {"{\\\"O}rn {\\ss}ara Nord", "{\\\"O}rn|{\\ss}ara|Nord|"},
+      {"{{\\'E}}va Nord", "|{{\\'E}}va|Nord|"},
+      {"{\\relax}Eva Nord", "|{\\relax}Eva|Nord|"},
+      {"{\\'{}}eva Nord", "|{\\'{}}eva|Nord|"},
+      {"\xC3\x89mile Zola", "\xC3\x89mile||Zola|"},
+      {"\xC9mile Zola", "\xC9mile||Zola|"},
+      {"\x90mile Zola", "\x90mile||Zola|"},
+      {"Zola, \xC3\x89mile", "\xC3\x89mile||Zola|"},
+      {"\xC3\xA9mile de Zola", "\xC3\xA9mile|de|Zola|"},
+  };
+  AuthorList list;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    list.readFrom(c.input);
+    EXPECT_EQ(dump(list), c.expected);
+  }
+}
+
+TEST(AuthorTest, ReportsTooManyCommasAndKeepsEarlierNames) {
+  AuthorList list;
+  try {
+    list.readFrom("Doe, Jane and A, B, C, D and Roe");
+    ADD_FAILURE() << "no error";
+  } catch (const parsing_error& e) {
+    EXPECT_EQ(std::string(e.what()), "more than 2 comas in name");
+    EXPECT_TRUE(e.isInline());
+  }
+  EXPECT_EQ(dump(list), "Jane||Doe|");
+  EXPECT_THROW(list.readFrom("A, B, C, D"), parsing_error);
+  EXPECT_TRUE(list.empty());
+}
+
+TEST(AuthorTest, UnreadableTextLeavesTheListEmpty) {
+  AuthorList list;
+  for (const char* input : {"Doe and {Roe", "Doe and Roe}", "   ", "a\x01"}) {
+    SCOPED_TRACE(input);
+    list.readFrom("Old Name");
+    EXPECT_THROW(list.readFrom(input), parsing_error);
+    EXPECT_TRUE(list.empty());
+  }
+}
+
+TEST(AuthorTest, ReadingAgainReplacesTheNames) {
+  AuthorList list;
+  list.readFrom("Smith and Jones");
+  list.readFrom("Doe");
+  EXPECT_EQ(dump(list), "||Doe|");
+  list.readFrom(nullptr);
+  EXPECT_TRUE(list.empty());
+}
+
+TEST(AuthorTest, AuthorPartsAndJoins) {
+  Author a;
+  EXPECT_TRUE(a.first().empty() && a.von().empty() && a.jr().empty() && a.last().empty());
+  EXPECT_EQ(a.firstJoin(" "), "");
+  a.pushFirst("Ludo");
+  a.pushFirst("B.");
+  a.pushVon("van");
+  a.pushLast("Berkel");
+  a.pushJr("Jr.");
+  const Author copy = a;
+  a.pushLast("Two");
+  EXPECT_EQ(copy.firstJoin(", "), "Ludo, B.");
+  EXPECT_EQ(copy.vonJoin(" "), "van");
+  EXPECT_EQ(copy.lastJoin(" "), "Berkel");
+  EXPECT_EQ(copy.jrJoin(" "), "Jr.");
+  EXPECT_EQ(a.lastJoin("-"), "Berkel-Two");
+}
+
+std::string dump(const std::vector<detail::NameWord>& words) {
+  std::string s;
+  for (const detail::NameWord& w : words) {
+    for (unsigned char c : w.raw) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, c >= 0x20 && c < 0x7F ? "%c" : "<%02X>", c);
+      s += hex;
+    }
+    s += "/" + std::to_string(w.wordCase) + " ";
+  }
+  return s;
+}
+
+// The words read straight from the bytes must be those of the parsed text, rendered and judged
+// the same way, and the direct reader must give up wherever the grammar fails.
+TEST(AuthorTest, DirectWordsMatchTheParsedText) {
+  const std::string alphabet("aZe, \t\n\r{{}}\\\\'\"1\x00\x01\xC9", 21);
+  std::mt19937 random(5101);
+  std::uniform_int_distribution<std::size_t> length(0, 16);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  int failures = 0;
+  for (int n = 0; n < 60000 && failures < 5; ++n) {
+    std::string s;
+    for (std::size_t i = length(random); i > 0; --i) s += alphabet[pick(random)];
+    std::vector<detail::NameWord> direct;
+    const bool read = detail::readNameWords(s.data(), s.data() + s.size(), direct);
+    Text parsed;
+    bool parses = true;
+    try {
+      parsed.readFrom(s, ",");
+    } catch (const parsing_error&) {
+      parses = false;
+    }
+    std::vector<detail::NameWord> expected;
+    detail::nameWordsOf(parsed, expected);
+    if (read != parses || (read && dump(direct) != dump(expected))) {
+      ++failures;
+      ADD_FAILURE() << "input " << dump({{s, detail::Undetermined}}) << "\n  parsed "
+                    << (parses ? dump(expected) : "(fails)") << "\n  direct "
+                    << (read ? dump(direct) : "(gives up)");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelbib

@@ -1,0 +1,122 @@
+// Entries, fields and field handles.
+#include "zelbibtex/entry.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using zelbib::Entry;
+using zelbib::FieldHandle;
+using zelbib::ValuePart;
+
+TEST(EntryTest, NewEntryTakesItsKeyAsSortKey) {
+  Entry e("article", "velt2014", 3);
+  EXPECT_EQ(e.type(), "article");
+  EXPECT_EQ(e.key(), "velt2014");
+  EXPECT_EQ(e.sortKey(), "velt2014");
+  EXPECT_EQ(e.line(), 3);
+  EXPECT_EQ(e.comment(), "");
+  EXPECT_TRUE(e.fields().empty());
+}
+
+TEST(EntryTest, AddFieldFilesUnderLowerCaseAndKeepsTheFirstField) {
+  Entry e("misc", "k", 1);
+  FieldHandle h = e.addField("Year", 12);
+  EXPECT_EQ(h.name(), "year");
+  EXPECT_FALSE(h.isMissing());
+  EXPECT_EQ(h->name(), "Year");
+  EXPECT_EQ(h->line(), 12);
+  h << ValuePart(zelbib::Number, "1999");
+
+  FieldHandle again = e.addField("YEAR", 20);
+  EXPECT_EQ(again->name(), "Year");
+  EXPECT_EQ(again->line(), 12);
+  ASSERT_EQ(again->valueParts().size(), 1u);
+  EXPECT_EQ(e.fields().size(), 1u);
+
+  // Bytes outside A-Z are not folded.
+  EXPECT_EQ(e.addField("\xC3\x89T\xC3\xA9", 2).name(), "\xC3\x89t\xC3\xA9");
+}
+
+TEST(EntryTest, LookupsDoNotFoldCase) {
+  Entry e("misc", "k", 1);
+  e.addField("Year", 1);
+  EXPECT_FALSE(e.hasField("Year"));
+  EXPECT_TRUE(e.field("Year").isMissing());
+  EXPECT_TRUE(e.hasField("year"));
+  EXPECT_FALSE(e.field("year").isMissing());
+}
+
+TEST(EntryTest, MissingHandleRendersEmptyAndCreatesItsFieldOnAdd) {
+  Entry e("misc", "k", 1);
+  FieldHandle h = e.field("author");
+  EXPECT_TRUE(h.isMissing());
+  EXPECT_TRUE(static_cast<bool>(h));
+  EXPECT_EQ(h.name(), "author");
+  EXPECT_EQ(h.entry(), &e);
+  EXPECT_EQ(h.value(), "");
+  h.clear();
+  EXPECT_FALSE(e.hasField("author"));
+
+  h << ValuePart(zelbib::Quoted, "Velt");
+  EXPECT_FALSE(h.isMissing());
+  EXPECT_EQ(h->line(), -1);
+  EXPECT_EQ(h.value(), "Velt");
+  EXPECT_EQ(e.field("author").value(), "Velt");
+
+  FieldHandle title = e.field("title");
+  title.add(ValuePart(zelbib::Braced, "T"), 7);
+  EXPECT_EQ(e.field("title")->line(), 7);
+
+  std::vector<ValuePart> parts = {ValuePart(zelbib::Braced, "a"), ValuePart(zelbib::Number, "1")};
+  e.field("note").append(parts.begin(), parts.end(), 9);
+  EXPECT_EQ(e.field("note").value(), "a1");
+  EXPECT_EQ(e.field("note")->line(), 9);
+
+  e.field("note").clear();
+  EXPECT_TRUE(e.hasField("note"));
+  EXPECT_EQ(e.field("note").value(), "");
+}
+
+TEST(EntryTest, MacroPartsRenderEmptyOnAFreeEntry) {
+  Entry e("misc", "k", 1);
+  e.addField("month", 1) << ValuePart(zelbib::Quoted, "A") << ValuePart(zelbib::String, "jan")
+                         << ValuePart(zelbib::Braced, "B");
+  EXPECT_EQ(e.field("month").value(), "AB");
+}
+
+TEST(EntryTest, IterationVisitsFieldsInKeyOrderThenTurnsNull) {
+  Entry e("misc", "k", 1);
+  FieldHandle none = e.firstField();
+  EXPECT_FALSE(static_cast<bool>(none));
+  EXPECT_EQ(none.name(), "{null}");
+  EXPECT_EQ(none.entry(), nullptr);
+
+  e.addField("year", 1);
+  e.addField("author", 2);
+  e.addField("type", 3);
+  std::vector<std::string> names;
+  for (FieldHandle h = e.firstField(); h; h.next()) names.push_back(h.name());
+  EXPECT_EQ(names, (std::vector<std::string>{"author", "type", "year"}));
+
+  FieldHandle h = e.firstField();
+  ++h;
+  ++h;
+  ++h;
+  EXPECT_FALSE(static_cast<bool>(h));
+  EXPECT_EQ(h.name(), "{null}");
+}
+
+TEST(EntryTest, LongestFieldNamePrefersTheFirstAmongEquals) {
+  Entry e("misc", "k", 1);
+  EXPECT_EQ(e.longestFieldName(), "");
+  e.addField("year", 1);
+  e.addField("type", 1);
+  EXPECT_EQ(e.longestFieldName(), "type");
+  e.addField("author", 1);
+  EXPECT_EQ(e.longestFieldName(), "author");
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// The reader against its recognisers on the runtime's own character buffer, which reads one
+// character at a time through the generated rules: both must make the same file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <antlr/RecognitionException.hpp>
+#include <antlr/TokenStreamException.hpp>
+#include <antlr/TokenStreamSelector.hpp>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "bibcommandlexer.hpp"
+#include "bibdump.h"
+#include "bibfilelexer.hpp"
+#include "bibfileparser.hpp"
+#include "zelbibtex/file.h"
+#include "zelbibtex/parsedbibfile.h"
+
+namespace {
+
+// Everything a read leaves: the model with lines and comments, the warnings and the failure.
+std::string fullDump(const zelbib::File& f, const std::string& warnings, const std::string& error) {
+  std::string out = zelbibtest::dump(f) + "\n";
+  for (const zelbib::FileEntry& e : f.entries()) {
+    out += e.key() + "@" + std::to_string(e.line()) + " [" + e.comment() + "]";
+    for (const auto& kv : e.fields())
+      out += " " + kv.first + "@" + std::to_string(kv.second.line());
+    out += "\n";
+  }
+  return out + "comment [" + f.comment() + "]\nwarnings [" + warnings + "]\nerror [" + error + "]";
+}
+
+std::string readWithFile(const std::string& text, int option) {
+  std::string path = testing::TempDir() + "reader_reference_" + std::to_string(getpid()) + ".bib";
+  std::ofstream(path, std::ios::binary) << text;
+  zelbib::File f;
+  std::string error;
+  testing::internal::CaptureStdout();
+  try {
+    f.readFromFile(path, option);
+  } catch (const zelbib::parsing_error& e) {
+    error = std::string(e.what()) + "|" + e.fileName() + ":" + std::to_string(e.line()) + ":" +
+            std::to_string(e.column());
+  }
+  std::string warnings = testing::internal::GetCapturedStdout();
+  // The two reads name their input differently.
+  for (size_t at; (at = warnings.find(path)) != std::string::npos;)
+    warnings.replace(at, path.size(), "F");
+  for (size_t at; (at = error.find(path)) != std::string::npos;)
+    error.replace(at, path.size(), "F");
+  return fullDump(f, warnings, error);
+}
+
+// The same wiring as readFromFile, on an istream read through the runtime's CharBuffer.
+std::string readWithCharBuffer(const std::string& text, int option) {
+  const std::string name = "F";
+  zelbib::File f;
+  std::string error;
+  testing::internal::CaptureStdout();
+  try {
+    std::istringstream in(text);
+    antlr::TokenStreamSelector selector;
+    ParsedBibFile context(&f, &selector, static_cast<Compliance>(option & 3));
+    bibfilelexer fileLexer(in);
+    fileLexer.setFilename(name);
+    bibcommandlexer commandLexer(fileLexer.getInputState());
+    selector.addInputStream(&fileLexer, "file");
+    selector.addInputStream(&commandLexer, "cmnd");
+    selector.select("file");
+    bibfileparser parser(selector);
+    parser.setFilename(name);
+    fileLexer.setParsedBibFile(&context);
+    commandLexer.setParsedBibFile(&context);
+    parser.setParsedBibFile(&context);
+    parser.parse();
+  } catch (const antlr::RecognitionException& e) {
+    error = e.getMessage() + "|" + name + ":" + std::to_string(e.getLine()) + ":" +
+            std::to_string(e.getColumn());
+  } catch (const antlr::TokenStreamException& e) {
+    error = e.toString() + "|:0:0";
+  } catch (const zelbib::parsing_error& e) {
+    error = std::string(e.what()) + "|" + e.fileName() + ":" + std::to_string(e.line()) + ":" +
+            std::to_string(e.column());
+  }
+  std::string warnings = testing::internal::GetCapturedStdout();
+  return fullDump(f, warnings, error);
+}
+
+TEST(ReaderReferenceTest, FixturesReadAsWithTheRuntimeBuffer) {
+  const char* fixtures[] = {"valid/entries.bib",        "valid/crlf.bib",
+                            "valid/escaped-quote.bib",  "invalid/missing-comma.bib",
+                            "invalid/control-byte.bib", "invalid/unterminated.bib"};
+  for (const char* name : fixtures) {
+    std::ifstream in(std::string(ZB_TEST_DATA_DIR) + "/zelbibtex/" + name, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (int option : {0, 1, 2}) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(option));
+      EXPECT_EQ(readWithFile(text, option), readWithCharBuffer(text, option));
+    }
+  }
+}
+
+TEST(ReaderReferenceTest, RandomInputsReadAsWithTheRuntimeBuffer) {
+  const std::string alphabet = "@{}()\"\\=#, \n\r\t\t  ab1:/\x01\xC3\xA9";
+  const std::string words[] = {"@misc{k, a = ",
+                               "@string{",
+                               "@preamble(",
+                               "@comment",
+                               "}",
+                               "\n  ",
+                               "@Misc(k2,\n\ttitle=\"x\"",
+                               " # ",
+                               "{a {b}}"};
+  std::mt19937 random(77);
+  for (int round = 0; round < 400; ++round) {
+    std::string input;
+    int length = static_cast<int>(random() % 50);
+    for (int i = 0; i < length; ++i) {
+      if (random() % 3 == 0)
+        input += words[random() % 9];
+      else
+        input += alphabet[random() % alphabet.size()];
+    }
+    int option = static_cast<int>(random() % 3);
+    SCOPED_TRACE(input);
+    ASSERT_EQ(readWithFile(input, option), readWithCharBuffer(input, option));
+  }
+}
+
+// Optional: the shared real-world files, when they are there.
+TEST(ReaderReferenceTest, RealFilesReadAsWithTheRuntimeBuffer) {
+  const std::string dir = ZB_SHARED_DATA_DIR;
+  const char* files[] = {"small/xampl.bib", "small/biblatex-examples.bib", "beebe/texjourn.bib",
+                         "beebe/typeset.bib", "cryptobib/crypto_misc.bib"};
+  for (const char* name : files) {
+    std::ifstream in(dir + "/" + name, std::ios::binary);
+    if (!in) GTEST_SKIP() << dir << " is not there";
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    SCOPED_TRACE(name);
+    EXPECT_EQ(readWithFile(text, 0), readWithCharBuffer(text, 0));
+  }
+}
+
+}  // namespace

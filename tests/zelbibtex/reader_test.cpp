@@ -1,0 +1,414 @@
+// Reading .bib files: commands, values, comments, lines, warnings and failures.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bibdump.h"
+#include "zelbibtex/file.h"
+
+namespace {
+
+using zelbib::File;
+using zelbib::FileEntry;
+using zelbibtest::dump;
+
+std::string fixture(const std::string& name) {
+  return std::string(ZB_TEST_DATA_DIR) + "/zelbibtex/" + name;
+}
+
+std::string tempFile(const std::string& text) {
+  static int counter = 0;
+  // ctest runs each test as its own process, side by side.
+  std::string path = testing::TempDir() + "reader_test_" + std::to_string(getpid()) + "_" +
+                     std::to_string(++counter) + ".bib";
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+struct Read {
+  std::string path;
+  std::string warnings;
+  bool failed = false;
+  zelbib::parsing_error error{""};
+};
+
+// Reads `path` into `f`, capturing the warnings and the failure.
+Read readInto(File& f, const std::string& path, int option = File::StrictQuote) {
+  Read r;
+  r.path = path;
+  testing::internal::CaptureStdout();
+  try {
+    f.readFromFile(path, option);
+  } catch (const zelbib::parsing_error& e) {
+    r.failed = true;
+    r.error = e;
+  }
+  r.warnings = testing::internal::GetCapturedStdout();
+  return r;
+}
+
+Read readText(File& f, const std::string& text, int option = File::StrictQuote) {
+  return readInto(f, tempFile(text), option);
+}
+
+TEST(ReaderTest, AcceptedCommands) {
+  struct Case {
+    const char* input;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"@article{key, title = {T}}", "article(key){title={T}}"},
+      {"@article(key, title = {T})", "article(key){title={T}}"},
+      {"@Article{Key, Title = {T}}", "Article(Key){title={T}}"},
+      {"@book{k, year = 1999,}", "book(k){year=1999}"},
+      {"@misc{2001, note = {x}}", "misc(2001){note={x}}"},
+      {"@misc{k, v = \"A\" # jan # {B} # 12}", "misc(k){v=\"A\" # jan # {B} # 12}"},
+      {"@misc{k,a={},b={a {b} c},c={x)y}}", "misc(k){a={},b={a {b} c},c={x)y}}"},
+      {"@misc{k, a = \"x {\"} y\", b = \"a \\{ b\", c = \"{\\\"}\"}",
+       "misc(k){a=\"x {\"} y\",b=\"a \\{ b\",c=\"{\\\"}\"}"},
+      {"@misc{k, a = {\\\"o \\% \"q\"}}", "misc(k){a={\\\"o \\% \"q\"}}"},
+      {"@misc{k, Smith:2001_a.b+c'd-e = 1}", "misc(k){smith:2001_a.b+c'd-e=1}"},
+      {"@string{jan = {January}}@string(feb = \"February\")",
+       "@string(feb=\"February\") @string(jan={January})"},
+      {"@string{jan = {January}} @string{jan = 1}", "@string(jan=1)"},
+      {"@STRING{Full = jan # {1}}", "@string(Full=jan # {1})"},
+      {"@preamble{{a} # {b}} @Preamble(\"c\")", "@preamble({a} # {b}) @preamble(\"c\")"},
+      {"@misc{k,\ta\n=\r\n1\n}", "misc(k){a=1}"},
+      // Keys run on over what real keys hold while the key is read.
+      {"@misc{DBLP:journals/tcs/Smith01, a = 1}", "misc(DBLP:journals/tcs/Smith01){a=1}"},
+      {"@misc{2001smith, a = 1}", "misc(2001smith){a=1}"},
+      {"@misc{10.1145/1234.5678 , a = 1}", "misc(10.1145/1234.5678){a=1}"},
+      {"@misc{M\xC3\xBCller2001,a=1}", "misc(M\xC3\xBCller2001){a=1}"},
+      {"@misc{k@x;%!~\xFF,a=1}", "misc(k@x;%!~\xFF){a=1}"},
+      {"", ""},
+      {"no command at all", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    File f;
+    Read r = readText(f, c.input);
+    EXPECT_FALSE(r.failed) << r.error.what();
+    EXPECT_EQ(dump(f), c.expected);
+    EXPECT_EQ(r.warnings, "");
+  }
+}
+
+// A failure either carries file, line and column (parser errors) or is one inline text that
+// starts with them (lexer errors).
+TEST(ReaderTest, RejectedCommands) {
+  struct Case {
+    const char* input;
+    bool isInline;
+    const char* message;
+    unsigned line, column;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"@misc{k}", false, "expecting COMA, found '}'", 1, 9, ""},
+      {"@misc{k,}", false, "expecting NAME, found '}'", 1, 10, "misc(k){}"},
+      {"@misc{, title = {T}}", false, "unexpected token: ,", 1, 8, ""},
+      {"@misc(k, note = {x}}", false, "expecting RPARENTHESIS, found '}'", 1, 21,
+       "misc(k){note={x}}"},
+      {"@misc{k, a = {x} b = {y}}", false, "unexpected token: b", 1, 19, "misc(k){a={x}}"},
+      {"@misc{k, a = {x} # }", false, "unexpected token: }", 1, 21, "misc(k){}"},
+      {"@misc{k, a = {x \\} y}}", false, "unexpected token: y", 1, 21, "misc(k){a={x \\}}"},
+      {"@stringent{x = 1}", false, "unexpected token: ent", 1, 9, ""},
+      {"@misc{k, a = 1}\n@ article{k, a = 1}", true, ":2:3: unexpected char: ' '", 0, 0,
+       "misc(k){a=1}"},
+      {"@in-proceedings{k, a = 1}", true, ":1:5: unexpected char: '-'", 0, 0, ""},
+      {"@misc{k, year = 2001smith}", false, "unexpected token: smith", 1, 22, "misc(k){year=2001}"},
+      {"@misc{k, a = 1 % note\n}", true, ":1:17: unexpected char: '%'", 0, 0, "misc(k){}"},
+      {"@misc{k, a = \"x } y\"}", true, ":1:18: expecting ''\"'', found ''}''", 0, 0, "misc(k){}"},
+      {"@misc{k, a = \"x", true, ":1:17: expecting ''\"'', found 'EOF'", 0, 0, "misc(k){}"},
+      {"@misc{k, a = {x", true, ":1:17: expecting ''}'', found 'EOF'", 0, 0, "misc(k){}"},
+      {"@misc{k, a = 1\r}", true, ":1:17: expecting '0x0A', found ''}''", 0, 0, "misc(k){}"},
+      {"@misc{k/x\xC3\xA9, a = \xC3\xA9}", true, ":1:19: unexpected char: 0xC3", 0, 0,
+       "misc(k/x\xC3\xA9){}"},
+      {"a \x01 b", true, ":1:3: unexpected char: 0x01", 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    File f;
+    Read r = readText(f, c.input);
+    ASSERT_TRUE(r.failed);
+    EXPECT_EQ(r.error.isInline(), c.isInline);
+    if (c.isInline) {
+      EXPECT_EQ(r.error.what(), r.path + c.message);
+      EXPECT_EQ(r.error.fileName(), "");
+    } else {
+      EXPECT_STREQ(r.error.what(), c.message);
+      EXPECT_EQ(r.error.fileName(), r.path);
+    }
+    EXPECT_EQ(r.error.line(), c.line);
+    EXPECT_EQ(r.error.column(), c.column);
+    EXPECT_EQ(dump(f), c.kept);
+    EXPECT_EQ(f.comment(), "");
+  }
+}
+
+TEST(ReaderTest, ReadsAFileWithEveryKindOfCommand) {
+  File f;
+  Read r = readInto(f, fixture("valid/entries.bib"));
+  ASSERT_FALSE(r.failed) << r.error.what();
+  EXPECT_EQ(dump(f),
+            "Article(velt2014){author={Arno Velt and {Ludo} van Berkel},journal=jcg,"
+            "month=jan,title={A} # \" and \" # {B},year=2014} "
+            "book(berkel2016){publisher=acm # {, Inc.},title=\"Graphs\"} "
+            "@string(acm={ACM} # \" Press\") @string(jcg=\"Journal of Computational Graphs\") "
+            "@preamble(\"\\newcommand{\\noopsort}[1]{}\" # {x}) @preamble({second})");
+
+  const FileEntry& velt = f.entries()[0];
+  EXPECT_EQ(velt.line(), 8);
+  EXPECT_EQ(velt.field("author")->name(), "Author");
+  EXPECT_EQ(velt.field("author")->line(), 9);
+  EXPECT_EQ(velt.field("journal").value(), "Journal of Computational Graphs");
+  EXPECT_EQ(velt.field("title").value(), "A and B");
+  EXPECT_EQ(velt.field("month").value(), "");
+  EXPECT_EQ(f.entries()[1].field("publisher").value(), "ACM Press, Inc.");
+  EXPECT_EQ(f.entries()[1].line(), 16);
+  EXPECT_EQ(f.preamble(), "\\newcommand{\\noopsort}[1]{}xsecond");
+
+  // @string and @preamble leave the free text to the next entry.
+  EXPECT_EQ(velt.comment(),
+            "% Free text before the first command is comment.\n\n\n\n\n"
+            "Text between commands, with a\nblank line above.\n");
+  EXPECT_EQ(f.entries()[1].comment(), "\n@COMMENT{this brace text is comment too}\n");
+  EXPECT_EQ(f.comment(), "\n\nTrailing text.\n");
+
+  EXPECT_EQ(r.warnings, "Warning--multiple field title in berkel2016 -> extra ignored-- in " +
+                            r.path + ", line 16\n");
+}
+
+TEST(ReaderTest, CommentWordInAnyCaseIsFreeText) {
+  struct Case {
+    const char* input;
+    const char* entries;
+    const char* comment;
+  };
+  const Case cases[] = {
+      {"@COMMENT{x} @misc{k, a = 1}", "misc(k){a=1}", ""},
+      {"@Comment{x}", "", "@Comment{x}"},
+      {"@commentary{x}", "", "@commentary{x}"},
+      {"@comment{mail me@misc{k, a = 1} tail}", "misc(k){a=1}", " tail}"},
+      {"@comment", "", "@comment"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    File f;
+    Read r = readText(f, c.input);
+    ASSERT_FALSE(r.failed) << r.error.what();
+    EXPECT_EQ(dump(f), c.entries);
+    EXPECT_EQ(f.comment(), c.comment);
+  }
+  File f;
+  readText(f, "a\r\n@COMMENT{x} @misc{k, a = 1}");
+  EXPECT_EQ(f.entries()[0].comment(), "a\r\n@COMMENT{x} ");
+}
+
+TEST(ReaderTest, LineNumbersRunThroughFreeTextAndCrLf) {
+  File f;
+  Read r = readInto(f, fixture("valid/crlf.bib"));
+  ASSERT_FALSE(r.failed) << r.error.what();
+  ASSERT_EQ(f.entries().size(), 2u);
+  const FileEntry& a = f.entries()[0];
+  EXPECT_EQ(a.line(), 1);
+  EXPECT_EQ(a.field("note")->line(), 2);
+  EXPECT_EQ(a.field("note").value(), "x\r\ny");
+  // Inside braces only '\n' counts; inside quotes '\r' and '\n' count apart.
+  EXPECT_EQ(a.field("title")->line(), 4);
+  EXPECT_EQ(a.field("title").value(), "p\r\nq");
+  EXPECT_EQ(a.field("year")->line(), 7);
+  EXPECT_EQ(f.entries()[1].line(), 11);
+  EXPECT_EQ(f.entries()[1].comment(), "\r\nfree\r\n\r\n");
+  EXPECT_EQ(f.comment(), "\r\n");
+
+  File g;
+  Read bad = readText(g, "\n\n  free\n\n@misc{k,\n\n a = 1 b = 2}");
+  ASSERT_TRUE(bad.failed);
+  EXPECT_EQ(bad.error.line(), 7u);
+  EXPECT_EQ(bad.error.column(), 8u);
+}
+
+TEST(ReaderTest, QuoteComplianceDecidesAboutEscapedQuotes) {
+  const std::string path = fixture("valid/escaped-quote.bib");
+  {
+    File f;
+    Read r = readInto(f, path, File::StrictQuote);
+    ASSERT_TRUE(r.failed);
+    EXPECT_FALSE(r.error.isInline());
+    EXPECT_EQ(r.error.fileName(), path);
+    EXPECT_EQ(r.error.line(), 2u);
+    EXPECT_EQ(r.error.column(), 14u);
+    EXPECT_STREQ(r.error.what(),
+                 "BibTeX compliance does not allow escaped double quotes (\\\") in double quoted "
+                 "field values (field = \"a value\"). Use braces instead (field = {a \" in value} "
+                 "or field=\" a {\"} in value\")");
+    EXPECT_EQ(f.entries().size(), 1u);
+  }
+  const std::string warning =
+      "Warning--Strict BibTeX would not accept escaped double quotes in double quoted field "
+      "values-- in " +
+      path + ", line 2\n";
+  for (int option : {1, 2, 3, 5}) {
+    SCOPED_TRACE(option);
+    File f;
+    Read r = readInto(f, path, option);
+    ASSERT_FALSE(r.failed) << r.error.what();
+    EXPECT_EQ(dump(f), "misc(k){a=\"say \\\"hi\\\" now\",b=\"x {\\\"} y\"}");
+    EXPECT_EQ(r.warnings, (option & 3) == File::WarnQuote ? warning + warning : "");
+  }
+}
+
+TEST(ReaderTest, RepeatedFieldsKeepTheFirstValueAndWarn) {
+  File f;
+  Read r = readText(f, "@misc{k,\n title = {A},\n Title = {B},\n TITLE = {C}, year = 1}");
+  ASSERT_FALSE(r.failed);
+  EXPECT_EQ(dump(f), "misc(k){title={A},year=1}");
+  EXPECT_EQ(f.entries()[0].field("title")->line(), 2);
+  EXPECT_EQ(r.warnings, "Warning--multiple field Title in k -> extra ignored-- in " + r.path +
+                            ", line 3\nWarning--multiple field TITLE in k -> extra ignored-- in " +
+                            r.path + ", line 4\n");
+}
+
+TEST(ReaderTest, FailureKeepsWhatWasRead) {
+  struct Case {
+    const char* file;
+    bool isInline;
+    const char* kept;
+    const char* lastComment;
+  };
+  // An entry cut short gets no comment.
+  const Case cases[] = {
+      {"invalid/missing-comma.bib", false,
+       "misc(one){year=1} misc(two){title={T},year=2} @string(m={M})", ""},
+      {"invalid/control-byte.bib", true, "misc(one){year=1}", "before\n"},
+      {"invalid/unterminated.bib", true, "misc(one){year=1} misc(two){}", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    File f;
+    f.setComment("kept");
+    Read r = readInto(f, fixture(c.file));
+    ASSERT_TRUE(r.failed);
+    EXPECT_EQ(r.error.isInline(), c.isInline);
+    EXPECT_EQ(dump(f), c.kept);
+    EXPECT_EQ(f.comment(), "kept");
+    EXPECT_EQ(f.entries().back().comment(), c.lastComment);
+  }
+}
+
+TEST(ReaderTest, MissingOrEmptyFileReadsAsEmpty) {
+  for (std::string path : {std::string("/nonexistent/none.bib"), tempFile("")}) {
+    SCOPED_TRACE(path);
+    File f;
+    Read r = readInto(f, path);
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(dump(f), "");
+    EXPECT_EQ(f.comment(), "");
+  }
+}
+
+TEST(ReaderTest, ReadingAddsToWhatTheFileHolds) {
+  File f;
+  readText(f, "@misc{a, x = 1}");
+  readText(f, "@misc{b, x = 2}");
+  EXPECT_EQ(dump(f), "misc(a){x=1} misc(b){x=2}");
+}
+
+TEST(ReaderTest, DeepBraceNestingFailsCleanly) {
+  const std::string deep(100000, '{');
+  struct Case {
+    std::string input;
+    unsigned column;
+  };
+  const Case cases[] = {
+      {"@misc{a, x = 1}\n@misc{k, a = " + deep + "}", 1015},
+      {"@misc{a, x = 1}\n@misc{k, a = \"" + deep + "\"}", 1016},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input.substr(0, 30));
+    File f;
+    Read r = readText(f, c.input);
+    ASSERT_TRUE(r.failed);
+    EXPECT_FALSE(r.error.isInline());
+    EXPECT_STREQ(r.error.what(), "braces nested too deeply (more than 1000 levels)");
+    EXPECT_EQ(r.error.fileName(), r.path);
+    EXPECT_EQ(r.error.line(), 2u);
+    EXPECT_EQ(r.error.column(), c.column);
+    EXPECT_EQ(dump(f), "misc(a){x=1} misc(k){}");
+  }
+  const std::string levels(999, '{'), closing(999, '}');
+  File f;
+  Read r =
+      readText(f, "@misc{k, a = {" + levels + closing + "}, b = \"" + levels + closing + "\"}");
+  EXPECT_FALSE(r.failed) << r.error.what();
+  EXPECT_EQ(f.entries()[0].field("a").value(), levels + closing);
+}
+
+// The reader holds a window of the file; lookahead, guesses and values across its edges and
+// files many windows long read as any other.
+TEST(ReaderTest, LongFilesReadAcrossTheInputWindow) {
+  for (size_t pad = 0; pad < 12; ++pad) {
+    SCOPED_TRACE(pad);
+    std::string comment(65536 - pad, 'x');
+    File f;
+    Read r = readText(f, comment + "@COMMENT @misc{k, a = \"q\\\"{\\\"}\"}", File::AcceptQuote);
+    ASSERT_FALSE(r.failed) << r.error.what();
+    ASSERT_EQ(f.entries().size(), 1u);
+    EXPECT_EQ(f.entries()[0].comment(), comment + "@COMMENT ");
+    EXPECT_EQ(f.entries()[0].field("a").value(), "q\\\"{\\\"}");
+  }
+
+  std::string text;
+  const int count = 4000;
+  for (int i = 0; i < count; ++i) {
+    text += "% entry " + std::to_string(i) + "\n@misc{key" + std::to_string(i) + ",\n  note = {" +
+            std::string(static_cast<size_t>(i % 200), 'v') + "},\n  year = \"" + std::to_string(i) +
+            "\"}\n";
+  }
+  File f;
+  Read r = readText(f, text);
+  ASSERT_FALSE(r.failed) << r.error.what();
+  ASSERT_EQ(f.entries().size(), static_cast<size_t>(count));
+  for (int i = 0; i < count; i += 97) {
+    const FileEntry& e = f.entries()[static_cast<size_t>(i)];
+    EXPECT_EQ(e.key(), "key" + std::to_string(i));
+    EXPECT_EQ(e.line(), 4 * i + 2);
+    EXPECT_EQ(e.field("note").value().size(), static_cast<size_t>(i % 200));
+    EXPECT_EQ(e.field("year").value(), std::to_string(i));
+    EXPECT_EQ(e.comment(),
+              (i == 0 ? "" : "\n") + std::string("% entry ") + std::to_string(i) + "\n");
+  }
+}
+
+// Any bytes either read or fail with parsing_error; nothing crashes or hangs.
+TEST(ReaderTest, ArbitraryBytesNeverEscapeAsOtherFailures) {
+  const std::string alphabet = "@{}()\"\\=#,% \n\r\tab1:/\x01\xC3\xA9";
+  const std::string words[] = {"@misc{k, a = ", "@string{", "@preamble(", "@comment", "}"};
+  std::mt19937 random(20260101);
+  for (int round = 0; round < 500; ++round) {
+    std::string input;
+    int length = static_cast<int>(random() % 60);
+    for (int i = 0; i < length; ++i) {
+      if (random() % 8 == 0)
+        input += words[random() % 5];
+      else
+        input += alphabet[random() % alphabet.size()];
+    }
+    SCOPED_TRACE(input);
+    File f;
+    testing::internal::CaptureStdout();
+    try {
+      f.readFromFile(tempFile(input), static_cast<int>(random() % 3));
+    } catch (const zelbib::parsing_error&) {
+    }
+    testing::internal::GetCapturedStdout();
+  }
+}
+
+}  // namespace
