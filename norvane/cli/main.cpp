@@ -27,26 +27,34 @@ enum Status { Ok = 0, Failed = 1, Usage = 2, Reported = 3, WriteFailed = 4 };
 
 constexpr const char* kLayoutAlgorithm = "FM^3 (OGDF)";
 
-// Counts what passes through to standard error, to tell whether an import reported anything.
+// Counts what passes through to standard error, to tell whether an import reported anything;
+// a progress bar on the line is wiped first so that the message stands alone.
 class CountingBuffer : public std::streambuf {
  public:
-  explicit CountingBuffer(std::streambuf* target) : target_(target) {}
+  CountingBuffer(std::streambuf* target, TerminalProgress& bar) : target_(target), bar_(bar) {}
   size_t count() const { return count_; }
 
  protected:
   int overflow(int c) override {
     if (c == traits_type::eof()) return traits_type::not_eof(c);
+    before();
     ++count_;
     return target_->sputc(static_cast<char>(c));
   }
   std::streamsize xsputn(const char* s, std::streamsize n) override {
+    before();
     count_ += static_cast<size_t>(n);
     return target_->sputn(s, n);
   }
   int sync() override { return target_->pubsync(); }
 
  private:
+  void before() {
+    bar_.finish();
+    std::cerr.flush();
+  }
   std::streambuf* target_;
+  TerminalProgress& bar_;
   size_t count_ = 0;
 };
 
@@ -179,12 +187,13 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
 
   DataSet data;
   std::string problem;
+  // Every parameter starts at its default; a default that is no value of its kind leaves the
+  // parameter unset.
   for (const ParameterDescription& d : info.getParameters())
-    if (!setParameter(data, d,
-                      d.typeName == "StringCollection" ? StringCollection(d.defaultValue).at(0)
-                                                       : d.defaultValue,
-                      problem))
-      data.remove(d.name);  // a default that is no value leaves the parameter unset
+    setParameter(
+        data, d,
+        d.typeName == "StringCollection" ? StringCollection(d.defaultValue).at(0) : d.defaultValue,
+        problem);
   for (const std::string& a : assignments) {
     size_t eq = a.find('=');
     if (eq == std::string::npos) return usage("expected PARAMETER=VALUE, got \"" + a + "\"");
@@ -198,7 +207,7 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   AlgorithmContext context(&graph, &data, &progress);
   std::unique_ptr<Plugin> plugin(lister->getPluginObject(name, &context));
   auto* module = dynamic_cast<ImportModule*>(plugin.get());
-  CountingBuffer counter(std::cerr.rdbuf());
+  CountingBuffer counter(std::cerr.rdbuf(), progress);
   std::ostream errors(&counter);
   setErrorStream(&errors);
   bool ok = false;

@@ -16,8 +16,8 @@ class PluginProgress;
 
 /// A directed multigraph (self-loops and parallel edges allowed). Ids are handed out densely
 /// from 0 and never reused, so a deleted element leaves a gap below nodeIdBound().
-/// Handles of another graph, or of deleted elements, are rejected by isElement(); the other
-/// operations expect valid elements of this graph (checked only by assert).
+/// Handles are plain ids: isElement() rejects deleted ones and ids never given; the other
+/// operations expect live elements of this graph (checked only by assert).
 class Graph {
  public:
   Graph();

@@ -96,12 +96,26 @@ Scene buildScene(const Graph& g) {
     minY = std::min<double>(minY, c.y), maxY = std::max<double>(maxY, c.y);
   }
   double span = std::max(maxX - minX, maxY - minY);
-  double count = std::max<double>(1, static_cast<double>(nodes.size()));
-  // About 30 pixels per node on average, within bounds a viewer copes with.
-  double canvas = std::clamp(30 * std::sqrt(count), 300.0, 6000.0);
-  double scale = span > 0 ? canvas / span : 1;
-  double cell = canvas / std::sqrt(count);
-  double radius = std::clamp(0.35 * cell, 1.5, 12.0);
+  // Edges of about 60 pixels between nodes of 10 pixels' radius, shrunk together when that
+  // makes the picture too big for a viewer; without edges, the nodes' average spacing decides.
+  const double kEdge = 60, kRadius = 10, kMaxCanvas = 6000;
+  std::vector<double> lengths;
+  for (edge e : g.edges()) {
+    Coord d = where.getNodeValue(g.source(e)) - where.getNodeValue(g.target(e));
+    double len = std::hypot(d.x, d.y);
+    if (len > 0 && std::isfinite(len)) lengths.push_back(len);
+  }
+  double unit;  // layout length shown as kEdge pixels
+  if (!lengths.empty()) {
+    std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
+    unit = lengths[lengths.size() / 2];
+  } else {
+    unit = span > 0 ? span / std::sqrt(std::max<double>(1, static_cast<double>(nodes.size()))) : 1;
+  }
+  double scale = kEdge / unit;
+  double shrink = span * scale > kMaxCanvas ? kMaxCanvas / (span * scale) : 1;
+  scale *= shrink;
+  double radius = std::max(1.5, kRadius * shrink);
   s.fontSize = std::clamp(radius * 1.1, 3.0, 12.0);
   double margin = radius + 4 * s.fontSize + 10;
   s.width = (maxX - minX) * scale + 2 * margin;
