@@ -259,12 +259,18 @@ class NameScanner {
     return w;
   }
 
-  // One word of the list, cut at its commas.
+  // One word of the list, cut at its commas. Single letters and commands render as written,
+  // so they are copied in runs.
   bool topWord(std::vector<NameWord>& out, std::size_t& used) {
     std::size_t part = 0;
     bool open = false;
+    const unsigned char* run = p_;
+    auto flush = [&] {
+      out[part].raw.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p_ - run));
+    };
     while (atLetter()) {
       if (*p_ == ',') {
+        if (open) flush();
         ++p_;
         startWord(out, used).raw = ",";
         open = false;
@@ -274,20 +280,26 @@ class NameScanner {
         startWord(out, used);
         part = used - 1;
         open = true;
+        run = p_;
       }
       Case c = Undetermined;
       bool token = false;
-      if (!letter(out[part].raw, c, token)) return false;
+      if (*p_ == '{') {
+        flush();
+        if (!group(out[part].raw, c)) return false;
+        run = p_;
+      } else {
+        plainLetter(c, token);
+      }
       if (out[part].wordCase == Undetermined) out[part].wordCase = c;
     }
+    if (open) flush();
     return true;
   }
 
-  // Appends the raw rendering of the letter ahead to `raw`; `c` is its case and `token` tells
-  // whether it is a command.
-  bool letter(std::string& raw, Case& c, bool& token) {
-    const unsigned char* start = p_;
-    if (*p_ == '{') return group(raw, c);
+  // Passes over the single letter or command ahead; `c` is its case and `token` tells whether
+  // it is a command.
+  void plainLetter(Case& c, bool& token) {
     if (*p_ == '\\' && end_ - p_ >= 2 && isLetterCharacter(p_[1])) {
       token = true;
       ++p_;
@@ -298,9 +310,15 @@ class NameScanner {
         ++p_;
       }
     } else {
-      const unsigned char b = *p_++;
-      c = caseOfByte(b);
+      c = caseOfByte(*p_++);
     }
+  }
+
+  // Appends the raw rendering of the letter ahead to `raw`, as `plainLetter` judges it.
+  bool letter(std::string& raw, Case& c, bool& token) {
+    if (*p_ == '{') return group(raw, c);
+    const unsigned char* start = p_;
+    plainLetter(c, token);
     raw.append(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p_ - start));
     return true;
   }

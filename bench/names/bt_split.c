@@ -1,11 +1,16 @@
 /* btparse's name splitter alone (bt_split_list, then bt_split_name on each name) over the
- * NUL-terminated field texts that extract_fields.py writes; prints the best of 20 passes.
+ * NUL-terminated field texts that extract_fields.py writes; prints the median of 21 passes.
  * Build: cc -O2 -o bt_split bt_split.c -lbtparse */
 #include <btparse.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+
+static int compareTimes(const void* a, const void* b) {
+  double x = *(const double*)a, y = *(const double*)b;
+  return (x > y) - (x < y);
+}
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -24,9 +29,10 @@ int main(int argc, char** argv) {
   all[size] = 0;
 
   bt_initialize();
-  double best = 1e9;
+  enum { passes = 21 };
+  double times[passes];
   long names = 0;
-  for (int pass = 0; pass < 20; ++pass) {
+  for (int pass = 0; pass < passes; ++pass) {
     /* bt_split_list writes into its text, so every pass starts from a fresh copy. */
     memcpy(work, all, size + 1);
     struct timespec a, b;
@@ -46,9 +52,9 @@ int main(int argc, char** argv) {
       bt_free_list(list);
     }
     clock_gettime(CLOCK_MONOTONIC, &b);
-    double t = (b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) * 1e-9;
-    if (t < best) best = t;
+    times[pass] = (b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) * 1e-9;
   }
-  printf("{\"names\": %ld, \"seconds\": %.6f}\n", names, best);
+  qsort(times, passes, sizeof times[0], compareTimes);
+  printf("{\"names\": %ld, \"seconds\": %.6f}\n", names, times[passes / 2]);
   return 0;
 }

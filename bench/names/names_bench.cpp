@@ -10,6 +10,7 @@
 
 #include "zelbibtex/author.h"
 #include "zelbibtex/base.h"
+#include "zelbibtex/value.h"
 
 namespace {
 
@@ -57,6 +58,25 @@ void BM_AuthorListReadFrom(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(names), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_AuthorListReadFrom)->Unit(benchmark::kMillisecond);
+
+// The same texts through the value grammar alone, as author lists read those the direct
+// reader gives up on.
+void BM_TextReadFrom(benchmark::State& state) {
+  const std::vector<std::string>& texts = fields();
+  zelbib::Text text;
+  std::size_t words = 0;
+  for (auto _ : state) {
+    for (const std::string& t : texts) {
+      text.readFrom(t, ",");
+      words += text.nbWords();
+    }
+  }
+  state.counters["fields_per_s"] = benchmark::Counter(
+      static_cast<double>(texts.size() * state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["words_per_s"] =
+      benchmark::Counter(static_cast<double>(words), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TextReadFrom)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -19,26 +19,31 @@ names=$("$BT/bt_count" -a "$BIB" 2>/dev/null | sed -n 's/.*names=\([0-9]*\).*/\1
 # btparse's splitter alone on our field texts, for a figure without process noise.
 cc -O2 -o "$BT/bt_split" "$HERE/bt_split.c" -lbtparse
 "$BT/bt_split" "$BUILD/bench/names/bench-fields.bin" 2>/dev/null >"$BUILD/bt_split.json"
-"$BUILD/bench/names/names_bench" --benchmark_repetitions=9 --benchmark_min_time=1 \
+"$BUILD/bench/names/names_bench" --benchmark_filter=AuthorList --benchmark_repetitions=9 --benchmark_min_time=1 \
   --benchmark_report_aggregates_only=true --benchmark_format=json >"$BUILD/names.json"
 
 python3 - "$BUILD/btparse.json" "$BUILD/names.json" "$names" "$BUILD/bt_split.json" <<'PY'
-import json, statistics, sys
+import json, sys
 bt = json.load(open(sys.argv[1]))["results"]
 ours = json.load(open(sys.argv[2]))["benchmarks"]
 names = int(sys.argv[3])
 direct = json.load(open(sys.argv[4]))
-plain, split = (statistics.median(r["times"]) for r in bt)
-bt_rate = names / (split - plain)
+# The splitting is a few milliseconds of a process that takes about 200: the fastest runs are
+# the least disturbed, and a difference within the noise says nothing.
+plain, split = (min(r["times"]) for r in bt)
+cost = split - plain
+bt_text = (f"{names / cost / 1e6:.2f} M names/s" if cost > 0.0005
+           else "not measurable (difference within the noise)")
 med = next(b for b in ours if b.get("aggregate_name") == "median")
 our_rate = med["names_per_s"]
-print(f"btparse: {names} names, median {plain*1e3:.1f} ms without and {split*1e3:.1f} ms with "
-      f"splitting: {bt_rate/1e6:.2f} M names/s")
+print(f"btparse: {names} names, fastest run {plain*1e3:.1f} ms without and {split*1e3:.1f} ms "
+      f"with splitting: {bt_text}")
 print(f"AuthorList::readFrom: {med['names']:.0f} names in {med['real_time']:.1f} ms (median): "
       f"{our_rate/1e6:.2f} M names/s")
 direct_rate = direct["names"] / direct["seconds"]
 print(f"btparse splitter alone on the same field texts: {direct['names']} names in "
-      f"{direct['seconds']*1e3:.1f} ms (best of 20): {direct_rate/1e6:.2f} M names/s")
-print(f"ratio to bt_count -a minus bt_count: {our_rate/bt_rate:.2f}; "
-      f"to the splitter alone: {our_rate/direct_rate:.2f}")
+      f"{direct['seconds']*1e3:.1f} ms (median of 21): {direct_rate/1e6:.2f} M names/s")
+ratio = f"{our_rate * cost / names:.2f}" if cost > 0.0005 else "n/a"
+print(f"ratio to bt_count -a minus bt_count: {ratio}; to the splitter alone: "
+      f"{our_rate/direct_rate:.2f}")
 PY

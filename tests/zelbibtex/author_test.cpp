@@ -113,13 +113,21 @@ TEST(AuthorTest, ReportsTooManyCommasAndKeepsEarlierNames) {
 }
 
 TEST(AuthorTest, UnreadableTextLeavesTheListEmpty) {
+  auto nested = [](std::size_t depth) {
+    return std::string(depth, '{') + "x" + std::string(depth, '}');
+  };
   AuthorList list;
-  for (const char* input : {"Doe and {Roe", "Doe and Roe}", "   ", "a\x01"}) {
-    SCOPED_TRACE(input);
+  const std::string inputs[] = {
+      "Doe and {Roe",          "Doe and Roe}", "   ", "a\x01", "Doe and " + nested(1001),
+      std::string(100000, '{')};
+  for (const std::string& input : inputs) {
+    SCOPED_TRACE(input.substr(0, 20));
     list.readFrom("Old Name");
-    EXPECT_THROW(list.readFrom(input), parsing_error);
+    EXPECT_THROW(list.readFrom(input.c_str()), parsing_error);
     EXPECT_TRUE(list.empty());
   }
+  list.readFrom(("Eva " + nested(1000)).c_str());
+  EXPECT_EQ(dump(list), "Eva||" + nested(1000) + "|");
 }
 
 TEST(AuthorTest, ReadingAgainReplacesTheNames) {
