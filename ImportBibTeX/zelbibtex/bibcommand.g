@@ -155,7 +155,6 @@ id returns [std::string v]
 const zelbib::ByteClass bibcommandlexer::kBracedPlain("\n{}");
 const zelbib::ByteClass bibcommandlexer::kQuotedPlain("\n\r\"\\{}");
 const zelbib::ByteClass bibcommandlexer::kQuotedBracedPlain("\n\r\\{}");
-const zelbib::ByteClass bibcommandlexer::kBlanks = zelbib::ByteClass::allBut(" ");
 const zelbib::ByteClass bibcommandlexer::kNameRest = zelbib::ByteClass::allBut(
     "'+-.0123456789:_abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
 const zelbib::ByteClass bibcommandlexer::kDigits = zelbib::ByteClass::allBut("0123456789");
@@ -170,31 +169,6 @@ void bibcommandlexer::enterBrace() {
     throw zelbib::parsing_error(getFilename(),
                                 "braces nested too deeply (more than 1000 levels)",
                                 getLine(), getColumn());
-}
-
-void bibcommandlexer::skipBlanks() {
-  // Every token but a closing delimiter skips the white space after it, outside its text: a
-  // blank matched by WS costs a skipped token each, and a token after a blank starts at the
-  // same line and column either way. A '\r' without its '\n' is left to fail as before.
-  bool save = saveConsumedInput;
-  saveConsumedInput = false;
-  for (;;) {
-    consumeRun(kBlanks);
-    int c = LA(1);
-    if (c == '\t') {
-      consume();
-    } else if (c == '\n') {
-      consume();
-      newline();
-    } else if (c == '\r' && LA(2) == '\n') {
-      consume();
-      consume();
-      newline();
-    } else {
-      break;
-    }
-  }
-  saveConsumedInput = save;
 }
 
 bool bibcommandlexer::continueKey() {
@@ -252,14 +226,12 @@ private:
   static const zelbib::ByteClass kBracedPlain;
   static const zelbib::ByteClass kQuotedPlain;
   static const zelbib::ByteClass kQuotedBracedPlain;
-  static const zelbib::ByteClass kBlanks;
   static const zelbib::ByteClass kNameRest;
   static const zelbib::ByteClass kDigits;
 
   void endCommand();
   void enterBrace();
   bool continueKey();
-  void skipBlanks();
   void escapedQuote();
 
   ParsedBibFile* pbf_ = nullptr;

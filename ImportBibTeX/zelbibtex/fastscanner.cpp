@@ -42,4 +42,25 @@ void ReaderToken::operator delete(void* p, size_t size) {
 
 void FastScanner::slowConsume() { antlr::CharScanner::consume(); }
 
+void FastScanner::slowSkipBlanks() {
+  bool save = saveConsumedInput;
+  saveConsumedInput = false;
+  for (;;) {
+    int c = LA(1);
+    if (c == ' ' || c == '\t') {
+      consume();
+    } else if (c == '\n') {
+      consume();
+      newline();
+    } else if (c == '\r' && LA(2) == '\n') {
+      consume();
+      consume();
+      newline();
+    } else {
+      break;
+    }
+  }
+  saveConsumedInput = save;
+}
+
 }  // namespace zelbib

@@ -9,7 +9,7 @@
 #include <typeinfo>
 #include <utility>
 
-#include "zelbibtex/memoryinput.h"
+#include "zelbibtex/blockinput.h"
 
 namespace zelbib {
 
@@ -59,7 +59,7 @@ inline std::string takeText(const antlr::RefToken& t) {
 }
 
 /// The runtime's character scanner with lookahead, matching and consumption done in place
-/// when the input is a `MemoryInputBuffer`.
+/// when the input is a `BlockInputBuffer`.
 ///
 /// Generated lexers call these operations for every character; declaring them final lets the
 /// compiler call them directly, and the input is read without the runtime's queue. Case
@@ -178,6 +178,43 @@ class FastScanner : public antlr::CharScanner {
     }
   }
 
+  /// Consumes the blanks, tabs and line breaks ('\n' or "\r\n") that follow, counting lines
+  /// and columns as matching them would, without adding them to the token's text.
+  ///
+  /// Every token of the command lexer but a closing delimiter calls this at its end: a blank
+  /// matched by WS costs a skipped token each, and the next token starts at the same line and
+  /// column either way. A '\r' without its '\n' is left to fail as before.
+  void skipBlanks() {
+    if (!input_ || inputState->guessing != 0) {
+      slowSkipBlanks();
+      return;
+    }
+    for (;;) {
+      size_t length;
+      const unsigned char* p = input_->run(length);
+      size_t n = 0;
+      for (; n < length; ++n) {
+        if (p[n] == ' ')
+          ++inputState->column;
+        else if (p[n] == '\n')
+          newline();
+        else if (p[n] == '\t')
+          tab();
+        else
+          break;
+      }
+      input_->skip(n);
+      if (n == length && length > 0) continue;
+      if (n < length && p[n] == '\r' && input_->peek(2) == '\n') {
+        input_->advance();
+        input_->advance();
+        newline();
+        continue;
+      }
+      return;
+    }
+  }
+
   /// True when the next characters (folded as `LA` folds them) read `s`; consumes nothing.
   ///
   /// Takes the place of a syntactic predicate on a keyword, which fails by an exception.
@@ -189,12 +226,13 @@ class FastScanner : public antlr::CharScanner {
 
  private:
   void slowConsume();
+  void slowSkipBlanks();
   void bind() {
-    input_ = dynamic_cast<MemoryInputBuffer*>(&inputState->getInput());
+    input_ = dynamic_cast<BlockInputBuffer*>(&inputState->getInput());
     setTokenObjectFactory(&ReaderToken::factory);
   }
 
-  MemoryInputBuffer* input_;
+  BlockInputBuffer* input_;
 };
 
 }  // namespace zelbib

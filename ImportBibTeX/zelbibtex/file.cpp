@@ -10,7 +10,7 @@
 #include "bibcommandlexer.hpp"
 #include "bibfilelexer.hpp"
 #include "bibfileparser.hpp"
-#include "zelbibtex/memoryinput.h"
+#include "zelbibtex/blockinput.h"
 #include "zelbibtex/parsedbibfile.h"
 
 namespace zelbib {
@@ -80,7 +80,7 @@ void File::readFromFile(const std::string& fileName, int o) {
     ParsedBibFile context(this, &selector, static_cast<Compliance>(o & 3));
     // A file that cannot be opened reads as empty: the stream fails at its first read.
     std::ifstream in(fileName, std::ios::binary);
-    MemoryInputBuffer input(in);
+    BlockInputBuffer input(in);
     bibfilelexer fileLexer(input);
     fileLexer.setFilename(fileName);
     bibcommandlexer commandLexer(fileLexer.getInputState());

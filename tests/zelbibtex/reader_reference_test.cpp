@@ -10,8 +10,10 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bibcommandlexer.hpp"
+#include "bibcommandparser.hpp"
 #include "bibdump.h"
 #include "bibfilelexer.hpp"
 #include "bibfileparser.hpp"
@@ -86,6 +88,60 @@ std::string readWithCharBuffer(const std::string& text, int option) {
   }
   std::string warnings = testing::internal::GetCapturedStdout();
   return fullDump(f, warnings, error);
+}
+
+// Error messages name tokens from these tables, so their names and numbers are fixed.
+TEST(ReaderReferenceTest, TokenTablesAreTheFixedOnes) {
+  const std::vector<std::string> command = {"<0>",
+                                            "EOF",
+                                            "<2>",
+                                            "NULL_TREE_LOOKAHEAD",
+                                            "STRINGDEF",
+                                            "LPARENTHESIS",
+                                            "EQUAL",
+                                            "RPARENTHESIS",
+                                            "LBRACE",
+                                            "RBRACE",
+                                            "PREAMBLE",
+                                            "TYPE",
+                                            "COMA",
+                                            "POUND",
+                                            "NAME",
+                                            "STRING",
+                                            "VALUE",
+                                            "NUMBER",
+                                            "ESC",
+                                            "ESC_WITH_QUOTE",
+                                            "STRING_INTERNAL_WITH_QUOTES",
+                                            "STRING_INTERNAL",
+                                            "VALUE_INTERNAL",
+                                            "LBRACE_OR_VALUE",
+                                            "WS",
+                                            "STRINGDEF_OR_PREAMBLE_OR_TYPE"};
+  const std::vector<std::string> file = {"<0>",
+                                         "EOF",
+                                         "<2>",
+                                         "NULL_TREE_LOOKAHEAD",
+                                         "COMMENT",
+                                         "ARROBAS",
+                                         "ARROBASCOMMENT",
+                                         "ARROBAS_OR_COMMENT"};
+  std::istringstream none;
+  bibcommandlexer commandLexer(none);
+  bibcommandparser commandParser(commandLexer);
+  ASSERT_EQ(commandParser.getNumTokens(), 26);
+  for (size_t i = 0; i < command.size(); ++i)
+    EXPECT_EQ(commandParser.getTokenName(static_cast<int>(i)), command[i]);
+  EXPECT_EQ(commandParser.getTokenName(26), nullptr);
+  bibfilelexer fileLexer(none);
+  bibfileparser fileParser(fileLexer);
+  ASSERT_EQ(fileParser.getNumTokens(), 8);
+  for (size_t i = 0; i < file.size(); ++i)
+    EXPECT_EQ(fileParser.getTokenName(static_cast<int>(i)), file[i]);
+  EXPECT_EQ(fileParser.getTokenName(8), nullptr);
+  EXPECT_EQ(bibcommandparserTokenTypes::COMA, 12);
+  EXPECT_EQ(bibcommandparserTokenTypes::STRINGDEF_OR_PREAMBLE_OR_TYPE, 25);
+  EXPECT_EQ(bibfileparserTokenTypes::ARROBAS_OR_COMMENT, 7);
 }
 
 TEST(ReaderReferenceTest, FixturesReadAsWithTheRuntimeBuffer) {

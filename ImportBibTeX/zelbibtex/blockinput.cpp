@@ -1,11 +1,11 @@
 // The block window of the reader's input.
-#include "zelbibtex/memoryinput.h"
+#include "zelbibtex/blockinput.h"
 
 #include <algorithm>
 
 namespace zelbib {
 
-bool MemoryInputBuffer::refill(size_t ahead) {
+bool BlockInputBuffer::refill(size_t ahead) {
   if (eof_) return false;
   size_t keep = nMarkers > 0 && markFloor_ < pos_ ? markFloor_ : pos_;
   size_t kept = end_ - keep;

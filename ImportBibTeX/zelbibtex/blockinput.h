@@ -1,6 +1,6 @@
 // The reader's character input: a window over the file, read by position.
-#ifndef ZELBIBTEX_MEMORYINPUT_H
-#define ZELBIBTEX_MEMORYINPUT_H
+#ifndef ZELBIBTEX_BLOCKINPUT_H
+#define ZELBIBTEX_BLOCKINPUT_H
 
 #include <antlr/InputBuffer.hpp>
 #include <cstdint>
@@ -18,10 +18,10 @@ namespace zelbib {
 /// next character), so memory stays at one block whatever the file's size. The lexers call
 /// `peek` and `advance` directly, the runtime goes through the virtual interface, and both see
 /// the same position.
-class MemoryInputBuffer : public antlr::InputBuffer {
+class BlockInputBuffer : public antlr::InputBuffer {
  public:
   /// Reads from `in`, which must outlive the buffer; a failed stream reads as empty.
-  explicit MemoryInputBuffer(std::istream& in) : in_(in), buffer_(kBlock) {}
+  explicit BlockInputBuffer(std::istream& in) : in_(in), buffer_(kBlock) {}
 
   /// The byte `i` places ahead (1 = next), or EOF.
   int peek(unsigned int i) {
