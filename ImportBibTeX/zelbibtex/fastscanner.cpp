@@ -1,43 +1,46 @@
 // The reader's token objects and their recycling.
 #include "zelbibtex/fastscanner.h"
 
-#include <new>
-#include <vector>
+#include <antlr/TokenRefCount.hpp>
+#include <type_traits>
 
 namespace zelbib {
 
 namespace {
 
-// Token objects that were dropped, for reuse; one list per thread, as reads run on any thread.
-struct TokenPool {
-  std::vector<void*> free;
-  ~TokenPool() {
-    for (void* p : free) ::operator delete(p);
-  }
-};
-
-thread_local TokenPool pool;
-
-// The parser's token buffer drops consumed tokens a few thousand at a time.
-const size_t kPoolLimit = 16384;
+// The number of references to the token `t` holds: the runtime keeps the count beside the
+// pointer it shares, behind the reference's only member.
+unsigned int useCount(const antlr::RefToken& t) {
+  static_assert(std::is_standard_layout<antlr::RefToken>::value &&
+                    sizeof(antlr::RefToken) == sizeof(antlr::TokenRef*),
+                "a token reference is one pointer to its shared count");
+  return (*reinterpret_cast<antlr::TokenRef* const*>(&t))->count;
+}
 
 }  // namespace
 
-void* ReaderToken::operator new(size_t size) {
-  if (size == sizeof(ReaderToken) && !pool.free.empty()) {
-    void* p = pool.free.back();
-    pool.free.pop_back();
-    return p;
-  }
-  return ::operator new(size);
+void ReaderToken::renew(int type, int line, int column) {
+  setType(type);
+  this->line = line;
+  col = column;
+  text.clear();
 }
 
-void ReaderToken::operator delete(void* p, size_t size) {
-  if (size == sizeof(ReaderToken) && pool.free.size() < kPoolLimit) {
-    pool.free.push_back(p);
-    return;
+antlr::RefToken FastScanner::makeToken(int type) {
+  if (tokenFactory != &ReaderToken::factory) return antlr::CharScanner::makeToken(type);
+  // Tokens are dropped about in the order they were made, so the oldest is tried first; one
+  // still held is passed over, and a new token joins the list.
+  if (!tokens_.empty()) {
+    antlr::RefToken& t = tokens_[nextFree_];
+    if (++nextFree_ == tokens_.size()) nextFree_ = 0;
+    if (useCount(t) == 1) {
+      static_cast<ReaderToken*>(t.get())->renew(type, inputState->tokenStartLine,
+                                                inputState->tokenStartColumn);
+      return t;
+    }
   }
-  ::operator delete(p);
+  tokens_.push_back(antlr::CharScanner::makeToken(type));
+  return tokens_.back();
 }
 
 void FastScanner::slowConsume() { antlr::CharScanner::consume(); }
