@@ -82,6 +82,34 @@ Entry::Entry() : line_(-1) {}
 Entry::Entry(const std::string& type, const std::string& key, int line)
     : type_(type), key_(key), sortKey_(key), line_(line) {}
 
+Entry::Entry(Entry&& e) noexcept : Entry(std::move(e), nullptr) {}
+
+Entry& Entry::operator=(Entry&& e) noexcept {
+  type_ = std::move(e.type_);
+  key_ = std::move(e.key_);
+  fieldsMap_ = std::move(e.fieldsMap_);
+  sortKey_ = std::move(e.sortKey_);
+  line_ = e.line_;
+  comment_ = std::move(e.comment_);
+  return *this;
+}
+
+Entry::Entry(const Entry& e, NodePool* pool)
+    : type_(e.type_),
+      key_(e.key_),
+      fieldsMap_(e.fieldsMap_, FieldsMap::allocator_type(pool)),
+      sortKey_(e.sortKey_),
+      line_(e.line_),
+      comment_(e.comment_) {}
+
+Entry::Entry(Entry&& e, NodePool* pool)
+    : type_(std::move(e.type_)),
+      key_(std::move(e.key_)),
+      fieldsMap_(std::move(e.fieldsMap_), FieldsMap::allocator_type(pool)),
+      sortKey_(std::move(e.sortKey_)),
+      line_(e.line_),
+      comment_(std::move(e.comment_)) {}
+
 Entry::~Entry() = default;
 
 FieldHandle Entry::addField(const std::string& name, int line) {

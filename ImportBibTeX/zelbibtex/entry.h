@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "zelbibtex/nodepool.h"
+
 namespace zelbib {
 
 /// What the content of a value part means.
@@ -59,7 +61,10 @@ class Entry;
 /// iteration (`for (h = e.firstField(); h; h.next())`).
 class FieldHandle {
  public:
-  typedef std::map<std::string, Field> FieldsMap;
+  /// Fields by key; the nodes of an entry stored in a `File` come from the file's pool.
+  typedef std::map<std::string, Field, std::less<std::string>,
+                   PoolAllocator<std::pair<const std::string, Field>>>
+      FieldsMap;
 
   /// The null handle: name "{null}", no entry, converts to false.
   FieldHandle();
@@ -119,10 +124,14 @@ class Entry {
   /// The sort key starts as the key; the comment is empty.
   Entry(const std::string& type, const std::string& key, int line);
   virtual ~Entry();
+  /// A copy keeps its fields on the heap, whatever the original's storage.
   Entry(const Entry&) = default;
   Entry& operator=(const Entry&) = default;
-  Entry(Entry&&) noexcept = default;
-  Entry& operator=(Entry&&) noexcept = default;
+  /// The fields move to the heap when `e` keeps them in a file's pool (which then allocates),
+  /// so that the new entry does not depend on the file.
+  Entry(Entry&& e) noexcept;
+  /// Assignment keeps this entry's storage: fields of `e` stored elsewhere are moved one by one.
+  Entry& operator=(Entry&& e) noexcept;
 
   const std::string& type() const { return type_; }
   const std::string& key() const { return key_; }
@@ -148,6 +157,10 @@ class Entry {
   const std::string& longestFieldName() const;
 
  protected:
+  /// Copies or moves `e` with its fields stored in `pool` (none: the heap).
+  Entry(const Entry& e, NodePool* pool);
+  Entry(Entry&& e, NodePool* pool);
+
   /// The text of the macro `name`; the empty string for a free-standing entry.
   virtual std::string valueOf(const std::string& name) const;
 

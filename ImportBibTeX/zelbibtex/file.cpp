@@ -17,9 +17,11 @@ namespace zelbib {
 
 FileEntry::FileEntry() : file_(nullptr) {}
 
-FileEntry::FileEntry(const Entry& e, const File* f) : Entry(e), file_(f) {}
+FileEntry::FileEntry(const Entry& e, const File* f)
+    : Entry(e, f ? &f->fieldNodes_ : nullptr), file_(f) {}
 
-FileEntry::FileEntry(Entry&& e, const File* f) : Entry(std::move(e)), file_(f) {}
+FileEntry::FileEntry(Entry&& e, const File* f)
+    : Entry(std::move(e), f ? &f->fieldNodes_ : nullptr), file_(f) {}
 
 FileEntry::~FileEntry() = default;
 
