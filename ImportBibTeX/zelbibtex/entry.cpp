@@ -15,6 +15,76 @@ std::string lowerCased(const std::string& name) {
   return key;
 }
 
+const std::string Field::noName_;
+
+Field::Field(const std::string& name, int line) : name_(&noName_), line_(line), ownsName_(false) {
+  setOwnName(name);
+}
+
+Field::Field(const Field& f)
+    : name_(&noName_), valueParts_(f.valueParts_), line_(f.line_), ownsName_(false) {
+  setOwnName(*f.name_);
+}
+
+Field::Field(Field&& f)
+    : name_(&noName_), valueParts_(std::move(f.valueParts_)), line_(f.line_), ownsName_(false) {
+  if (f.ownsName_) {
+    name_ = f.name_;
+    ownsName_ = true;
+    f.name_ = &noName_;
+    f.ownsName_ = false;
+  } else {
+    setOwnName(*f.name_);
+  }
+}
+
+Field& Field::operator=(const Field& f) {
+  if (this != &f) {
+    setOwnName(*f.name_);
+    valueParts_ = f.valueParts_;
+    line_ = f.line_;
+  }
+  return *this;
+}
+
+Field& Field::operator=(Field&& f) {
+  if (this != &f) {
+    if (f.ownsName_) {
+      if (ownsName_) delete name_;
+      name_ = f.name_;
+      ownsName_ = true;
+      f.name_ = &noName_;
+      f.ownsName_ = false;
+    } else {
+      setOwnName(*f.name_);
+    }
+    valueParts_ = std::move(f.valueParts_);
+    line_ = f.line_;
+  }
+  return *this;
+}
+
+Field::~Field() {
+  if (ownsName_) delete name_;
+}
+
+void Field::shareName(const std::string* name) {
+  if (ownsName_) delete name_;
+  name_ = name;
+  ownsName_ = false;
+}
+
+void Field::setOwnName(const std::string& name) {
+  if (name.empty()) {
+    shareName(&noName_);
+    return;
+  }
+  // Made before the old name goes, which `name` may be.
+  const std::string* own = new std::string(name);
+  shareName(own);
+  ownsName_ = true;
+}
+
 FieldHandle::FieldHandle() : xname_(kNullName), missing_(false), field_(), entry_(nullptr) {}
 
 FieldHandle::FieldHandle(Entry* e, const std::string& name)
@@ -82,6 +152,21 @@ Entry::Entry() : line_(-1) {}
 Entry::Entry(const std::string& type, const std::string& key, int line)
     : type_(type), key_(key), sortKey_(key), line_(line) {}
 
+Entry::Entry(const Entry& e) : Entry(e, nullptr) {}
+
+Entry& Entry::operator=(const Entry& e) {
+  if (this != &e) {
+    type_ = e.type_;
+    key_ = e.key_;
+    fieldsMap_ = e.fieldsMap_;
+    sortKey_ = e.sortKey_;
+    line_ = e.line_;
+    comment_ = e.comment_;
+    shareNames();
+  }
+  return *this;
+}
+
 Entry::Entry(Entry&& e) noexcept : Entry(std::move(e), nullptr) {}
 
 Entry& Entry::operator=(Entry&& e) noexcept {
@@ -91,6 +176,7 @@ Entry& Entry::operator=(Entry&& e) noexcept {
   sortKey_ = std::move(e.sortKey_);
   line_ = e.line_;
   comment_ = std::move(e.comment_);
+  shareNames();
   return *this;
 }
 
@@ -100,7 +186,9 @@ Entry::Entry(const Entry& e, NodePool* pool)
       fieldsMap_(e.fieldsMap_, FieldsMap::allocator_type(pool)),
       sortKey_(e.sortKey_),
       line_(e.line_),
-      comment_(e.comment_) {}
+      comment_(e.comment_) {
+  shareNames();
+}
 
 Entry::Entry(Entry&& e, NodePool* pool)
     : type_(std::move(e.type_)),
@@ -108,13 +196,40 @@ Entry::Entry(Entry&& e, NodePool* pool)
       fieldsMap_(std::move(e.fieldsMap_), FieldsMap::allocator_type(pool)),
       sortKey_(std::move(e.sortKey_)),
       line_(e.line_),
-      comment_(std::move(e.comment_)) {}
+      comment_(std::move(e.comment_)) {
+  shareNames();
+}
 
 Entry::~Entry() = default;
 
 FieldHandle Entry::addField(const std::string& name, int line) {
-  FieldsMap::iterator it = fieldsMap_.try_emplace(lowerCased(name), name, line).first;
-  return FieldHandle(this, it);
+  std::pair<FieldsMap::iterator, bool> added = fieldsMap_.try_emplace(lowerCased(name));
+  if (added.second) {
+    Field& f = added.first->second;
+    f.line_ = line;
+    NodePool* pool = fieldsMap_.get_allocator().pool();
+    if (name == added.first->first)
+      f.shareName(&added.first->first);
+    else if (pool)
+      f.shareName(pool->share(name));
+    else
+      f.setOwnName(name);
+  }
+  return FieldHandle(this, added.first);
+}
+
+void Entry::shareNames() {
+  for (FieldsMap::value_type& kv : fieldsMap_) shareName(kv);
+}
+
+void Entry::shareName(FieldsMap::value_type& kv) {
+  Field& f = kv.second;
+  if (*f.name_ == kv.first) {
+    f.shareName(&kv.first);
+  } else if (f.ownsName_) {
+    NodePool* pool = fieldsMap_.get_allocator().pool();
+    if (pool) f.shareName(pool->share(*f.name_));
+  }
 }
 
 FieldHandle Entry::field(const std::string& fieldName) const {

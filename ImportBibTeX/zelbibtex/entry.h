@@ -32,23 +32,39 @@ class ValuePart {
 };
 
 /// A named field: its parts concatenated make the value.
+///
+/// A field in an entry shares its name with the entry's key for it, or with the entry's file,
+/// where it can; a field copied or moved out of an entry has its own.
 class Field {
  public:
   typedef std::vector<ValuePart> ValueParts;
 
-  Field() : line_(-1) {}
+  Field() : name_(&noName_), line_(-1), ownsName_(false) {}
   /// The name is kept as written; `line` is -1 when the field has no source position.
-  Field(const std::string& name, int line) : name_(name), line_(line) {}
+  Field(const std::string& name, int line);
+  Field(const Field& f);
+  Field(Field&& f);
+  Field& operator=(const Field& f);
+  Field& operator=(Field&& f);
+  ~Field();
 
-  const std::string& name() const { return name_; }
+  const std::string& name() const { return *name_; }
   const ValueParts& valueParts() const { return valueParts_; }
   int line() const { return line_; }
 
  private:
+  friend class Entry;
   friend class FieldHandle;
-  std::string name_;
+
+  // The name becomes `*name`, owned by someone who outlives this field.
+  void shareName(const std::string* name);
+  void setOwnName(const std::string& name);
+
+  static const std::string noName_;
+  const std::string* name_;
   ValueParts valueParts_;
   int line_;
+  bool ownsName_;
 };
 
 class Entry;
@@ -125,8 +141,8 @@ class Entry {
   Entry(const std::string& type, const std::string& key, int line);
   virtual ~Entry();
   /// A copy keeps its fields on the heap, whatever the original's storage.
-  Entry(const Entry&) = default;
-  Entry& operator=(const Entry&) = default;
+  Entry(const Entry& e);
+  Entry& operator=(const Entry& e);
   /// The fields move to the heap when `e` keeps them in a file's pool (which then allocates),
   /// so that the new entry does not depend on the file.
   Entry(Entry&& e) noexcept;
@@ -166,6 +182,11 @@ class Entry {
 
  private:
   friend class FieldHandle;
+
+  // Points the names of fields copied or moved in at their keys or at the file's copy.
+  void shareNames();
+  void shareName(FieldsMap::value_type& kv);
+
   std::string type_;
   std::string key_;
   FieldsMap fieldsMap_;

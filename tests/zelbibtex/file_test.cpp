@@ -88,8 +88,8 @@ TEST(FileTest, EntriesTakenOutOfAFileOutliveIt) {
   {
     File f;
     Entry e("misc", "k", 1);
-    for (const char* name : {"title", "author", "year"})
-      e.addField(name, 2) << ValuePart(zelbib::Braced, std::string(name) + " of k");
+    for (const char* name : {"title", "Author", "year"})
+      e.addField(name, 2) << ValuePart(zelbib::Braced, zelbib::lowerCased(name) + " of k");
     zelbib::FileEntry* stored = f.addEntry(e);
     taken.push_back(*stored);
     taken.push_back(std::move(*f.addEntry(e)));
@@ -105,6 +105,7 @@ TEST(FileTest, EntriesTakenOutOfAFileOutliveIt) {
   for (const Entry& e : taken) {
     ASSERT_EQ(e.fields().size(), 3u);
     EXPECT_EQ(e.field("author").value(), "author of k");
+    EXPECT_EQ(e.field("author")->name(), "Author");
     EXPECT_EQ(e.field("title")->valueParts().size(), 1u);
   }
 }
