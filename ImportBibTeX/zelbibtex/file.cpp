@@ -11,6 +11,7 @@
 #include "bibfilelexer.hpp"
 #include "bibfileparser.hpp"
 #include "zelbibtex/blockinput.h"
+#include "zelbibtex/fastparser.h"
 #include "zelbibtex/parsedbibfile.h"
 
 namespace zelbib {
@@ -89,7 +90,8 @@ void File::readFromFile(const std::string& fileName, int o) {
     selector.addInputStream(&fileLexer, "file");
     selector.addInputStream(&commandLexer, "cmnd");
     selector.select("file");
-    bibfileparser parser(selector);
+    TokenWindow tokens(selector);
+    bibfileparser parser(tokens);
     parser.setFilename(fileName);
     fileLexer.setParsedBibFile(&context);
     commandLexer.setParsedBibFile(&context);
