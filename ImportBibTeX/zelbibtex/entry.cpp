@@ -147,10 +147,10 @@ void FieldHandle::next() {
     xname_ = field_->first;
 }
 
-Entry::Entry() : line_(-1) {}
+Entry::Entry() : line_(-1), sortKeyIsKey_(true) {}
 
 Entry::Entry(const std::string& type, const std::string& key, int line)
-    : type_(type), key_(key), sortKey_(key), line_(line) {}
+    : type_(type), key_(key), line_(line), sortKeyIsKey_(true) {}
 
 Entry::Entry(const Entry& e) : Entry(e, nullptr) {}
 
@@ -161,6 +161,7 @@ Entry& Entry::operator=(const Entry& e) {
     fieldsMap_ = e.fieldsMap_;
     sortKey_ = e.sortKey_;
     line_ = e.line_;
+    sortKeyIsKey_ = e.sortKeyIsKey_;
     comment_ = e.comment_;
     shareNames();
   }
@@ -175,6 +176,7 @@ Entry& Entry::operator=(Entry&& e) noexcept {
   fieldsMap_ = std::move(e.fieldsMap_);
   sortKey_ = std::move(e.sortKey_);
   line_ = e.line_;
+  sortKeyIsKey_ = e.sortKeyIsKey_;
   comment_ = std::move(e.comment_);
   shareNames();
   return *this;
@@ -186,6 +188,7 @@ Entry::Entry(const Entry& e, NodePool* pool)
       fieldsMap_(e.fieldsMap_, FieldsMap::allocator_type(pool)),
       sortKey_(e.sortKey_),
       line_(e.line_),
+      sortKeyIsKey_(e.sortKeyIsKey_),
       comment_(e.comment_) {
   shareNames();
 }
@@ -196,6 +199,7 @@ Entry::Entry(Entry&& e, NodePool* pool)
       fieldsMap_(std::move(e.fieldsMap_), FieldsMap::allocator_type(pool)),
       sortKey_(std::move(e.sortKey_)),
       line_(e.line_),
+      sortKeyIsKey_(e.sortKeyIsKey_),
       comment_(std::move(e.comment_)) {
   shareNames();
 }

@@ -154,8 +154,11 @@ class Entry {
   int line() const { return line_; }
   const std::string& comment() const { return comment_; }
   void setComment(const std::string& s) { comment_ = s; }
-  const std::string& sortKey() const { return sortKey_; }
-  void setSortKey(const std::string& s) { sortKey_ = s; }
+  const std::string& sortKey() const { return sortKeyIsKey_ ? key_ : sortKey_; }
+  void setSortKey(const std::string& s) {
+    sortKey_ = s;
+    sortKeyIsKey_ = false;
+  }
   const FieldsMap& fields() const { return fieldsMap_; }
 
   /// The field filed under `name` lower-cased, created with `name` and `line` if new; an
@@ -190,8 +193,9 @@ class Entry {
   std::string type_;
   std::string key_;
   FieldsMap fieldsMap_;
-  std::string sortKey_;
+  std::string sortKey_;  // only once set: until then the sort key is the key
   int line_;
+  bool sortKeyIsKey_;
   std::string comment_;
 };
 

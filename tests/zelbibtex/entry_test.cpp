@@ -19,6 +19,15 @@ TEST(EntryTest, NewEntryTakesItsKeyAsSortKey) {
   EXPECT_EQ(e.line(), 3);
   EXPECT_EQ(e.comment(), "");
   EXPECT_TRUE(e.fields().empty());
+
+  Entry copy = e;
+  e.setSortKey("");
+  EXPECT_EQ(e.sortKey(), "");
+  EXPECT_EQ(copy.sortKey(), "velt2014");
+  copy.setSortKey("Velt, 2014");
+  Entry moved = std::move(copy);
+  EXPECT_EQ(moved.sortKey(), "Velt, 2014");
+  EXPECT_EQ(moved.key(), "velt2014");
 }
 
 TEST(EntryTest, AddFieldFilesUnderLowerCaseAndKeepsTheFirstField) {
