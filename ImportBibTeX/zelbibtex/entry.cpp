@@ -15,74 +15,30 @@ std::string lowerCased(const std::string& name) {
   return key;
 }
 
-const std::string Field::noName_;
-
-Field::Field(const std::string& name, int line) : name_(&noName_), line_(line), ownsName_(false) {
-  setOwnName(name);
+const std::string& SharedText::empty() {
+  static const std::string none;
+  return none;
 }
 
-Field::Field(const Field& f)
-    : name_(&noName_), valueParts_(f.valueParts_), line_(f.line_), ownsName_(false) {
-  setOwnName(*f.name_);
-}
-
-Field::Field(Field&& f)
-    : name_(&noName_), valueParts_(std::move(f.valueParts_)), line_(f.line_), ownsName_(false) {
-  if (f.ownsName_) {
-    name_ = f.name_;
-    ownsName_ = true;
-    f.name_ = &noName_;
-    f.ownsName_ = false;
-  } else {
-    setOwnName(*f.name_);
-  }
-}
-
-Field& Field::operator=(const Field& f) {
-  if (this != &f) {
-    setOwnName(*f.name_);
-    valueParts_ = f.valueParts_;
-    line_ = f.line_;
-  }
-  return *this;
-}
-
-Field& Field::operator=(Field&& f) {
-  if (this != &f) {
-    if (f.ownsName_) {
-      if (ownsName_) delete name_;
-      name_ = f.name_;
-      ownsName_ = true;
-      f.name_ = &noName_;
-      f.ownsName_ = false;
-    } else {
-      setOwnName(*f.name_);
-    }
-    valueParts_ = std::move(f.valueParts_);
-    line_ = f.line_;
-  }
-  return *this;
-}
-
-Field::~Field() {
-  if (ownsName_) delete name_;
-}
-
-void Field::shareName(const std::string* name) {
-  if (ownsName_) delete name_;
-  name_ = name;
-  ownsName_ = false;
-}
-
-void Field::setOwnName(const std::string& name) {
-  if (name.empty()) {
-    shareName(&noName_);
+void SharedText::own(const std::string& s) {
+  if (s.empty()) {
+    borrow(&empty());
     return;
   }
-  // Made before the old name goes, which `name` may be.
-  const std::string* own = new std::string(name);
-  shareName(own);
-  ownsName_ = true;
+  // Made before the old text goes, which `s` may be.
+  std::string* copy = new std::string(s);
+  release();
+  bits_ = reinterpret_cast<std::uintptr_t>(copy) | kOwned;
+}
+
+void SharedText::take(SharedText& t) {
+  if (!t.owned()) {
+    own(t.get());
+    return;
+  }
+  release();
+  bits_ = t.bits_;
+  t.bits_ = reinterpret_cast<std::uintptr_t>(&empty());
 }
 
 FieldHandle::FieldHandle() : xname_(kNullName), missing_(false), field_(), entry_(nullptr) {}
@@ -147,10 +103,10 @@ void FieldHandle::next() {
     xname_ = field_->first;
 }
 
-Entry::Entry() : line_(-1), sortKeyIsKey_(true) {}
+Entry::Entry() : line_(-1) {}
 
 Entry::Entry(const std::string& type, const std::string& key, int line)
-    : type_(type), key_(key), line_(line), sortKeyIsKey_(true) {}
+    : type_(type), key_(key), line_(line) {}
 
 Entry::Entry(const Entry& e) : Entry(e, nullptr) {}
 
@@ -159,9 +115,8 @@ Entry& Entry::operator=(const Entry& e) {
     type_ = e.type_;
     key_ = e.key_;
     fieldsMap_ = e.fieldsMap_;
-    sortKey_ = e.sortKey_;
+    sortKey_.reset(e.sortKey_ ? new std::string(*e.sortKey_) : nullptr);
     line_ = e.line_;
-    sortKeyIsKey_ = e.sortKeyIsKey_;
     comment_ = e.comment_;
     shareNames();
   }
@@ -176,7 +131,6 @@ Entry& Entry::operator=(Entry&& e) noexcept {
   fieldsMap_ = std::move(e.fieldsMap_);
   sortKey_ = std::move(e.sortKey_);
   line_ = e.line_;
-  sortKeyIsKey_ = e.sortKeyIsKey_;
   comment_ = std::move(e.comment_);
   shareNames();
   return *this;
@@ -186,9 +140,8 @@ Entry::Entry(const Entry& e, NodePool* pool)
     : type_(e.type_),
       key_(e.key_),
       fieldsMap_(e.fieldsMap_, FieldsMap::allocator_type(pool)),
-      sortKey_(e.sortKey_),
+      sortKey_(e.sortKey_ ? new std::string(*e.sortKey_) : nullptr),
       line_(e.line_),
-      sortKeyIsKey_(e.sortKeyIsKey_),
       comment_(e.comment_) {
   shareNames();
 }
@@ -199,12 +152,18 @@ Entry::Entry(Entry&& e, NodePool* pool)
       fieldsMap_(std::move(e.fieldsMap_), FieldsMap::allocator_type(pool)),
       sortKey_(std::move(e.sortKey_)),
       line_(e.line_),
-      sortKeyIsKey_(e.sortKeyIsKey_),
       comment_(std::move(e.comment_)) {
   shareNames();
 }
 
 Entry::~Entry() = default;
+
+void Entry::setSortKey(const std::string& s) {
+  if (sortKey_)
+    *sortKey_ = s;
+  else
+    sortKey_.reset(new std::string(s));
+}
 
 FieldHandle Entry::addField(const std::string& name, int line) {
   std::pair<FieldsMap::iterator, bool> added = fieldsMap_.try_emplace(lowerCased(name));
@@ -213,26 +172,24 @@ FieldHandle Entry::addField(const std::string& name, int line) {
     f.line_ = line;
     NodePool* pool = fieldsMap_.get_allocator().pool();
     if (name == added.first->first)
-      f.shareName(&added.first->first);
+      f.name_.borrow(&added.first->first);
     else if (pool)
-      f.shareName(pool->share(name));
+      f.name_.borrow(pool->share(name));
     else
-      f.setOwnName(name);
+      f.name_.own(name);
   }
   return FieldHandle(this, added.first);
 }
 
 void Entry::shareNames() {
-  for (FieldsMap::value_type& kv : fieldsMap_) shareName(kv);
-}
-
-void Entry::shareName(FieldsMap::value_type& kv) {
-  Field& f = kv.second;
-  if (*f.name_ == kv.first) {
-    f.shareName(&kv.first);
-  } else if (f.ownsName_) {
-    NodePool* pool = fieldsMap_.get_allocator().pool();
-    if (pool) f.shareName(pool->share(*f.name_));
+  NodePool* pool = fieldsMap_.get_allocator().pool();
+  if (pool && type_.owned()) type_.borrow(pool->share(type_.get()));
+  for (FieldsMap::value_type& kv : fieldsMap_) {
+    SharedText& name = kv.second.name_;
+    if (name.get() == kv.first)
+      name.borrow(&kv.first);
+    else if (pool && name.owned())
+      name.borrow(pool->share(name.get()));
   }
 }
 

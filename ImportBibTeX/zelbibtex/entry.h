@@ -2,7 +2,9 @@
 #ifndef ZELBIBTEX_ENTRY_H
 #define ZELBIBTEX_ENTRY_H
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +33,48 @@ class ValuePart {
   std::string content_;
 };
 
+/// A text held by pointer: borrowed from an owner that outlives the holder, or owned.
+///
+/// Names that many objects have in common are kept once; a copy or a move always owns its text,
+/// since it may outlive the owner of a borrowed one.
+class SharedText {
+ public:
+  SharedText() noexcept : bits_(reinterpret_cast<std::uintptr_t>(&empty())) {}
+  explicit SharedText(const std::string& s) : SharedText() { own(s); }
+  SharedText(const SharedText& t) : SharedText() { own(t.get()); }
+  SharedText(SharedText&& t) : SharedText() { take(t); }
+  SharedText& operator=(const SharedText& t) {
+    if (this != &t) own(t.get());
+    return *this;
+  }
+  SharedText& operator=(SharedText&& t) {
+    if (this != &t) take(t);
+    return *this;
+  }
+  ~SharedText() { release(); }
+
+  const std::string& get() const { return *reinterpret_cast<const std::string*>(bits_ & ~kOwned); }
+  bool owned() const { return (bits_ & kOwned) != 0; }
+  /// Refers to `*s` from now on, which must outlive this holder.
+  void borrow(const std::string* s) {
+    release();
+    bits_ = reinterpret_cast<std::uintptr_t>(s);
+  }
+  /// Holds a copy of `s` of its own (the empty text is shared).
+  void own(const std::string& s);
+
+ private:
+  // Strings are aligned to at least 2, which leaves the lowest bit for ownership.
+  static const std::uintptr_t kOwned = 1;
+  static const std::string& empty();
+  void take(SharedText& t);
+  void release() {
+    if (owned()) delete &get();
+  }
+
+  std::uintptr_t bits_;
+};
+
 /// A named field: its parts concatenated make the value.
 ///
 /// A field in an entry shares its name with the entry's key for it, or with the entry's file,
@@ -39,16 +83,11 @@ class Field {
  public:
   typedef std::vector<ValuePart> ValueParts;
 
-  Field() : name_(&noName_), line_(-1), ownsName_(false) {}
+  Field() : line_(-1) {}
   /// The name is kept as written; `line` is -1 when the field has no source position.
-  Field(const std::string& name, int line);
-  Field(const Field& f);
-  Field(Field&& f);
-  Field& operator=(const Field& f);
-  Field& operator=(Field&& f);
-  ~Field();
+  Field(const std::string& name, int line) : name_(name), line_(line) {}
 
-  const std::string& name() const { return *name_; }
+  const std::string& name() const { return name_.get(); }
   const ValueParts& valueParts() const { return valueParts_; }
   int line() const { return line_; }
 
@@ -56,15 +95,9 @@ class Field {
   friend class Entry;
   friend class FieldHandle;
 
-  // The name becomes `*name`, owned by someone who outlives this field.
-  void shareName(const std::string* name);
-  void setOwnName(const std::string& name);
-
-  static const std::string noName_;
-  const std::string* name_;
+  SharedText name_;
   ValueParts valueParts_;
   int line_;
-  bool ownsName_;
 };
 
 class Entry;
@@ -149,16 +182,13 @@ class Entry {
   /// Assignment keeps this entry's storage: fields of `e` stored elsewhere are moved one by one.
   Entry& operator=(Entry&& e) noexcept;
 
-  const std::string& type() const { return type_; }
+  const std::string& type() const { return type_.get(); }
   const std::string& key() const { return key_; }
   int line() const { return line_; }
   const std::string& comment() const { return comment_; }
   void setComment(const std::string& s) { comment_ = s; }
-  const std::string& sortKey() const { return sortKeyIsKey_ ? key_ : sortKey_; }
-  void setSortKey(const std::string& s) {
-    sortKey_ = s;
-    sortKeyIsKey_ = false;
-  }
+  const std::string& sortKey() const { return sortKey_ ? *sortKey_ : key_; }
+  void setSortKey(const std::string& s);
   const FieldsMap& fields() const { return fieldsMap_; }
 
   /// The field filed under `name` lower-cased, created with `name` and `line` if new; an
@@ -186,16 +216,15 @@ class Entry {
  private:
   friend class FieldHandle;
 
-  // Points the names of fields copied or moved in at their keys or at the file's copy.
+  // Points the type and the names of fields copied or moved in at their keys or at the file's
+  // copy.
   void shareNames();
-  void shareName(FieldsMap::value_type& kv);
 
-  std::string type_;
+  SharedText type_;
   std::string key_;
   FieldsMap fieldsMap_;
-  std::string sortKey_;  // only once set: until then the sort key is the key
+  std::unique_ptr<std::string> sortKey_;  // only once set: until then the sort key is the key
   int line_;
-  bool sortKeyIsKey_;
   std::string comment_;
 };
 

@@ -103,6 +103,7 @@ TEST(FileTest, EntriesTakenOutOfAFileOutliveIt) {
   }
   taken.push_back(std::move(assigned));
   for (const Entry& e : taken) {
+    EXPECT_EQ(e.type(), "misc");
     ASSERT_EQ(e.fields().size(), 3u);
     EXPECT_EQ(e.field("author").value(), "author of k");
     EXPECT_EQ(e.field("author")->name(), "Author");
