@@ -4,7 +4,13 @@
 #include <antlr/RecognitionException.hpp>
 #include <antlr/TokenStreamException.hpp>
 #include <antlr/TokenStreamSelector.hpp>
-#include <fstream>
+#include <ext/stdio_filebuf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <sstream>
 #include <stdexcept>
 
 #include "bibcommandlexer.hpp"
@@ -15,6 +21,27 @@
 #include "zelbibtex/parsedbibfile.h"
 
 namespace zelbib {
+
+namespace {
+
+// Opens `fileName` for reading without ever waiting: the non-blocking open returns at once for
+// a FIFO that has no writer (which then reads as empty), where a plain open would wait for one
+// forever. What cannot be opened, and a folder, reads as empty.
+std::unique_ptr<std::streambuf> openForReading(const std::string& fileName) {
+  int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat st;
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
+    ::close(fd);
+    fd = -1;
+  }
+  if (fd < 0) return std::make_unique<std::stringbuf>(std::string(), std::ios::in);
+  // Blocking reads from here on: a FIFO's writer may be slower than we are.
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fd, std::ios::in);
+}
+
+}  // namespace
 
 FileEntry::FileEntry() : file_(nullptr) {}
 
@@ -81,8 +108,8 @@ void File::readFromFile(const std::string& fileName, int o) {
   try {
     antlr::TokenStreamSelector selector;
     ParsedBibFile context(this, &selector, static_cast<Compliance>(o & 3));
-    // A file that cannot be opened reads as empty: the stream fails at its first read.
-    std::ifstream in(fileName, std::ios::binary);
+    std::unique_ptr<std::streambuf> buffer = openForReading(fileName);
+    std::istream in(buffer.get());
     BlockInputBuffer input(in);
     bibfilelexer fileLexer(input);
     fileLexer.setFilename(fileName);

@@ -2,6 +2,8 @@
 #include "norvane/layout/fm3layout.h"
 
 #include <cmath>
+#include <exception>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -59,10 +61,18 @@ bool FM3Layout::run() {
 
   std::vector<fm3::Point> positions;
   PluginProgress* progress = pluginProgress;
-  const bool done = layout.call(
-      static_cast<unsigned>(nodes.size()), edges, positions, [progress](int step, int maxStep) {
-        return progress == nullptr || progress->progress(step, maxStep) == ProgressState::Continue;
-      });
+  bool done = false;
+  try {
+    done = layout.call(static_cast<unsigned>(nodes.size()), edges, positions,
+                       [progress](int step, int maxStep) {
+                         return progress == nullptr ||
+                                progress->progress(step, maxStep) == ProgressState::Continue;
+                       });
+  } catch (const std::exception& e) {
+    // Out of memory on a huge graph, chiefly: a failed layout, not a failed host.
+    if (progress != nullptr) progress->setError(std::string("FM^3 layout failed: ") + e.what());
+    return false;
+  }
   if (!done) {
     if (progress != nullptr && progress->getError().empty())
       progress->setError(progress->state() == ProgressState::Stop

@@ -194,11 +194,13 @@ class LevelRelaxation {
 
 // Iterations on a level of a component of n nodes: fixedIterations on the finest level, up to
 // ten times more for small components (cheap, and they show every tangle), coarsestIterations on
-// the coarsest, linear in between. Bounded, so the whole run stays O(n log n + m).
+// the coarsest, linear in between; never more than 30 n, as tiny components settle at once and
+// a bibliography may hold tens of thousands of them. Bounded, so the run stays O(n log n + m).
 unsigned iterationsAt(const Options& o, unsigned level, unsigned coarsest, unsigned n) {
   const double boost = std::min(10.0, std::sqrt(std::max(1.0, 10000.0 / std::max(n, 1u))));
-  const double finest = o.fixedIterations * boost;
-  const double top = std::max<double>(finest, o.coarsestIterations);
+  const double cap = 30.0 * n;
+  const double finest = std::min(o.fixedIterations * boost, cap);
+  const double top = std::max(finest, std::min<double>(o.coarsestIterations, cap));
   if (coarsest == 0) return static_cast<unsigned>(std::lround(top));
   const double share = static_cast<double>(level) / coarsest;
   return static_cast<unsigned>(std::lround(finest + share * (top - finest)));
@@ -344,6 +346,12 @@ bool MultilevelLayout::call(unsigned numberOfNodes,
       // Each component draws from its own stream, so components do not change each other.
       Random random(o.seed * 0x9e3779b97f4a7c15ULL + nodes.front());
       layoutComponent(o, subgraph(whole, nodes, local), pos, random, reporter);
+      // Never expected; but a drawing with a NaN in it is worse than a plain grid.
+      if (!std::all_of(pos.begin(), pos.end(),
+                       [](const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); })) {
+        const unsigned side = static_cast<unsigned>(std::ceil(std::sqrt(double(pos.size()))));
+        for (unsigned i = 0; i < pos.size(); ++i) pos[i] = {double(i % side), double(i / side)};
+      }
       double minX = pos[0].x, maxX = minX, minY = pos[0].y, maxY = minY;
       for (const Point& p : pos) {
         minX = std::min(minX, p.x);

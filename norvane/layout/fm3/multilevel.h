@@ -30,7 +30,7 @@ namespace fm3 {
 /// | coarseStep         | double   | 1       | first step on the coarsest level, x sqrt(nodes)  |
 /// | refinementStep     | double   | 3       | first step on the other levels                   |
 /// | finalStep          | double   | 0.02    | last step of every level (geometric cooling)     |
-/// | fineTuningShare    | double   | 0.5     | last share of the finest level's iterations that |
+/// | fineTuningShare    | double   | 0.4     | last share of the finest level's iterations that |
 /// |                    |          |         | use the quadratic spring                         |
 /// | multipoleOrder     | unsigned | 4       | terms of the multipole expansions                |
 /// | separation         | double   | 0.6     | opening criterion of the quadtree (theta)        |
@@ -46,7 +46,7 @@ struct Options {
   double repulsion = 0.2;
   double coarseStep = 1;
   double refinementStep = 3;
-  double fineTuningShare = 0.5;
+  double fineTuningShare = 0.4;
   double finalStep = 0.02;
   unsigned multipoleOrder = 4;
   double separation = 0.6;

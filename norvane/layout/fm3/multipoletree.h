@@ -13,17 +13,19 @@ namespace fm3 {
 /// Computes, for every point i, the repulsion sum over j != i of q_j (p_i - p_j) / |p_i - p_j|^2
 /// (the field of logarithmic potentials in the plane).
 ///
-/// The points are sorted into a reduced quadtree: every cell is the smallest square around its
-/// points, split into quadrants until at most `leafSize` points remain, so no cell has a single
-/// child. Each cell holds the multipole expansion of its charges up to `order`, built at the
-/// leaves and shifted upwards. The points of a leaf take a cell's expansion when the two cells
-/// are well separated ((radius of leaf + radius of cell) < theta * distance of centres), else
-/// the cell is opened; two leaves that are not separated interact exactly. Points that coincide
-/// push each other apart in a direction derived from their indices. Building and evaluating
-/// take O(n log n) for points spread as in a layout; the buffers are kept between calls.
+/// The points are sorted into a reduced quadtree: every cell is the bounding box of its points,
+/// split into quadrants until at most `leafSize` points remain, so no cell has a single child.
+/// Each cell holds the multipole expansion of its charges up to `order`, built at the leaves
+/// and shifted upwards. Cells are then paired from the root down: a target and a source that
+/// are well separated ((radius of one + radius of other) < theta * distance of centres) meet
+/// through the source's expansion, turned into a local expansion of the target that is later
+/// shifted down to its leaves (a leaf of few points takes the series point by point); other
+/// pairs are split, the larger cell first, and two leaves that are not separated interact
+/// exactly. Points that coincide push each other apart in a direction derived from their
+/// indices. O(n log n) for points spread as in a layout; the buffers are kept between calls.
 class MultipoleTree {
  public:
-  /// order >= 1, 0 < theta < 1, leafSize >= 1 (invalid values are raised to the nearest valid).
+  /// Values outside order 1..20, theta 0.05..0.95 and leafSize >= 1 are moved into range.
   MultipoleTree(unsigned order, double theta, unsigned leafSize);
 
   /// Sets force[i] to the repulsion on point i; force is resized to points.size().

@@ -1,6 +1,7 @@
 // Solar-system partitioning, the coarse graph of systems and placement of planets and moons.
 #include "norvane/layout/fm3/solarsystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -9,7 +10,8 @@ namespace fm3 {
 
 namespace {
 constexpr unsigned kNone = std::numeric_limits<unsigned>::max();
-}
+constexpr double kPi = 3.14159265358979323846;
+}  // namespace
 
 SolarSystems partition(const LevelGraph& g, Random& random) {
   const unsigned n = g.numberOfNodes();
@@ -22,6 +24,10 @@ SolarSystems partition(const LevelGraph& g, Random& random) {
   std::vector<unsigned> order(n);
   for (unsigned v = 0; v < n; ++v) order[v] = v;
   for (unsigned v = n; v > 1; --v) std::swap(order[v - 1], order[random.below(v)]);
+  // A leaf as sun makes its neighbour a planet and the neighbour's other leaves moons, which
+  // scatters fans; leaves are therefore the last candidates.
+  std::stable_partition(order.begin(), order.end(),
+                        [&](unsigned v) { return g.offset[v + 1] - g.offset[v] > 1; });
 
   // A node next to a planet may not become a sun: that keeps suns at distance >= 3.
   std::vector<char> blocked(n, 0);
@@ -137,7 +143,7 @@ void placeFromCoarse(const LevelGraph& fine, const SolarSystems& systems, const 
       }
       const unsigned parent = systems.parent[v];
       const double reach = systems.sunDistance[v] - systems.sunDistance[parent];
-      const double angle = 2 * M_PI * random.uniform();
+      const double angle = 2 * kPi * random.uniform();
       if (count > 0) {
         // A little spread keeps nodes that share one line of suns apart.
         finePositions[v] = {x / count + 0.05 * reach * std::cos(angle),
@@ -145,13 +151,13 @@ void placeFromCoarse(const LevelGraph& fine, const SolarSystems& systems, const 
       } else if (role == SolarSystems::Moon) {
         // Outwards from the sun, in a cone, so that moons do not fold back over the system.
         const Point from = finePositions[parent];
-        const double out = std::atan2(from.y - sun.y, from.x - sun.x) + (angle - M_PI) / 3;
+        const double out = std::atan2(from.y - sun.y, from.x - sun.x) + (angle - kPi) / 3;
         finePositions[v] = {from.x + reach * std::cos(out), from.y + reach * std::sin(out)};
       } else {
         // Away from the neighbouring systems, where the other nodes of this one have room.
         const Point& away = outward[a];
         double dir = angle;
-        if (away.x != 0 || away.y != 0) dir = std::atan2(away.y, away.x) + 0.5 * (angle - M_PI);
+        if (away.x != 0 || away.y != 0) dir = std::atan2(away.y, away.x) + 0.5 * (angle - kPi);
         finePositions[v] = {sun.x + reach * std::cos(dir), sun.y + reach * std::sin(dir)};
       }
     }

@@ -21,17 +21,20 @@ struct SolarSystems {
   std::vector<double> sunDistance;  // desired distance to the sun along the parents
 };
 
-/// Partitions g into solar systems: suns drawn in random order at graph distance at least 3
+/// Partitions g into solar systems: suns drawn in random order (nodes of degree 1 last) at graph
+/// distance at least 3
 /// from each other, their neighbours as planets, every other node as the moon of its nearest
 /// neighbouring planet. A system becomes one coarse node holding the systems' mass; systems
 /// joined by edges get one coarse edge whose length is the mean over those edges of the path
 /// sun - edge - sun. O(n + m).
 SolarSystems partition(const LevelGraph& g, Random& random);
 
-/// Positions the nodes of the finer graph from the positions of their systems: a sun where its
-/// system lies; a planet or moon, for each edge that leaves its system, on the line between the
-/// two suns at the share of its sun distance in the path, averaged; without such edges at its
-/// desired distance from its parent, in a random direction. finePositions is resized.
+/// Positions the nodes of the finer graph from the positions of their systems (coarse is the
+/// graph of systems): a sun where its system lies; a planet or moon, for each edge that leaves
+/// its system, on the line between the two suns at the share of its sun distance in the path,
+/// averaged. Without such edges, a planet goes at its desired distance from the sun, turned
+/// away from the neighbouring systems, and a moon beyond its planet, away from the sun (random
+/// within a cone). finePositions is resized.
 void placeFromCoarse(const LevelGraph& fine, const SolarSystems& systems, const LevelGraph& coarse,
                      const std::vector<Point>& coarsePositions, std::vector<Point>& finePositions,
                      Random& random);
