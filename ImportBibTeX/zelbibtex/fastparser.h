@@ -19,17 +19,17 @@ namespace zelbib {
 /// the runtime's own operations of the base class must not be used on it.
 class TokenWindow : public antlr::TokenBuffer {
  public:
-  explicit TokenWindow(antlr::TokenStream& input) : antlr::TokenBuffer(input) {}
+  explicit TokenWindow(antlr::TokenStream& input);
 
   /// The type of the token `i` places ahead (1 = next).
   int la(unsigned int i) {
     settle(i);
-    return types_[pos_ + i - 1];
+    return types_[(next_ + i - 1) & mask_];
   }
   /// The token `i` places ahead.
   const antlr::RefToken& lt(unsigned int i) {
     settle(i);
-    return tokens_[pos_ + i - 1];
+    return tokens_[(next_ + i - 1) & mask_];
   }
   /// Marks the next token as consumed; it goes at the next look ahead.
   void consume() { ++toConsume_; }
@@ -40,15 +40,23 @@ class TokenWindow : public antlr::TokenBuffer {
   // Applies pending consumption and reads until `i` tokens lie ahead.
   void settle(unsigned int i) {
     if (toConsume_ != 0) drop();
-    while (tokens_.size() - pos_ < i) fetch();
+    while (end_ - next_ < i) fetch();
   }
-  void drop();
+  void drop() {
+    // As in the runtime's buffer, consuming tokens that were never looked at consumes nothing.
+    next_ = end_ - next_ < toConsume_ ? end_ : next_ + toConsume_;
+    toConsume_ = 0;
+  }
   void fetch();
 
+  // A ring of stream positions [oldest kept, end_): tokens from the oldest mark (or the next
+  // token) on; a slot before that is overwritten, which releases its token.
   std::vector<antlr::RefToken> tokens_;
   std::vector<int> types_;
-  std::size_t pos_ = 0;   // the next token in tokens_
-  std::size_t base_ = 0;  // the stream position of tokens_[0]
+  std::size_t mask_;
+  std::size_t next_ = 0;       // stream position of the next token
+  std::size_t end_ = 0;        // stream position after the last token read
+  std::size_t markFloor_ = 0;  // position of the oldest active mark
   unsigned int toConsume_ = 0;
   unsigned int markers_ = 0;
 };

@@ -28,19 +28,23 @@ void ReaderToken::renew(int type, int line, int column) {
 
 antlr::RefToken FastScanner::makeToken(int type) {
   if (tokenFactory != &ReaderToken::factory) return antlr::CharScanner::makeToken(type);
-  // Tokens are dropped about in the order they were made, so the oldest is tried first; one
-  // still held is passed over, and a new token joins the list.
-  if (!tokens_.empty()) {
+  // The list runs from the oldest token, at nextFree_, round to the newest, and tokens are
+  // dropped about in the order they were made.
+  if (!tokens_.empty() && useCount(tokens_[nextFree_]) == 1) {
     antlr::RefToken& t = tokens_[nextFree_];
     if (++nextFree_ == tokens_.size()) nextFree_ = 0;
-    if (useCount(t) == 1) {
-      static_cast<ReaderToken*>(t.get())->renew(type, inputState->tokenStartLine,
-                                                inputState->tokenStartColumn);
-      return t;
-    }
+    static_cast<ReaderToken*>(t.get())->renew(type, inputState->tokenStartLine,
+                                              inputState->tokenStartColumn);
+    return t;
   }
-  tokens_.push_back(antlr::CharScanner::makeToken(type));
-  return tokens_.back();
+  // The oldest is still held: a new token goes in before it, as the newest, and the search
+  // goes on after the one held.
+  std::vector<antlr::RefToken>::iterator made =
+      tokens_.insert(tokens_.begin() + static_cast<std::ptrdiff_t>(nextFree_),
+                     antlr::CharScanner::makeToken(type));
+  antlr::RefToken t = *made;
+  nextFree_ = (nextFree_ + 2) % tokens_.size();
+  return t;
 }
 
 void FastScanner::slowConsume() { antlr::CharScanner::consume(); }

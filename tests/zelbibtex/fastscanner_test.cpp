@@ -51,17 +51,24 @@ TEST(FastScannerTest, TokensStillHeldKeepWhatTheySay) {
 }
 
 TEST(FastScannerTest, DroppedTokensAreMadeAgain) {
-  std::istringstream in(fieldList(3000));
-  zelbib::BlockInputBuffer input(in);
-  bibcommandlexer lexer(input);
-  std::set<const antlr::Token*> objects;
-  for (int i = 0; i < 12000; ++i) {
-    antlr::RefToken t = lexer.nextToken();
-    ASSERT_NE(t->getType(), antlr::Token::EOF_TYPE);
-    objects.insert(t.get());
+  // A reader that holds the last few tokens, as the parsers' token window does.
+  for (size_t held : {0, 1, 8, 40}) {
+    SCOPED_TRACE(held);
+    std::istringstream in(fieldList(3000));
+    zelbib::BlockInputBuffer input(in);
+    bibcommandlexer lexer(input);
+    std::vector<antlr::RefToken> last(held + 1);
+    std::set<const antlr::Token*> objects;
+    for (size_t i = 0; i < 12000; ++i) {
+      antlr::RefToken t = lexer.nextToken();
+      ASSERT_NE(t->getType(), antlr::Token::EOF_TYPE);
+      objects.insert(t.get());
+      last[i % last.size()] = t;
+    }
+    // Beside those held, the lexer's own last token is still held when the next one is made;
+    // while the list fills, some more are made.
+    EXPECT_LE(objects.size(), 2 * held + 3);
   }
-  // The lexer's own last token is still held when the next one is made.
-  EXPECT_LE(objects.size(), 2u);
 }
 
 }  // namespace
