@@ -9,11 +9,11 @@
 
 namespace zelbib {
 
-/// A token buffer that holds only the tokens the parser still needs: lookahead, and what lies
-/// after an active mark.
+/// A token buffer that keeps the tokens the parser still needs (lookahead, and what lies after
+/// an active mark) and few others.
 ///
 /// The runtime's buffer keeps thousands of consumed tokens before it drops them in one go;
-/// here a consumed token is released within a few tokens, so that its lexer can renew it.
+/// here a consumed token is released within eight tokens, so that its lexer can renew it.
 /// Tokens are fetched from the stream only when asked for, as the runtime does: the reader's
 /// actions switch lexer modes between tokens. Only `FastParser` reads through this interface;
 /// the runtime's own operations of the base class must not be used on it.
@@ -49,8 +49,8 @@ class TokenWindow : public antlr::TokenBuffer {
   }
   void fetch();
 
-  // A ring of stream positions [oldest kept, end_): tokens from the oldest mark (or the next
-  // token) on; a slot before that is overwritten, which releases its token.
+  // A ring over the stream positions from the oldest mark (or the next token) to end_; slots
+  // of older positions are reused as the ring comes round, which releases their tokens.
   std::vector<antlr::RefToken> tokens_;
   std::vector<int> types_;
   std::size_t mask_;
