@@ -42,7 +42,12 @@ bool isContinuation(const std::string& s, std::size_t i) {
 }  // namespace
 
 std::string& forceUtf8String(std::string& str) {
-  std::uint32_t i = 0;
+  // The scan never looks back at what it has already passed, so the bytes it keeps and the
+  // replacements can be copied to a new text in one pass; replacing each byte in place would
+  // shift the rest of the text every time, which takes hours on a long Latin-1 value. Positions
+  // are size_t: a 32-bit counter would wrap on a text above 4 GiB and never end.
+  std::size_t i = 0, copied = 0;
+  std::string out;
   while (i < str.size()) {
     const auto b = static_cast<unsigned char>(str[i]);
     if (b >= 0xC2 && b <= 0xDF && isContinuation(str, i + 1)) {
@@ -56,12 +61,19 @@ std::string& forceUtf8String(std::string& str) {
       // Taken as the start of a letter already in UTF-8, whatever follows.
       i += 2;
     } else if (kTable[b] != 0) {
-      const char utf8char[2] = {static_cast<char>(0xC3), static_cast<char>(kTable[b])};
-      str.replace(i, 1, utf8char, 2);
-      i += 2;
+      if (out.empty()) out.reserve(str.size() + str.size() / 8 + 16);
+      out.append(str, copied, i - copied);
+      out += static_cast<char>(0xC3);
+      out += static_cast<char>(kTable[b]);
+      i += 1;
+      copied = i;
     } else {
       i += 1;
     }
+  }
+  if (copied > 0) {
+    out.append(str, copied, std::string::npos);
+    str.swap(out);
   }
   return str;
 }

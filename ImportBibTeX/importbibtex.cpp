@@ -1,6 +1,8 @@
 // The BibTeX import module of the host: metadata, parameters and the import into a graph.
 #include "importbibtex.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -60,10 +62,12 @@ void defineMonthMacros(zelbib::File& file) {
   }
 }
 
+// Tested without opening: opening a FIFO waits for a writer, and a probe that opened and closed
+// it would cut off the writer the reader is about to meet.
 bool canOpenForReading(const std::string& path) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) return false;
-  return std::ifstream(path, std::ios::binary).is_open();
+  return ::access(path.c_str(), R_OK) == 0;
 }
 
 // One run of importGraph: the property handles and the maps shared by all entries.

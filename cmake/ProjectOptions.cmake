@@ -15,3 +15,11 @@ if(ZB_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Fuzzers: coverage for libFuzzer and both sanitizers on every target, so findings point into
+# our code; the fuzz programs themselves link -fsanitize=fuzzer (fuzz/CMakeLists.txt).
+if(ZB_BUILD_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -4,22 +4,52 @@
 #include <antlr/RecognitionException.hpp>
 #include <antlr/TokenStreamException.hpp>
 #include <antlr/TokenStreamSelector.hpp>
-#include <fstream>
+#include <ext/stdio_filebuf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <sstream>
 #include <stdexcept>
 
 #include "bibcommandlexer.hpp"
 #include "bibfilelexer.hpp"
 #include "bibfileparser.hpp"
 #include "zelbibtex/blockinput.h"
+#include "zelbibtex/fastparser.h"
 #include "zelbibtex/parsedbibfile.h"
 
 namespace zelbib {
 
+namespace {
+
+// Opens `fileName` for reading without ever waiting: the non-blocking open returns at once for
+// a FIFO that has no writer (which then reads as empty), where a plain open would wait for one
+// forever. What cannot be opened, and a folder, reads as empty.
+std::unique_ptr<std::streambuf> openForReading(const std::string& fileName) {
+  int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat st;
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
+    ::close(fd);
+    fd = -1;
+  }
+  if (fd < 0) return std::make_unique<std::stringbuf>(std::string(), std::ios::in);
+  // Blocking reads from here on: a FIFO's writer may be slower than we are.
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fd, std::ios::in);
+}
+
+}  // namespace
+
 FileEntry::FileEntry() : file_(nullptr) {}
 
-FileEntry::FileEntry(const Entry& e, const File* f) : Entry(e), file_(f) {}
+FileEntry::FileEntry(const Entry& e, const File* f)
+    : Entry(e, f ? &f->fieldNodes_ : nullptr), file_(f) {}
 
-FileEntry::FileEntry(Entry&& e, const File* f) : Entry(std::move(e)), file_(f) {}
+FileEntry::FileEntry(Entry&& e, const File* f)
+    : Entry(std::move(e), f ? &f->fieldNodes_ : nullptr), file_(f) {}
 
 FileEntry::~FileEntry() = default;
 
@@ -78,8 +108,8 @@ void File::readFromFile(const std::string& fileName, int o) {
   try {
     antlr::TokenStreamSelector selector;
     ParsedBibFile context(this, &selector, static_cast<Compliance>(o & 3));
-    // A file that cannot be opened reads as empty: the stream fails at its first read.
-    std::ifstream in(fileName, std::ios::binary);
+    std::unique_ptr<std::streambuf> buffer = openForReading(fileName);
+    std::istream in(buffer.get());
     BlockInputBuffer input(in);
     bibfilelexer fileLexer(input);
     fileLexer.setFilename(fileName);
@@ -87,7 +117,8 @@ void File::readFromFile(const std::string& fileName, int o) {
     selector.addInputStream(&fileLexer, "file");
     selector.addInputStream(&commandLexer, "cmnd");
     selector.select("file");
-    bibfileparser parser(selector);
+    TokenWindow tokens(selector);
+    bibfileparser parser(tokens);
     parser.setFilename(fileName);
     fileLexer.setParsedBibFile(&context);
     commandLexer.setParsedBibFile(&context);

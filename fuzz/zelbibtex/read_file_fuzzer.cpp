@@ -1,0 +1,157 @@
+// Fuzz target: reads the input as a whole .bib file in each quote compliance, compares what the
+// three reads made, and compares each with the recognisers run on the runtime's own character
+// buffer.
+#include <antlr/RecognitionException.hpp>
+#include <antlr/TokenStreamException.hpp>
+#include <antlr/TokenStreamSelector.hpp>
+#include <exception>
+#include <sstream>
+#include <string>
+
+#include "bibcommandlexer.hpp"
+#include "bibfilelexer.hpp"
+#include "bibfileparser.hpp"
+#include "fuzzcheck.h"
+#include "zelbibtex/base.h"
+#include "zelbibtex/file.h"
+#include "zelbibtex/parsedbibfile.h"
+
+namespace {
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+void dumpParts(std::ostringstream& out, const std::vector<zelbib::ValuePart>& parts) {
+  for (const auto& p : parts)
+    out << static_cast<int>(p.type()) << ':' << p.content().size() << ':' << p.content() << ';';
+}
+
+// A byte-exact picture of the file, checking the model's invariants on the way.
+std::string dump(const zelbib::File& f) {
+  std::ostringstream out;
+  for (const auto& e : f.entries()) {
+    ZB_FUZZ_CHECK(!e.key().empty(), "entry without key");
+    out << "E " << e.type() << '|' << e.key() << '|' << e.line() << '|' << e.sortKey() << '|'
+        << e.comment().size() << ':' << e.comment() << '\n';
+    for (const auto& kv : e.fields()) {
+      ZB_FUZZ_CHECK(kv.first == lower(kv.second.name()), kv.first);
+      out << " F " << kv.first << '|' << kv.second.line() << '|';
+      dumpParts(out, kv.second.valueParts());
+      out << '\n';
+    }
+  }
+  for (const auto& s : f.strings()) {
+    out << "S " << s.first << '|';
+    dumpParts(out, s.second);
+    out << '\n';
+  }
+  for (const auto& c : f.preambleComponents()) {
+    out << "P ";
+    dumpParts(out, c);
+    out << '\n';
+  }
+  out << "C " << f.comment();
+  return out.str();
+}
+
+struct Outcome {
+  bool ok = false;
+  std::string picture;
+  std::string error;
+};
+
+std::string describe(const zelbib::parsing_error& e) {
+  return std::string(e.what()) + "|" + e.fileName() + ":" + std::to_string(e.line()) + ":" +
+         std::to_string(e.column()) + (e.isInline() ? "|inline" : "");
+}
+
+Outcome read(const std::string& path, int option) {
+  Outcome o;
+  zelbib::File f;
+  try {
+    f.readFromFile(path, option);
+    o.ok = true;
+  } catch (const zelbib::parsing_error& e) {
+    ZB_FUZZ_CHECK(e.what()[0] != '\0', "parsing_error without message");
+    o.error = describe(e);
+  } catch (const std::exception& e) {
+    ZB_FUZZ_CHECK(false, std::string("foreign exception: ") + e.what());
+  } catch (...) {
+    ZB_FUZZ_CHECK(false, "foreign exception");
+  }
+  o.picture = dump(f);
+  return o;
+}
+
+// The wiring of readFromFile on a string stream through the runtime's character buffer, with
+// the exceptions turned into parsing_error the same way.
+Outcome readWithRuntimeBuffer(const std::string& text, const std::string& name, int option) {
+  Outcome o;
+  zelbib::File f;
+  try {
+    try {
+      std::istringstream in(text);
+      antlr::TokenStreamSelector selector;
+      ParsedBibFile context(&f, &selector, static_cast<Compliance>(option & 3));
+      bibfilelexer fileLexer(in);
+      fileLexer.setFilename(name);
+      bibcommandlexer commandLexer(fileLexer.getInputState());
+      selector.addInputStream(&fileLexer, "file");
+      selector.addInputStream(&commandLexer, "cmnd");
+      selector.select("file");
+      bibfileparser parser(selector);
+      parser.setFilename(name);
+      fileLexer.setParsedBibFile(&context);
+      commandLexer.setParsedBibFile(&context);
+      parser.setParsedBibFile(&context);
+      parser.parse();
+      o.ok = true;
+    } catch (const antlr::RecognitionException& e) {
+      throw zelbib::parsing_error(name, e.getMessage(), static_cast<unsigned>(e.getLine()),
+                                  static_cast<unsigned>(e.getColumn()));
+    } catch (const antlr::TokenStreamException& e) {
+      throw zelbib::parsing_error(e.toString());
+    }
+  } catch (const zelbib::parsing_error& e) {
+    o.error = describe(e);
+  }
+  o.picture = dump(f);
+  return o;
+}
+
+zbfuzz::ScratchFile* scratch = nullptr;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  zbfuzz::silenceStdout();
+  static zbfuzz::ScratchFile file;
+  scratch = &file;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string& path = scratch->write(data, size);
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  Outcome strict = read(path, zelbib::File::StrictQuote);
+  Outcome warn = read(path, zelbib::File::WarnQuote);
+  Outcome accept = read(path, zelbib::File::AcceptQuote);
+  const Outcome* reads[] = {&strict, &warn, &accept};
+  for (int option = 0; option < 3; ++option) {
+    Outcome reference = readWithRuntimeBuffer(text, path, option);
+    ZB_FUZZ_CHECK(
+        reference.ok == reads[option]->ok && reference.error == reads[option]->error,
+        "differs from the runtime buffer: " + reads[option]->error + " vs " + reference.error);
+    ZB_FUZZ_CHECK(reference.picture == reads[option]->picture,
+                  "model differs from the runtime buffer's");
+  }
+  // Compliance only decides about escaped quotes, which strict refuses and the others take alike.
+  if (strict.ok) {
+    ZB_FUZZ_CHECK(warn.ok && warn.picture == strict.picture, "warn differs from strict");
+  }
+  ZB_FUZZ_CHECK(warn.ok == accept.ok && warn.picture == accept.picture, "accept differs from warn");
+  return 0;
+}

@@ -1,0 +1,32 @@
+// Reads one .bib file in a process of its own, so that a test can measure its peak memory and
+// survive a crash: prints the number of entries and the largest field value, or the error.
+#include <cstdio>
+#include <string>
+
+#include "zelbibtex/base.h"
+#include "zelbibtex/file.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: limits_probe FILE\n");
+    return 2;
+  }
+  zelbib::File file;
+  int status = 0;
+  try {
+    file.readFromFile(argv[1], zelbib::File::StrictQuote);
+  } catch (const zelbib::parsing_error& e) {
+    std::printf("error %s\n", e.what());
+    status = 1;
+  }
+  size_t largest = 0;
+  for (const auto& e : file.entries())
+    for (const auto& f : e.fields()) {
+      size_t n = 0;
+      for (const auto& p : f.second.valueParts()) n += p.content().size();
+      if (n > largest) largest = n;
+    }
+  std::printf("entries %zu\nlargest %zu\n", file.entries().size(), largest);
+  if (!file.entries().empty()) std::printf("last %s\n", file.entries().back().key().c_str());
+  return status;
+}
