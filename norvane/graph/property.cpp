@@ -21,7 +21,7 @@ template <class T>
 unsigned TypedProperty<T>::numberOfNonDefaultValuatedNodes() const {
   const Graph* g = getGraph();
   unsigned count = 0;
-  nodeValues_.forEach([&](unsigned id, const T& v) {
+  nodeValues_.forEach(nodeDefault_, [&](unsigned id, const T& v) {
     if (g->isElement(node(id)) && !(v == nodeDefault_)) ++count;
   });
   return count;
@@ -31,7 +31,7 @@ template <class T>
 unsigned TypedProperty<T>::numberOfNonDefaultValuatedEdges() const {
   const Graph* g = getGraph();
   unsigned count = 0;
-  edgeValues_.forEach([&](unsigned id, const T& v) {
+  edgeValues_.forEach(edgeDefault_, [&](unsigned id, const T& v) {
     if (g->isElement(edge(id)) && !(v == edgeDefault_)) ++count;
   });
   return count;

@@ -1,0 +1,98 @@
+// How a value store keeps one value: in place, or for texts as a shared, counted copy.
+#pragma once
+
+#include <array>
+#include <string>
+#include <utility>
+
+namespace nrv {
+
+/// One value of type T per cell, held in place. The cell of a value equal to the default
+/// holds the default itself.
+template <class T>
+class Cells {
+ public:
+  // A box keeps std::vector<bool> from standing in for the array of booleans.
+  struct Cell {
+    T v;
+  };
+  static Cell blank(const T& def) { return Cell{def}; }
+  static const T& value(const Cell& c, const T&) { return c.v; }
+  static bool isDefault(const Cell& c, const T& def) { return c.v == def; }
+  /// Swapping in a fresh copy gives back the old value's memory, which assignment may keep.
+  template <class V>
+  void put(Cell& c, V&& v, const T&) {
+    T fresh(std::forward<V>(v));
+    using std::swap;
+    swap(c.v, fresh);
+  }
+  void clear() {}
+};
+
+/// A text held once for all the cells that hold it; the last handle frees it.
+class SharedText {
+ public:
+  SharedText() = default;
+  explicit SharedText(std::string text) : block_(new Block{std::move(text), 1}) {
+    block_->text.shrink_to_fit();
+  }
+  SharedText(const SharedText& o) : block_(o.block_) {
+    if (block_) ++block_->refs;
+  }
+  SharedText(SharedText&& o) noexcept : block_(o.block_) { o.block_ = nullptr; }
+  SharedText& operator=(SharedText o) noexcept {
+    std::swap(block_, o.block_);
+    return *this;
+  }
+  ~SharedText() {
+    if (block_ && --block_->refs == 0) delete block_;
+  }
+  explicit operator bool() const { return block_ != nullptr; }
+  const std::string& text() const { return block_->text; }
+
+ private:
+  struct Block {
+    std::string text;
+    unsigned refs;
+  };
+  Block* block_ = nullptr;
+};
+
+/// Texts as shared handles, a null one standing for the default. Bibliographies repeat long
+/// texts entry after entry (a macro for the acknowledgement, the source, the journal), so a
+/// text equal to one of the last few stored is shared instead of copied.
+template <>
+class Cells<std::string> {
+ public:
+  using Cell = SharedText;
+  static Cell blank(const std::string&) { return Cell(); }
+  static const std::string& value(const Cell& c, const std::string& def) {
+    return c ? c.text() : def;
+  }
+  static bool isDefault(const Cell& c, const std::string&) { return !c; }
+  template <class V>
+  void put(Cell& c, V&& v, const std::string& def) {
+    if (v == def) {
+      c = Cell();
+      return;
+    }
+    for (std::size_t k = 0; k < recent_.size(); ++k) {
+      if (recent_[k] && recent_[k].text() == v) {
+        // Most recently used first, so that texts that keep coming back stay.
+        for (; k > 0; --k) std::swap(recent_[k], recent_[k - 1]);
+        c = recent_[0];
+        return;
+      }
+    }
+    Cell fresh(std::string(std::forward<V>(v)));
+    for (std::size_t k = recent_.size() - 1; k > 0; --k) recent_[k] = std::move(recent_[k - 1]);
+    recent_[0] = fresh;
+    c = std::move(fresh);
+  }
+  void clear() { recent_ = {}; }
+
+ private:
+  std::array<SharedText, 8> recent_;
+};
+
+}  // namespace nrv
