@@ -16,6 +16,7 @@ class Cells {
   struct Cell {
     T v;
   };
+  static constexpr bool kValuesOutsideCells = false;
   static Cell blank(const T& def) { return Cell{def}; }
   static const T& value(const Cell& c, const T&) { return c.v; }
   static bool isDefault(const Cell& c, const T& def) { return c.v == def; }
@@ -65,6 +66,7 @@ template <>
 class Cells<std::string> {
  public:
   using Cell = SharedText;
+  static constexpr bool kValuesOutsideCells = true;
   static Cell blank(const std::string&) { return Cell(); }
   static const std::string& value(const Cell& c, const std::string& def) {
     return c ? c.text() : def;

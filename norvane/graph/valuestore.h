@@ -35,7 +35,10 @@ class ValueStore {
     if (dense_) {
       if (id >= cells_.size()) {
         if (v == def) return;
+        auto&& held = hold(std::forward<V>(v));
         growDense(bound, def);
+        policy_.put(cells_[id], std::forward<decltype(held)>(held), def);
+        return;
       }
       policy_.put(cells_[id], std::forward<V>(v), def);
       return;
@@ -47,9 +50,10 @@ class ValueStore {
       return;
     }
     if (v == def) return;
+    auto&& held = hold(std::forward<V>(v));
     if (ids_.size() - k > kMaxShift || worthDense(ids_.size() + 1, bound)) {
       makeDense(bound, def);
-      policy_.put(cells_[id], std::forward<V>(v), def);
+      policy_.put(cells_[id], std::forward<decltype(held)>(held), def);
       return;
     }
     if (ids_.size() == ids_.capacity()) {
@@ -59,7 +63,7 @@ class ValueStore {
     }
     ids_.insert(ids_.begin() + static_cast<std::ptrdiff_t>(k), id);
     cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(k), Policy::blank(def));
-    policy_.put(cells_[k], std::forward<V>(v), def);
+    policy_.put(cells_[k], std::forward<decltype(held)>(held), def);
   }
 
   /// Gives `id` the default back, releasing what its value held.
@@ -102,6 +106,16 @@ class ValueStore {
   }
   // Out-of-order writes into a long sparse store would each move its tail.
   static constexpr std::size_t kMaxShift = 1024;
+
+  // `v` may be a value read from this very store, in cells that growth is about to move; a
+  // value kept outside the cells needs no copy.
+  template <class V>
+  static decltype(auto) hold(V&& v) {
+    if constexpr (Policy::kValuesOutsideCells)
+      return std::forward<V>(v);
+    else
+      return T(std::forward<V>(v));
+  }
 
   std::size_t position(unsigned id) const {
     if (!ids_.empty() && id > ids_.back()) return ids_.size();
