@@ -61,12 +61,15 @@ class SharedText {
 
 /// Texts as shared handles, a null one standing for the default. Bibliographies repeat long
 /// texts entry after entry (a macro for the acknowledgement, the source, the journal), so a
-/// text equal to one of the last few stored is shared instead of copied.
-template <>
-class Cells<std::string> {
+/// text equal to one of the last few stored is shared instead of copied. A text nobody shares
+/// costs more than in a cell of its own, so the first values written are weighed: verdict()
+/// says whether sharing has paid for itself over them.
+class SharedTextCells {
  public:
   using Cell = SharedText;
   static constexpr bool kValuesOutsideCells = true;
+  enum class Verdict { Undecided, Share, Own };
+
   static Cell blank(const std::string&) { return Cell(); }
   static const std::string& value(const Cell& c, const std::string& def) {
     return c ? c.text() : def;
@@ -83,18 +86,38 @@ class Cells<std::string> {
         // Most recently used first, so that texts that keep coming back stay.
         for (; k > 0; --k) std::swap(recent_[k], recent_[k - 1]);
         c = recent_[0];
+        weigh(true, v);
         return;
       }
     }
+    weigh(false, v);
     Cell fresh(std::string(std::forward<V>(v)));
     for (std::size_t k = recent_.size() - 1; k > 0; --k) recent_[k] = std::move(recent_[k - 1]);
     recent_[0] = fresh;
     c = std::move(fresh);
   }
-  void clear() { recent_ = {}; }
+  void clear() { *this = SharedTextCells(); }
+  Verdict verdict() const { return verdict_; }
 
  private:
+  static constexpr unsigned kTrial = 1024;
+  // Against a cell of its own, a text nobody shares costs its handle and its block (string,
+  // count and the allocator's header); a shared one saves the string and its characters.
+  static constexpr long kBlockBytes = 48;
+  static constexpr long kShareCost =
+      static_cast<long>(sizeof(SharedText)) + kBlockBytes - static_cast<long>(sizeof(std::string));
+  void weigh(bool shared, const std::string& v) {
+    if (verdict_ != Verdict::Undecided) return;
+    const long heap = v.size() > 15 ? static_cast<long>(v.size()) + 1 : 0;
+    balance_ +=
+        shared ? static_cast<long>(sizeof(std::string) - sizeof(SharedText)) + heap : -kShareCost;
+    if (++weighed_ == kTrial) verdict_ = balance_ >= 0 ? Verdict::Share : Verdict::Own;
+  }
+
   std::array<SharedText, 8> recent_;
+  long balance_ = 0;
+  unsigned weighed_ = 0;
+  Verdict verdict_ = Verdict::Undecided;
 };
 
 }  // namespace nrv

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,9 +19,10 @@ namespace nrv {
 /// turns dense, for good, once its values fill enough of the id bound that slots cost little
 /// more than pairs (see worthDense) or when a write out of id order would have to move many of
 /// them; until then writes in ascending id order append.
-/// Reading is a binary search while sparse, an index once dense.
-template <class T>
-class ValueStore {
+/// Reading is a binary search while sparse, an index once dense. `Policy` says how a cell holds
+/// a value (see cells.h).
+template <class T, class Policy = Cells<T>>
+class BasicValueStore {
  public:
   const T& get(unsigned id, const T& def) const {
     if (dense_) return id < cells_.size() ? Policy::value(cells_[id], def) : def;
@@ -93,9 +95,9 @@ class ValueStore {
   }
 
   bool isDense() const { return dense_; }
+  const Policy& policy() const { return policy_; }
 
  private:
-  using Policy = Cells<T>;
   using Cell = typename Policy::Cell;
 
   // Dense once the sorted pairs, with the slack of their growth, would take half of what a
@@ -164,6 +166,54 @@ class ValueStore {
   std::vector<Cell> cells_;
   Policy policy_;
   bool dense_ = false;
+};
+
+/// The values of one side of a property of type T.
+template <class T>
+class ValueStore : public BasicValueStore<T> {};
+
+/// Texts start shared (see SharedTextCells); when the first values show that sharing costs
+/// more than it saves, the store moves them into cells of their own and keeps them there.
+template <>
+class ValueStore<std::string> {
+ public:
+  const std::string& get(unsigned id, const std::string& def) const {
+    return sharing_ ? shared_.get(id, def) : own_.get(id, def);
+  }
+  template <class V>
+  void set(unsigned id, V&& v, const std::string& def, unsigned bound) {
+    if (!sharing_) {
+      own_.set(id, std::forward<V>(v), def, bound);
+      return;
+    }
+    shared_.set(id, std::forward<V>(v), def, bound);
+    if (shared_.policy().verdict() == SharedTextCells::Verdict::Own) {
+      shared_.forEach(def, [&](unsigned at, const std::string& text) {
+        if (text != def) own_.set(at, text, def, bound);
+      });
+      shared_.clear();
+      sharing_ = false;
+    }
+  }
+  void reset(unsigned id, const std::string& def) {
+    sharing_ ? shared_.reset(id, def) : own_.reset(id, def);
+  }
+  void clear() {
+    shared_.clear();
+    own_.clear();
+    sharing_ = true;
+  }
+  template <class F>
+  void forEach(const std::string& def, F&& f) const {
+    sharing_ ? shared_.forEach(def, std::forward<F>(f)) : own_.forEach(def, std::forward<F>(f));
+  }
+  bool isDense() const { return sharing_ ? shared_.isDense() : own_.isDense(); }
+  bool isSharing() const { return sharing_; }
+
+ private:
+  BasicValueStore<std::string, SharedTextCells> shared_;
+  BasicValueStore<std::string> own_;
+  bool sharing_ = true;
 };
 
 }  // namespace nrv

@@ -156,6 +156,34 @@ TEST(ValueStoreTest, RepeatedTextsAreHeldOnceAndStayApart) {
   EXPECT_EQ(texts.get(52, ""), ack);
 }
 
+TEST(ValueStoreTest, TextsNobodySharesMoveToCellsOfTheirOwn) {
+  struct Case {
+    const char* name;
+    std::function<std::string(unsigned)> text;
+    bool sharing;
+  };
+  const Case cases[] = {
+      {"one long text again and again", [](unsigned) { return std::string(60, 'a'); }, true},
+      {"a few journals in turn",
+       [](unsigned i) { return "Journal of Things, volume " + std::to_string(i % 5); }, true},
+      {"every text new", [](unsigned i) { return "Author " + std::to_string(i); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ValueStore<std::string> texts;
+    for (unsigned id = 0; id < 3000; ++id) texts.set(id, c.text(id), "", 3000);
+    EXPECT_EQ(texts.isSharing(), c.sharing);
+    for (unsigned id = 0; id < 3000; ++id) {
+      if (texts.get(id, "") != c.text(id)) {
+        ADD_FAILURE() << "id " << id;
+        break;
+      }
+    }
+    texts.clear();
+    EXPECT_TRUE(texts.isSharing());
+  }
+}
+
 // The same graph contents with values placed sparse or dense behave alike through the API.
 TEST(ValueStoreTest, PropertiesBehaveAlikeSparseAndDense) {
   for (unsigned valued : {4u, 900u}) {
