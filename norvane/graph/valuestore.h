@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -119,9 +120,20 @@ class BasicValueStore {
       return T(std::forward<V>(v));
   }
 
+  // Where `id` is or would go among the sparse ids. Readers walk ids in ascending order (the
+  // exports, the layout), so the last answer or the one after it is tried before a search.
   std::size_t position(unsigned id) const {
-    if (!ids_.empty() && id > ids_.back()) return ids_.size();
-    return static_cast<std::size_t>(std::lower_bound(ids_.begin(), ids_.end(), id) - ids_.begin());
+    const std::size_t n = ids_.size();
+    if (n == 0 || id > ids_.back()) return n;
+    std::size_t k = hint_.at.load(std::memory_order_relaxed);
+    for (std::size_t at = k; at <= k + 1 && at < n; ++at)
+      if (id <= ids_[at] && (at == 0 || ids_[at - 1] < id)) {
+        if (at != k) hint_.at.store(at, std::memory_order_relaxed);
+        return at;
+      }
+    k = static_cast<std::size_t>(std::lower_bound(ids_.begin(), ids_.end(), id) - ids_.begin());
+    hint_.at.store(k, std::memory_order_relaxed);
+    return k;
   }
 
   // Drops cells set back to the default, so that they do not count towards growth.
@@ -162,9 +174,21 @@ class BasicValueStore {
     cells_.resize(bound, Policy::blank(def));
   }
 
+  // Atomic so that readers on several threads may share it; a stale hint is only slower.
+  struct Hint {
+    Hint() = default;
+    Hint(const Hint& o) : at(o.at.load(std::memory_order_relaxed)) {}
+    Hint& operator=(const Hint& o) {
+      at.store(o.at.load(std::memory_order_relaxed), std::memory_order_relaxed);
+      return *this;
+    }
+    mutable std::atomic<std::size_t> at{0};
+  };
+
   std::vector<unsigned> ids_;
   std::vector<Cell> cells_;
   Policy policy_;
+  Hint hint_;
   bool dense_ = false;
 };
 

@@ -46,7 +46,11 @@ std::vector<Write> scattered(unsigned bound, unsigned count) {
 template <class T>
 void expectSame(const ValueStore<T>& store, const std::map<unsigned, T>& model, unsigned bound,
                 const T& def) {
-  for (unsigned id = 0; id < bound + 3; ++id) {
+  // Ascending reads take the store's shortcut, the others its search.
+  std::vector<unsigned> order;
+  for (unsigned id = 0; id < bound + 3; ++id) order.push_back(id);
+  for (unsigned k = 0; k < bound + 3; ++k) order.push_back((k * 7919u) % (bound + 3));
+  for (unsigned id : order) {
     auto it = model.find(id);
     const T& want = it == model.end() ? def : it->second;
     if (store.get(id, def) != want) {
