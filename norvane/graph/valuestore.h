@@ -102,8 +102,8 @@ class BasicValueStore {
   using Cell = typename Policy::Cell;
 
   // Dense once the sorted pairs, with the slack of their growth, would take half of what a
-  // cell per id takes: from a third of the ids for texts, 44% for lists, 25% for numbers and
-  // colours, 10% for booleans.
+  // cell per id takes: from a third of the ids for shared texts, 44% for texts in cells of
+  // their own and for lists, 25% for numbers and colours, 10% for booleans.
   static bool worthDense(std::size_t count, unsigned bound) {
     return count * (sizeof(unsigned) + sizeof(Cell)) * 2 > std::size_t{bound} * sizeof(Cell);
   }
