@@ -15,6 +15,32 @@ std::string lowerCased(const std::string& name) {
   return key;
 }
 
+const std::string& SharedText::empty() {
+  static const std::string none;
+  return none;
+}
+
+void SharedText::own(const std::string& s) {
+  if (s.empty()) {
+    borrow(&empty());
+    return;
+  }
+  // Made before the old text goes, which `s` may be.
+  std::string* copy = new std::string(s);
+  release();
+  bits_ = reinterpret_cast<std::uintptr_t>(copy) | kOwned;
+}
+
+void SharedText::take(SharedText& t) {
+  if (!t.owned()) {
+    own(t.get());
+    return;
+  }
+  release();
+  bits_ = t.bits_;
+  t.bits_ = reinterpret_cast<std::uintptr_t>(&empty());
+}
+
 FieldHandle::FieldHandle() : xname_(kNullName), missing_(false), field_(), entry_(nullptr) {}
 
 FieldHandle::FieldHandle(Entry* e, const std::string& name)
@@ -80,13 +106,91 @@ void FieldHandle::next() {
 Entry::Entry() : line_(-1) {}
 
 Entry::Entry(const std::string& type, const std::string& key, int line)
-    : type_(type), key_(key), sortKey_(key), line_(line) {}
+    : type_(type), key_(key), line_(line) {}
+
+Entry::Entry(const Entry& e) : Entry(e, nullptr) {}
+
+Entry& Entry::operator=(const Entry& e) {
+  if (this != &e) {
+    type_ = e.type_;
+    key_ = e.key_;
+    fieldsMap_ = e.fieldsMap_;
+    sortKey_.reset(e.sortKey_ ? new std::string(*e.sortKey_) : nullptr);
+    line_ = e.line_;
+    comment_ = e.comment_;
+    shareNames();
+  }
+  return *this;
+}
+
+Entry::Entry(Entry&& e) noexcept : Entry(std::move(e), nullptr) {}
+
+Entry& Entry::operator=(Entry&& e) noexcept {
+  type_ = std::move(e.type_);
+  key_ = std::move(e.key_);
+  fieldsMap_ = std::move(e.fieldsMap_);
+  sortKey_ = std::move(e.sortKey_);
+  line_ = e.line_;
+  comment_ = std::move(e.comment_);
+  shareNames();
+  return *this;
+}
+
+Entry::Entry(const Entry& e, NodePool* pool)
+    : type_(e.type_),
+      key_(e.key_),
+      fieldsMap_(e.fieldsMap_, FieldsMap::allocator_type(pool)),
+      sortKey_(e.sortKey_ ? new std::string(*e.sortKey_) : nullptr),
+      line_(e.line_),
+      comment_(e.comment_) {
+  shareNames();
+}
+
+Entry::Entry(Entry&& e, NodePool* pool)
+    : type_(std::move(e.type_)),
+      key_(std::move(e.key_)),
+      fieldsMap_(std::move(e.fieldsMap_), FieldsMap::allocator_type(pool)),
+      sortKey_(std::move(e.sortKey_)),
+      line_(e.line_),
+      comment_(std::move(e.comment_)) {
+  shareNames();
+}
 
 Entry::~Entry() = default;
 
+void Entry::setSortKey(const std::string& s) {
+  if (sortKey_)
+    *sortKey_ = s;
+  else
+    sortKey_.reset(new std::string(s));
+}
+
 FieldHandle Entry::addField(const std::string& name, int line) {
-  FieldsMap::iterator it = fieldsMap_.try_emplace(lowerCased(name), name, line).first;
-  return FieldHandle(this, it);
+  std::pair<FieldsMap::iterator, bool> added = fieldsMap_.try_emplace(lowerCased(name));
+  if (added.second) {
+    Field& f = added.first->second;
+    f.line_ = line;
+    NodePool* pool = fieldsMap_.get_allocator().pool();
+    if (name == added.first->first)
+      f.name_.borrow(&added.first->first);
+    else if (pool)
+      f.name_.borrow(pool->share(name));
+    else
+      f.name_.own(name);
+  }
+  return FieldHandle(this, added.first);
+}
+
+void Entry::shareNames() {
+  NodePool* pool = fieldsMap_.get_allocator().pool();
+  if (pool && type_.owned()) type_.borrow(pool->share(type_.get()));
+  for (FieldsMap::value_type& kv : fieldsMap_) {
+    SharedText& name = kv.second.name_;
+    if (name.get() == kv.first)
+      name.borrow(&kv.first);
+    else if (pool && name.owned())
+      name.borrow(pool->share(name.get()));
+  }
 }
 
 FieldHandle Entry::field(const std::string& fieldName) const {

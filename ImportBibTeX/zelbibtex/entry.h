@@ -2,10 +2,14 @@
 #ifndef ZELBIBTEX_ENTRY_H
 #define ZELBIBTEX_ENTRY_H
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "zelbibtex/nodepool.h"
 
 namespace zelbib {
 
@@ -29,7 +33,52 @@ class ValuePart {
   std::string content_;
 };
 
+/// A text held by pointer: borrowed from an owner that outlives the holder, or owned.
+///
+/// Names that many objects have in common are kept once; a copy or a move always owns its text,
+/// since it may outlive the owner of a borrowed one.
+class SharedText {
+ public:
+  SharedText() noexcept : bits_(reinterpret_cast<std::uintptr_t>(&empty())) {}
+  explicit SharedText(const std::string& s) : SharedText() { own(s); }
+  SharedText(const SharedText& t) : SharedText() { own(t.get()); }
+  SharedText(SharedText&& t) : SharedText() { take(t); }
+  SharedText& operator=(const SharedText& t) {
+    if (this != &t) own(t.get());
+    return *this;
+  }
+  SharedText& operator=(SharedText&& t) {
+    if (this != &t) take(t);
+    return *this;
+  }
+  ~SharedText() { release(); }
+
+  const std::string& get() const { return *reinterpret_cast<const std::string*>(bits_ & ~kOwned); }
+  bool owned() const { return (bits_ & kOwned) != 0; }
+  /// Refers to `*s` from now on, which must outlive this holder.
+  void borrow(const std::string* s) {
+    release();
+    bits_ = reinterpret_cast<std::uintptr_t>(s);
+  }
+  /// Holds a copy of `s` of its own (the empty text is shared).
+  void own(const std::string& s);
+
+ private:
+  // Strings are aligned to at least 2, which leaves the lowest bit for ownership.
+  static const std::uintptr_t kOwned = 1;
+  static const std::string& empty();
+  void take(SharedText& t);
+  void release() {
+    if (owned()) delete &get();
+  }
+
+  std::uintptr_t bits_;
+};
+
 /// A named field: its parts concatenated make the value.
+///
+/// A field in an entry shares its name with the entry's key for it, or with the entry's file,
+/// where it can; a field copied or moved out of an entry has its own.
 class Field {
  public:
   typedef std::vector<ValuePart> ValueParts;
@@ -38,13 +87,15 @@ class Field {
   /// The name is kept as written; `line` is -1 when the field has no source position.
   Field(const std::string& name, int line) : name_(name), line_(line) {}
 
-  const std::string& name() const { return name_; }
+  const std::string& name() const { return name_.get(); }
   const ValueParts& valueParts() const { return valueParts_; }
   int line() const { return line_; }
 
  private:
+  friend class Entry;
   friend class FieldHandle;
-  std::string name_;
+
+  SharedText name_;
   ValueParts valueParts_;
   int line_;
 };
@@ -59,7 +110,10 @@ class Entry;
 /// iteration (`for (h = e.firstField(); h; h.next())`).
 class FieldHandle {
  public:
-  typedef std::map<std::string, Field> FieldsMap;
+  /// Fields by key; the nodes of an entry stored in a `File` come from the file's pool.
+  typedef std::map<std::string, Field, std::less<std::string>,
+                   PoolAllocator<std::pair<const std::string, Field>>>
+      FieldsMap;
 
   /// The null handle: name "{null}", no entry, converts to false.
   FieldHandle();
@@ -119,18 +173,22 @@ class Entry {
   /// The sort key starts as the key; the comment is empty.
   Entry(const std::string& type, const std::string& key, int line);
   virtual ~Entry();
-  Entry(const Entry&) = default;
-  Entry& operator=(const Entry&) = default;
-  Entry(Entry&&) noexcept = default;
-  Entry& operator=(Entry&&) noexcept = default;
+  /// A copy keeps its fields on the heap, whatever the original's storage.
+  Entry(const Entry& e);
+  Entry& operator=(const Entry& e);
+  /// The fields move to the heap when `e` keeps them in a file's pool (which then allocates),
+  /// so that the new entry does not depend on the file.
+  Entry(Entry&& e) noexcept;
+  /// Assignment keeps this entry's storage: fields of `e` stored elsewhere are moved one by one.
+  Entry& operator=(Entry&& e) noexcept;
 
-  const std::string& type() const { return type_; }
+  const std::string& type() const { return type_.get(); }
   const std::string& key() const { return key_; }
   int line() const { return line_; }
   const std::string& comment() const { return comment_; }
   void setComment(const std::string& s) { comment_ = s; }
-  const std::string& sortKey() const { return sortKey_; }
-  void setSortKey(const std::string& s) { sortKey_ = s; }
+  const std::string& sortKey() const { return sortKey_ ? *sortKey_ : key_; }
+  void setSortKey(const std::string& s);
   const FieldsMap& fields() const { return fieldsMap_; }
 
   /// The field filed under `name` lower-cased, created with `name` and `line` if new; an
@@ -148,15 +206,24 @@ class Entry {
   const std::string& longestFieldName() const;
 
  protected:
+  /// Copies or moves `e` with its fields stored in `pool` (none: the heap).
+  Entry(const Entry& e, NodePool* pool);
+  Entry(Entry&& e, NodePool* pool);
+
   /// The text of the macro `name`; the empty string for a free-standing entry.
   virtual std::string valueOf(const std::string& name) const;
 
  private:
   friend class FieldHandle;
-  std::string type_;
+
+  // Points the type and the names of fields copied or moved in at their keys or at the file's
+  // copy.
+  void shareNames();
+
+  SharedText type_;
   std::string key_;
   FieldsMap fieldsMap_;
-  std::string sortKey_;
+  std::unique_ptr<std::string> sortKey_;  // only once set: until then the sort key is the key
   int line_;
   std::string comment_;
 };

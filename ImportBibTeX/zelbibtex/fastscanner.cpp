@@ -1,43 +1,50 @@
 // The reader's token objects and their recycling.
 #include "zelbibtex/fastscanner.h"
 
-#include <new>
-#include <vector>
+#include <antlr/TokenRefCount.hpp>
+#include <type_traits>
 
 namespace zelbib {
 
 namespace {
 
-// Token objects that were dropped, for reuse; one list per thread, as reads run on any thread.
-struct TokenPool {
-  std::vector<void*> free;
-  ~TokenPool() {
-    for (void* p : free) ::operator delete(p);
-  }
-};
-
-thread_local TokenPool pool;
-
-// The parser's token buffer drops consumed tokens a few thousand at a time.
-const size_t kPoolLimit = 16384;
+// The number of references to the token `t` holds: the runtime keeps the count beside the
+// pointer it shares, behind the reference's only member.
+unsigned int useCount(const antlr::RefToken& t) {
+  static_assert(std::is_standard_layout<antlr::RefToken>::value &&
+                    sizeof(antlr::RefToken) == sizeof(antlr::TokenRef*),
+                "a token reference is one pointer to its shared count");
+  return (*reinterpret_cast<antlr::TokenRef* const*>(&t))->count;
+}
 
 }  // namespace
 
-void* ReaderToken::operator new(size_t size) {
-  if (size == sizeof(ReaderToken) && !pool.free.empty()) {
-    void* p = pool.free.back();
-    pool.free.pop_back();
-    return p;
-  }
-  return ::operator new(size);
+void ReaderToken::renew(int type, int line, int column) {
+  setType(type);
+  this->line = line;
+  col = column;
+  text.clear();
 }
 
-void ReaderToken::operator delete(void* p, size_t size) {
-  if (size == sizeof(ReaderToken) && pool.free.size() < kPoolLimit) {
-    pool.free.push_back(p);
-    return;
+antlr::RefToken FastScanner::makeToken(int type) {
+  if (tokenFactory != &ReaderToken::factory) return antlr::CharScanner::makeToken(type);
+  // The list runs from the oldest token, at nextFree_, round to the newest, and tokens are
+  // dropped about in the order they were made.
+  if (!tokens_.empty() && useCount(tokens_[nextFree_]) == 1) {
+    antlr::RefToken& t = tokens_[nextFree_];
+    if (++nextFree_ == tokens_.size()) nextFree_ = 0;
+    static_cast<ReaderToken*>(t.get())->renew(type, inputState->tokenStartLine,
+                                              inputState->tokenStartColumn);
+    return t;
   }
-  ::operator delete(p);
+  // The oldest is still held: a new token goes in before it, as the newest, and the search
+  // goes on after the one held.
+  std::vector<antlr::RefToken>::iterator made =
+      tokens_.insert(tokens_.begin() + static_cast<std::ptrdiff_t>(nextFree_),
+                     antlr::CharScanner::makeToken(type));
+  antlr::RefToken t = *made;
+  nextFree_ = (nextFree_ + 2) % tokens_.size();
+  return t;
 }
 
 void FastScanner::slowConsume() { antlr::CharScanner::consume(); }

@@ -8,6 +8,7 @@
 #include <string>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "zelbibtex/blockinput.h"
 
@@ -37,17 +38,14 @@ class ByteClass {
 };
 
 /// The tokens of the reader's lexers: the runtime's common token, whose text can be taken.
-///
-/// Their memory is recycled: the runtime makes and drops one token object per token.
-class ReaderToken : public antlr::CommonToken {
+class ReaderToken final : public antlr::CommonToken {
  public:
   static antlr::RefToken factory() { return antlr::RefToken(new ReaderToken); }
   std::string takeText() { return std::move(text); }
   /// Makes the text `s` from `pos` on, copied once.
   void assignText(const std::string& s, size_t pos) { text.assign(s, pos, std::string::npos); }
-
-  static void* operator new(size_t size);
-  static void operator delete(void* p, size_t size);
+  /// Makes a dropped token a new one of `type` at `line` and `column`, with empty text.
+  void renew(int type, int line, int column);
 };
 
 /// The text of `t`, moved out of it when it is a `ReaderToken` (the token's text is then
@@ -145,6 +143,13 @@ class FastScanner : public antlr::CharScanner {
   }
 
  protected:
+  /// A token of `type` at the start of the current token, with empty text.
+  ///
+  /// The runtime makes one token object (and one reference count) per token and drops it soon
+  /// after; this lexer keeps the objects it made and hands out again those that nothing else
+  /// refers to any more.
+  antlr::RefToken makeToken(int type) override;
+
   /// A token of `type` whose text is the text matched from `begin` on.
   ///
   /// A rule's action that hands this to the generated code (as `_token`) spares the copy
@@ -233,6 +238,9 @@ class FastScanner : public antlr::CharScanner {
   }
 
   BlockInputBuffer* input_;
+  // Every token this lexer made, and where the search for a dropped one starts.
+  std::vector<antlr::RefToken> tokens_;
+  size_t nextFree_ = 0;
 };
 
 }  // namespace zelbib

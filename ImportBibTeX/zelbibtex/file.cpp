@@ -17,6 +17,7 @@
 #include "bibfilelexer.hpp"
 #include "bibfileparser.hpp"
 #include "zelbibtex/blockinput.h"
+#include "zelbibtex/fastparser.h"
 #include "zelbibtex/parsedbibfile.h"
 
 namespace zelbib {
@@ -44,9 +45,11 @@ std::unique_ptr<std::streambuf> openForReading(const std::string& fileName) {
 
 FileEntry::FileEntry() : file_(nullptr) {}
 
-FileEntry::FileEntry(const Entry& e, const File* f) : Entry(e), file_(f) {}
+FileEntry::FileEntry(const Entry& e, const File* f)
+    : Entry(e, f ? &f->fieldNodes_ : nullptr), file_(f) {}
 
-FileEntry::FileEntry(Entry&& e, const File* f) : Entry(std::move(e)), file_(f) {}
+FileEntry::FileEntry(Entry&& e, const File* f)
+    : Entry(std::move(e), f ? &f->fieldNodes_ : nullptr), file_(f) {}
 
 FileEntry::~FileEntry() = default;
 
@@ -114,7 +117,8 @@ void File::readFromFile(const std::string& fileName, int o) {
     selector.addInputStream(&fileLexer, "file");
     selector.addInputStream(&commandLexer, "cmnd");
     selector.select("file");
-    bibfileparser parser(selector);
+    TokenWindow tokens(selector);
+    bibfileparser parser(tokens);
     parser.setFilename(fileName);
     fileLexer.setParsedBibFile(&context);
     commandLexer.setParsedBibFile(&context);

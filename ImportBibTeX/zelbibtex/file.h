@@ -19,7 +19,7 @@ class FileEntry : public Entry {
  public:
   /// An entry without a file; its macros render empty.
   FileEntry();
-  /// A copy of `e` bound to `f`; used by `File::addEntry`.
+  /// A copy of `e` bound to `f`, with its fields in `f`'s storage; used by `File::addEntry`.
   FileEntry(const Entry& e, const File* f);
   FileEntry(Entry&& e, const File* f);
   ~FileEntry() override;
@@ -93,6 +93,10 @@ class File {
   std::string stringText(const std::string& s, bool nothrow) const;
 
  private:
+  friend class FileEntry;
+
+  // The nodes of the entries' fields; declared first, so that it outlives the entries.
+  mutable NodePool fieldNodes_;
   PreambleComponents preambleComponents_;
   Entries entries_;
   Strings strings_;

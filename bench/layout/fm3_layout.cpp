@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
       o.finalStep = value;
     else if (name == "fineTuningShare")
       o.fineTuningShare = value;
+    else if (name == "coarseGravity")
+      o.coarseGravity = value;
     else if (name == "multipoleOrder")
       o.multipoleOrder = static_cast<unsigned>(value);
     else if (name == "separation")

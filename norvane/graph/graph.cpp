@@ -1,7 +1,6 @@
 // The graph store.
 #include "norvane/graph/graph.h"
 
-#include <algorithm>
 #include <cassert>
 
 #include "norvane/plugin/algorithm.h"
@@ -39,13 +38,10 @@ void Graph::addNodes(unsigned n, std::vector<node>& added) {
 void Graph::delNode(node n, bool) {
   assert(isElement(n));
   if (!isElement(n)) return;
-  // Copy: deleting edges changes the list.
-  std::vector<edge> incident = incidence_[n.id];
-  for (edge e : incident)
+  for (edge e : incidentEdges(n))
     if (isElement(e)) delEdge(e);
   for (auto& p : properties_) p.second->eraseNode(n);
   nodeAlive_[n.id] = 0;
-  std::vector<edge>().swap(incidence_[n.id]);
   --nodeCount_;
   nodesDirty_ = true;
 }
@@ -53,12 +49,9 @@ void Graph::delNode(node n, bool) {
 edge Graph::addEdge(node source, node target) {
   assert(isElement(source) && isElement(target));
   edge e(edgeIdBound());
-  edgeEnds_.push_back({source.id, target.id, true});
-  incidence_[source.id].push_back(e);
-  if (target != source)
-    incidence_[target.id].push_back(e);
-  else
-    incidence_[source.id].push_back(e);
+  edgeEnds_.push_back({source.id, target.id, {kNoLink, kNoLink}, true});
+  link(source.id, 2 * e.id);
+  link(target.id, 2 * e.id + 1);
   if (!edgesDirty_) edges_.push_back(e);
   ++edgeCount_;
   return e;
@@ -67,10 +60,8 @@ edge Graph::addEdge(node source, node target) {
 void Graph::delEdge(edge e) {
   assert(isElement(e));
   if (!isElement(e)) return;
-  for (unsigned end : {edgeEnds_[e.id].source, edgeEnds_[e.id].target}) {
-    auto& list = incidence_[end];
-    list.erase(std::remove(list.begin(), list.end(), e), list.end());
-  }
+  unlink(edgeEnds_[e.id].source, 2 * e.id);
+  unlink(edgeEnds_[e.id].target, 2 * e.id + 1);
   for (auto& p : properties_) p.second->eraseEdge(e);
   edgeEnds_[e.id].alive = false;
   --edgeCount_;
@@ -82,7 +73,34 @@ void Graph::skipIds(unsigned nodeBound, unsigned edgeBound) {
     nodeAlive_.resize(nodeBound, 0);
     incidence_.resize(nodeBound);
   }
-  if (edgeBound > edgeIdBound()) edgeEnds_.resize(edgeBound, Ends{0, 0, false});
+  if (edgeBound > edgeIdBound()) edgeEnds_.resize(edgeBound, Ends{0, 0, {kNoLink, kNoLink}, false});
+}
+
+void Graph::link(unsigned n, unsigned end) {
+  Incidence& in = incidence_[n];
+  if (in.last == kNoLink)
+    in.first = end;
+  else
+    nextOf(in.last) = end;
+  in.last = end;
+  ++in.degree;
+}
+
+void Graph::unlink(unsigned n, unsigned end) {
+  Incidence& in = incidence_[n];
+  unsigned before = kNoLink;
+  for (unsigned at = in.first; at != end; at = nextOf(at)) before = at;
+  (before == kNoLink ? in.first : nextOf(before)) = nextOf(end);
+  if (in.last == end) in.last = before;
+  --in.degree;
+}
+
+std::vector<edge> Graph::incidentEdges(node n) const {
+  std::vector<edge> list;
+  list.reserve(incidence_[n.id].degree);
+  for (unsigned at = incidence_[n.id].first; at != kNoLink; at = nextOf(at))
+    list.push_back(edge(at / 2));
+  return list;
 }
 
 const std::vector<node>& Graph::nodes() const {

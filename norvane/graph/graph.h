@@ -1,6 +1,7 @@
 // The graph store: nodes and edges with dense ids, and named typed properties.
 #pragma once
 
+#include <climits>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,8 +53,8 @@ class Graph {
   node target(edge e) const { return node(edgeEnds_[e.id].target); }
   node opposite(edge e, node n) const;
   /// Edges in and out of `n`, in order of creation; a self-loop appears twice.
-  const std::vector<edge>& incidentEdges(node n) const { return incidence_[n.id]; }
-  unsigned deg(node n) const { return static_cast<unsigned>(incidence_[n.id].size()); }
+  std::vector<edge> incidentEdges(node n) const;
+  unsigned deg(node n) const { return incidence_[n.id].degree; }
 
   /// The property of that name, created as a local property of kind P when absent; nullptr
   /// when a property of that name exists with another kind. The graph owns it. A new
@@ -91,12 +92,24 @@ class Graph {
 
  private:
   void setViewDefaults(PropertyInterface* p);
+  // A node's incident edges are threaded through the edges, so that adding an edge allocates
+  // nothing per node. A link names an edge end: edge id * 2, plus 1 for the target end.
+  static constexpr unsigned kNoLink = UINT_MAX;
   struct Ends {
     unsigned source, target;
+    unsigned next[2];  // the link after each end in its node's list
     bool alive;
   };
+  struct Incidence {
+    unsigned first = kNoLink, last = kNoLink, degree = 0;
+  };
+  void link(unsigned n, unsigned end);
+  void unlink(unsigned n, unsigned end);
+  unsigned& nextOf(unsigned end) { return edgeEnds_[end / 2].next[end % 2]; }
+  unsigned nextOf(unsigned end) const { return edgeEnds_[end / 2].next[end % 2]; }
+
   std::vector<char> nodeAlive_;
-  std::vector<std::vector<edge>> incidence_;
+  std::vector<Incidence> incidence_;
   std::vector<Ends> edgeEnds_;
   unsigned nodeCount_ = 0, edgeCount_ = 0;
   // Deletions only mark the lists dirty; they are compacted on the next read.

@@ -8,23 +8,22 @@ namespace nrv {
 PropertyInterface::~PropertyInterface() = default;
 
 template <class T>
-void TypedProperty<T>::set(std::vector<Box>& values, unsigned id, const T& v, const T& def) {
-  if (id >= values.size()) {
-    if (v == def) return;
-    // Growing to the graph's bound at once keeps later writes free of reallocation.
-    const Graph* g = getGraph();
-    unsigned bound = &values == &nodeValues_ ? g->nodeIdBound() : g->edgeIdBound();
-    values.resize(std::max<size_t>(id + 1, bound), Box{def});
-  }
-  values[id].v = v;
+unsigned TypedProperty<T>::nodeBound() const {
+  return getGraph() ? getGraph()->nodeIdBound() : 0;
+}
+
+template <class T>
+unsigned TypedProperty<T>::edgeBound() const {
+  return getGraph() ? getGraph()->edgeIdBound() : 0;
 }
 
 template <class T>
 unsigned TypedProperty<T>::numberOfNonDefaultValuatedNodes() const {
   const Graph* g = getGraph();
   unsigned count = 0;
-  for (unsigned i = 0; i < nodeValues_.size(); ++i)
-    if (g->isElement(node(i)) && !(nodeValues_[i].v == nodeDefault_)) ++count;
+  nodeValues_.forEach(nodeDefault_, [&](unsigned id, const T& v) {
+    if (g->isElement(node(id)) && !(v == nodeDefault_)) ++count;
+  });
   return count;
 }
 
@@ -32,8 +31,9 @@ template <class T>
 unsigned TypedProperty<T>::numberOfNonDefaultValuatedEdges() const {
   const Graph* g = getGraph();
   unsigned count = 0;
-  for (unsigned i = 0; i < edgeValues_.size(); ++i)
-    if (g->isElement(edge(i)) && !(edgeValues_[i].v == edgeDefault_)) ++count;
+  edgeValues_.forEach(edgeDefault_, [&](unsigned id, const T& v) {
+    if (g->isElement(edge(id)) && !(v == edgeDefault_)) ++count;
+  });
   return count;
 }
 

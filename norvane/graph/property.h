@@ -1,4 +1,5 @@
-// Typed node and edge properties: values in arrays indexed by id, with the default held once.
+// Typed node and edge properties: values by id, sparse or dense (see valuestore.h), with the
+// default held once.
 #pragma once
 
 #include <string>
@@ -7,6 +8,7 @@
 #include "norvane/graph/color.h"
 #include "norvane/graph/coord.h"
 #include "norvane/graph/types.h"
+#include "norvane/graph/valuestore.h"
 #include "norvane/graph/valuetext.h"
 
 namespace nrv {
@@ -62,18 +64,18 @@ class TypedProperty : public PropertyInterface {
   using value_type = T;
   TypedProperty(Graph* graph, std::string name) : PropertyInterface(graph, std::move(name)) {}
 
-  void setNodeValue(node n, const T& v) { set(nodeValues_, n.id, v, nodeDefault_); }
-  void setEdgeValue(edge e, const T& v) { set(edgeValues_, e.id, v, edgeDefault_); }
-  const T& getNodeValue(node n) const { return get(nodeValues_, n.id, nodeDefault_); }
-  const T& getEdgeValue(edge e) const { return get(edgeValues_, e.id, edgeDefault_); }
+  void setNodeValue(node n, const T& v) { nodeValues_.set(n.id, v, nodeDefault_, nodeBound()); }
+  void setEdgeValue(edge e, const T& v) { edgeValues_.set(e.id, v, edgeDefault_, edgeBound()); }
+  const T& getNodeValue(node n) const { return nodeValues_.get(n.id, nodeDefault_); }
+  const T& getEdgeValue(edge e) const { return edgeValues_.get(e.id, edgeDefault_); }
   /// Makes `v` the default and the value of every node, including nodes created later.
   void setAllNodeValue(const T& v) {
     nodeDefault_ = v;
-    std::vector<Box>().swap(nodeValues_);
+    nodeValues_.clear();
   }
   void setAllEdgeValue(const T& v) {
     edgeDefault_ = v;
-    std::vector<Box>().swap(edgeValues_);
+    edgeValues_.clear();
   }
   const T& getNodeDefaultValue() const { return nodeDefault_; }
   const T& getEdgeDefaultValue() const { return edgeDefault_; }
@@ -88,13 +90,13 @@ class TypedProperty : public PropertyInterface {
   bool setNodeStringValue(node n, const std::string& text) override {
     T v;
     if (!fromText(text, v)) return false;
-    setNodeValue(n, v);
+    nodeValues_.set(n.id, std::move(v), nodeDefault_, nodeBound());
     return true;
   }
   bool setEdgeStringValue(edge e, const std::string& text) override {
     T v;
     if (!fromText(text, v)) return false;
-    setEdgeValue(e, v);
+    edgeValues_.set(e.id, std::move(v), edgeDefault_, edgeBound());
     return true;
   }
   bool setAllNodeStringValue(const std::string& text) override {
@@ -120,24 +122,15 @@ class TypedProperty : public PropertyInterface {
   unsigned numberOfNonDefaultValuatedEdges() const override;
 
  protected:
-  void eraseNode(node n) override { reset(nodeValues_, n.id, nodeDefault_); }
-  void eraseEdge(edge e) override { reset(edgeValues_, e.id, edgeDefault_); }
+  void eraseNode(node n) override { nodeValues_.reset(n.id, nodeDefault_); }
+  void eraseEdge(edge e) override { edgeValues_.reset(e.id, edgeDefault_); }
 
  private:
-  // A box keeps std::vector<bool> from standing in for the array of booleans.
-  struct Box {
-    T v;
-  };
-  void set(std::vector<Box>& values, unsigned id, const T& v, const T& def);
-  static const T& get(const std::vector<Box>& values, unsigned id, const T& def) {
-    return id < values.size() ? values[id].v : def;
-  }
-  static void reset(std::vector<Box>& values, unsigned id, const T& def) {
-    if (id < values.size()) values[id].v = def;
-  }
+  unsigned nodeBound() const;
+  unsigned edgeBound() const;
 
   T nodeDefault_{}, edgeDefault_{};
-  std::vector<Box> nodeValues_, edgeValues_;
+  ValueStore<T> nodeValues_, edgeValues_;
 };
 
 extern template class TypedProperty<std::string>;

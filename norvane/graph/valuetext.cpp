@@ -122,7 +122,8 @@ std::string realText(float v) {
 }
 
 bool fromText(const std::string& text, std::string& value) {
-  value = text;
+  // A copy is allocated to its size; assignment into a short string may keep twice that.
+  std::string(text).swap(value);
   return true;
 }
 

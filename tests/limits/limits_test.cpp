@@ -136,7 +136,7 @@ size_t writeCatalogue(const fs::path& p, size_t bytes) {
   return n;
 }
 
-// Disabled: the entry model takes about 5.5 times the size of such a file (a map node, a part
+// Disabled: the entry model takes about 4.4 times the size of such a file (a map node, a part
 // vector and a string per field); run with --gtest_also_run_disabled_tests to see the figure.
 TEST(LimitsTest, DISABLED_LargeFileReadsWithinFourTimesItsSize) {
   SKIP_WHEN_SANITIZED();

@@ -38,6 +38,34 @@ TEST(GraphTest, IdsAreDenseAndDeletionLeavesGaps) {
   EXPECT_FALSE(g.isElement(node(99)));
 }
 
+TEST(GraphTest, IncidentEdgesKeepCreationOrderThroughDeletions) {
+  Graph g;
+  std::vector<node> n;
+  g.addNodes(3, n);
+  edge a = g.addEdge(n[0], n[1]);
+  edge loop = g.addEdge(n[0], n[0]);
+  edge b = g.addEdge(n[2], n[0]);
+  edge c = g.addEdge(n[0], n[2]);
+  using Edges = std::vector<edge>;
+  EXPECT_EQ(g.incidentEdges(n[0]), (Edges{a, loop, loop, b, c}));
+  g.delEdge(c);  // the last of the list
+  g.delEdge(a);  // the first
+  edge d = g.addEdge(n[1], n[0]);
+  EXPECT_EQ(g.incidentEdges(n[0]), (Edges{loop, loop, b, d}));
+  EXPECT_EQ(g.incidentEdges(n[2]), (Edges{b}));
+  g.delEdge(loop);
+  g.delEdge(b);
+  EXPECT_EQ(g.incidentEdges(n[0]), (Edges{d}));
+  EXPECT_EQ(g.incidentEdges(n[2]), Edges{});
+  EXPECT_EQ(g.deg(n[0]), 1u);
+  edge e = g.addEdge(n[2], n[2]);
+  EXPECT_EQ(g.incidentEdges(n[2]), (Edges{e, e}));
+  g.delNode(n[0]);
+  EXPECT_EQ(g.incidentEdges(n[1]), Edges{});
+  EXPECT_FALSE(g.isElement(d));
+  EXPECT_EQ(g.deg(n[2]), 2u);
+}
+
 TEST(GraphTest, SetAllNodeValueHoldsForLaterNodes) {
   Graph g;
   IntegerProperty* shape = g.getProperty<IntegerProperty>("viewShape");

@@ -19,6 +19,15 @@ TEST(EntryTest, NewEntryTakesItsKeyAsSortKey) {
   EXPECT_EQ(e.line(), 3);
   EXPECT_EQ(e.comment(), "");
   EXPECT_TRUE(e.fields().empty());
+
+  Entry copy = e;
+  e.setSortKey("");
+  EXPECT_EQ(e.sortKey(), "");
+  EXPECT_EQ(copy.sortKey(), "velt2014");
+  copy.setSortKey("Velt, 2014");
+  Entry moved = std::move(copy);
+  EXPECT_EQ(moved.sortKey(), "Velt, 2014");
+  EXPECT_EQ(moved.key(), "velt2014");
 }
 
 TEST(EntryTest, AddFieldFilesUnderLowerCaseAndKeepsTheFirstField) {
@@ -117,6 +126,39 @@ TEST(EntryTest, LongestFieldNamePrefersTheFirstAmongEquals) {
   EXPECT_EQ(e.longestFieldName(), "type");
   e.addField("author", 1);
   EXPECT_EQ(e.longestFieldName(), "author");
+}
+
+// Names are shared with keys where they can be; every copy, move and assignment keeps them.
+TEST(EntryTest, FieldNamesSurviveCopiesMovesAndTheirOriginals) {
+  const std::vector<std::string> names = {"journal", "Author", "AVeryLongFieldNameOfManyBytes",
+                                          "averylongfieldnameinlowercase", ""};
+  std::vector<Entry> entries(4);
+  std::vector<zelbib::Field> fields(3);
+  {
+    Entry e("misc", "k", 1);
+    for (const std::string& n : names) e.addField(n, 2) << ValuePart(zelbib::Braced, n);
+    Entry moved(e);
+    entries[0] = e;
+    entries[1] = Entry(e);
+    entries[2] = std::move(moved);
+    entries[3] = entries[2];
+    entries[3] = entries[3];
+    zelbib::Field f = e.fields().at("author");
+    fields[0] = f;
+    fields[1] = std::move(f);
+    fields[2] = zelbib::Field(e.fields().at(""));
+    fields[2] = fields[2];
+  }
+  for (const Entry& e : entries) {
+    ASSERT_EQ(e.fields().size(), names.size());
+    for (const std::string& n : names) EXPECT_EQ(e.fields().at(zelbib::lowerCased(n)).name(), n);
+  }
+  EXPECT_EQ(fields[0].name(), "Author");
+  EXPECT_EQ(fields[1].name(), "Author");
+  EXPECT_EQ(fields[1].valueParts().size(), 1u);
+  EXPECT_EQ(fields[2].name(), "");
+  EXPECT_EQ(zelbib::Field("Some Name", 4).name(), "Some Name");
+  EXPECT_EQ(zelbib::Field().name(), "");
 }
 
 }  // namespace

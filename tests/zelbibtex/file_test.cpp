@@ -81,6 +81,36 @@ TEST(FileTest, StoredEntriesAreCopiesThatExpandMacros) {
   EXPECT_TRUE(f.entries().empty());
 }
 
+// A stored entry's fields live in the file's storage; what is copied or moved out must not.
+TEST(FileTest, EntriesTakenOutOfAFileOutliveIt) {
+  std::vector<Entry> taken;
+  Entry assigned;
+  {
+    File f;
+    Entry e("misc", "k", 1);
+    for (const char* name : {"title", "Author", "year"})
+      e.addField(name, 2) << ValuePart(zelbib::Braced, zelbib::lowerCased(name) + " of k");
+    zelbib::FileEntry* stored = f.addEntry(e);
+    taken.push_back(*stored);
+    taken.push_back(std::move(*f.addEntry(e)));
+    assigned = std::move(*f.addEntry(e));
+    zelbib::FileEntry twice(std::move(*stored));
+    EXPECT_EQ(twice.field("year").value(), "year of k");
+    // Storage given back by cleared entries serves new ones.
+    f.clearEntries();
+    f.addEntry(e)->addField("note", 3) << ValuePart(zelbib::Braced, "n");
+    EXPECT_EQ(f.entries()[0].fields().size(), 4u);
+  }
+  taken.push_back(std::move(assigned));
+  for (const Entry& e : taken) {
+    EXPECT_EQ(e.type(), "misc");
+    ASSERT_EQ(e.fields().size(), 3u);
+    EXPECT_EQ(e.field("author").value(), "author of k");
+    EXPECT_EQ(e.field("author")->name(), "Author");
+    EXPECT_EQ(e.field("title")->valueParts().size(), 1u);
+  }
+}
+
 TEST(ParsingErrorTest, CarriesTheLocationOnlyWhenGiven) {
   zelbib::parsing_error alone("file.bib:3:4: bad");
   EXPECT_TRUE(alone.isInline());

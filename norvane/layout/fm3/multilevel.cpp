@@ -79,6 +79,8 @@ void matchEdgeLengths(const LevelGraph& g, std::vector<Point>& pos) {
 
 enum class Spring { Logarithmic, Quadratic };
 
+constexpr unsigned kMeanFieldNodes = 150;
+
 // Attraction along an edge of desired length l at distance d, divided by d. The logarithmic
 // spring d^2/l ln(d/l) holds edges near their length; the quadratic one d^2/l lets short
 // edges give way to crowded neighbourhoods.
@@ -132,17 +134,23 @@ class LevelRelaxation {
       : o_(o), tree_(o.multipoleOrder, o.separation, o.leafSize) {}
 
   // firstStep is in mean edge lengths of the level once it has been scaled; the last
-  // quadraticShare of the iterations use the quadratic spring.
+  // quadraticShare of the iterations use the quadratic spring; gravity is the share of the
+  // repulsion's mean field that a pull to the centroid cancels.
   void run(const LevelGraph& g, std::vector<Point>& pos, unsigned iterations, double firstStep,
-           double quadraticShare, Reporter& reporter) {
+           double quadraticShare, double gravity, Reporter& reporter) {
     const unsigned n = g.numberOfNodes();
     double meanMass = 0;
     for (double m : g.mass) meanMass += m;
     meanMass /= n;
     charges_.resize(n);
     for (unsigned v = 0; v < n; ++v) charges_[v] = g.mass[v] / meanMass;
+    double totalCharge = 0;
+    for (double q : charges_) totalCharge += q;
     const double k = meanLength(g);
     const double strength = o_.repulsion * k * k;
+    // A mean field is a poor model of a few nodes, and small levels grow no spokes: on them
+    // the pull only folds elongated shapes such as narrow grids.
+    if (n < kMeanFieldNodes) gravity = 0;
     Spring spring = Spring::Logarithmic;
     scaleToEquilibrium(g, charges_, strength, spring, pos);
     const double unit = std::max(meanEdgeLength(g, pos), 1e-9 * k);
@@ -158,6 +166,7 @@ class LevelRelaxation {
         force_[v].x *= strength;
         force_[v].y *= strength;
       }
+      if (gravity > 0) pullToCentroid(pos, gravity * strength * totalCharge);
       for (unsigned v = 0; v < n; ++v)
         for (unsigned e = g.offset[v]; e < g.offset[v + 1]; ++e) {
           const unsigned w = g.target[e];
@@ -186,6 +195,30 @@ class LevelRelaxation {
   }
 
  private:
+  // Inside a uniform disc of charge Q and radius R the repulsion grows outwards as Q r / R^2.
+  // That mean field drives the branches of a tree apart into long spokes with empty wedges
+  // between them; cancelling it leaves the local forces to fill the disc evenly.
+  void pullToCentroid(const std::vector<Point>& pos, double charge) {
+    const unsigned n = static_cast<unsigned>(pos.size());
+    double cx = 0, cy = 0, spread = 0;
+    for (const Point& p : pos) {
+      cx += p.x;
+      cy += p.y;
+    }
+    cx /= n;
+    cy /= n;
+    for (const Point& p : pos) spread += (p.x - cx) * (p.x - cx) + (p.y - cy) * (p.y - cy);
+    // R^2 of the uniform disc with the same mean square distance from its centre.
+    const double radius2 = 2 * spread / n;
+    if (!(radius2 > 0)) return;
+    const double c = charge / radius2;
+    if (!std::isfinite(c)) return;
+    for (unsigned v = 0; v < n; ++v) {
+      force_[v].x -= c * (pos[v].x - cx);
+      force_[v].y -= c * (pos[v].y - cy);
+    }
+  }
+
   const Options& o_;
   MultipoleTree tree_;
   std::vector<double> charges_;
@@ -229,6 +262,7 @@ Options sanitized(Options o) {
   if (!(o.maxCoarseningRatio > 0 && o.maxCoarseningRatio < 1))
     o.maxCoarseningRatio = d.maxCoarseningRatio;
   if (!(o.fineTuningShare >= 0 && o.fineTuningShare <= 1)) o.fineTuningShare = d.fineTuningShare;
+  if (!(o.coarseGravity >= 0 && o.coarseGravity <= 1)) o.coarseGravity = d.coarseGravity;
   o.minGraphSize = std::max(o.minGraphSize, 2u);
   return o;
 }
@@ -262,7 +296,8 @@ void layoutComponent(const Options& o, LevelGraph g, std::vector<Point>& pos, Ra
     for (Point& p : pos) p = {side * random.uniform(), side * random.uniform()};
     relax.run(top, pos, iterationsAt(o, coarsest, coarsest, n),
               o.coarseStep * std::sqrt(double(top.numberOfNodes())),
-              coarsest == 0 ? o.fineTuningShare : 0.0, reporter);
+              coarsest == 0 ? o.fineTuningShare : 0.0, coarsest == 0 ? 0.0 : o.coarseGravity,
+              reporter);
   }
   std::vector<Point> finer;
   for (unsigned l = coarsest; l-- > 0;) {
@@ -272,7 +307,7 @@ void layoutComponent(const Options& o, LevelGraph g, std::vector<Point>& pos, Ra
     levels[l + 1] = LevelGraph();
     steps[l] = SolarSystems();
     relax.run(levels[l], pos, iterationsAt(o, l, coarsest, n), o.refinementStep,
-              l == 0 ? o.fineTuningShare : 0.0, reporter);
+              l == 0 ? o.fineTuningShare : 0.0, l == 0 ? 0.0 : o.coarseGravity, reporter);
   }
   matchEdgeLengths(levels[0], pos);
 }

@@ -32,6 +32,9 @@ namespace fm3 {
 /// | finalStep          | double   | 0.02    | last step of every level (geometric cooling)     |
 /// | fineTuningShare    | double   | 0.4     | last share of the finest level's iterations that |
 /// |                    |          |         | use the quadratic spring                         |
+/// | coarseGravity      | double   | 1       | pull to the centre on the coarser levels (of at  |
+/// |                    |          |         | least 150 nodes), as a share of the mean field   |
+/// |                    |          |         | of the repulsion                                 |
 /// | multipoleOrder     | unsigned | 4       | terms of the multipole expansions                |
 /// | separation         | double   | 0.6     | opening criterion of the quadtree (theta)        |
 /// | leafSize           | unsigned | 16      | points per quadtree leaf                         |
@@ -48,6 +51,7 @@ struct Options {
   double refinementStep = 3;
   double fineTuningShare = 0.4;
   double finalStep = 0.02;
+  double coarseGravity = 1;
   unsigned multipoleOrder = 4;
   double separation = 0.6;
   unsigned leafSize = 16;
@@ -64,7 +68,9 @@ struct Options {
 /// Attraction pulls along edges (d^2/l ln(d/l) for desired length l, and d^2/l while fine
 /// tuning the finest level); repulsion between all pairs (1 / d, weighted by mass) comes from
 /// multipole expansions on a reduced quadtree. Each level is first scaled to the size at which
-/// the two balance. The components are
+/// the two balance. On the coarser levels, which fix the overall shape, a pull towards the
+/// centroid cancels the mean field of the repulsion (that of a uniform disc of the layout's
+/// spread), so that trees fill the plane instead of growing long spokes. The components are
 /// then packed side by side without overlap. Self-loops are ignored, parallel edges count
 /// once. The same graph and options give the same positions.
 ///

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -51,6 +52,14 @@ Family tree(unsigned arity, unsigned depth) {
       }
     frontier.swap(next);
   }
+  return f;
+}
+
+// Node v > 0 hangs below a uniformly drawn earlier node.
+Family randomTree(unsigned n, std::uint64_t seed) {
+  Family f{"random tree " + std::to_string(n), n, {}};
+  Random random(seed);
+  for (unsigned v = 1; v < n; ++v) f.edges.emplace_back(random.below(v), v);
   return f;
 }
 
@@ -113,6 +122,37 @@ std::vector<unsigned> components(const Family& f) {
   std::vector<unsigned> c(f.n);
   for (unsigned v = 0; v < f.n; ++v) c[v] = find(v);
   return c;
+}
+
+// Normalised stress over all pairs of a connected graph, weights 1 / d^2, after the best
+// uniform scaling: 0 when distances in the plane are graph distances.
+double stress(const Family& f, const std::vector<Point>& pos) {
+  std::vector<std::vector<unsigned>> adjacent(f.n);
+  for (const auto& e : f.edges) {
+    adjacent[e.first].push_back(e.second);
+    adjacent[e.second].push_back(e.first);
+  }
+  double a = 0, b = 0, pairs = 0;
+  std::vector<unsigned> hops(f.n), queue;
+  for (unsigned s = 0; s < f.n; ++s) {
+    std::fill(hops.begin(), hops.end(), 0u);
+    queue.assign(1, s);
+    hops[s] = 1;
+    for (std::size_t head = 0; head < queue.size(); ++head)
+      for (unsigned w : adjacent[queue[head]])
+        if (hops[w] == 0) {
+          hops[w] = hops[queue[head]] + 1;
+          queue.push_back(w);
+        }
+    for (unsigned t : queue) {
+      if (t == s) continue;
+      const double d = hops[t] - 1.0, r = std::hypot(pos[s].x - pos[t].x, pos[s].y - pos[t].y);
+      a += r / d;
+      b += r * r / (d * d);
+      pairs += 1;
+    }
+  }
+  return 1 - a * a / (b * pairs);
 }
 
 bool properlyCross(Point a, Point b, Point c, Point d) {
@@ -213,6 +253,30 @@ TEST(MultilevelLayoutTest, GridsAndTreesAreNotFolded) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.f.name);
     EXPECT_LE(crossings(c.f, layOut(c.f)), c.maxCrossings);
+  }
+}
+
+TEST(MultilevelLayoutTest, LargerGridsAndTreesAreNotFoldedByThePullToTheCentre) {
+  // Big enough for coarse levels that are pulled to the centre; a narrow grid is the shape
+  // such a pull would fold.
+  const struct {
+    Family f;
+    unsigned maxCrossings;
+  } cases[] = {{grid(80, 20), 10}, {grid(45, 45), 10}, {randomTree(2000, 3), 200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.f.name);
+    EXPECT_LE(crossings(c.f, layOut(c.f)), c.maxCrossings);
+  }
+}
+
+TEST(MultilevelLayoutTest, RandomTreesFillThePlaneInsteadOfGrowingSpokes) {
+  // Spokes stretch the distances between branches against those within them.
+  Options free;
+  free.coarseGravity = 0;
+  for (std::uint64_t seed : {1, 2}) {
+    const Family f = randomTree(2000, seed);
+    SCOPED_TRACE(seed);
+    EXPECT_LT(stress(f, layOut(f)), 0.97 * stress(f, layOut(f, free)));
   }
 }
 
