@@ -136,8 +136,8 @@ size_t writeCatalogue(const fs::path& p, size_t bytes) {
   return n;
 }
 
-// Disabled: the entry model takes about 4.4 times the size of such a file (a map node, a part
-// vector and a string per field); run with --gtest_also_run_disabled_tests to see the figure.
+// Disabled: reading such a file peaks at about 4.4 times its size, mostly the per-field objects
+// of the entry model; run with --gtest_also_run_disabled_tests to see the figure.
 TEST(LimitsTest, DISABLED_LargeFileReadsWithinFourTimesItsSize) {
   SKIP_WHEN_SANITIZED();
   fs::path p = workDir() / "large.bib";
