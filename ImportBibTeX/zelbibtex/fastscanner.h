@@ -51,8 +51,8 @@ class ReaderToken final : public antlr::CommonToken {
 /// The text of `t`, moved out of it when it is a `ReaderToken` (the token's text is then
 /// empty); a copy otherwise.
 inline std::string takeText(const antlr::RefToken& t) {
-  if (typeid(*t.get()) == typeid(ReaderToken))
-    return static_cast<ReaderToken*>(t.get())->takeText();
+  antlr::Token* token = t.get();
+  if (typeid(*token) == typeid(ReaderToken)) return static_cast<ReaderToken*>(token)->takeText();
   return t->getText();
 }
 
@@ -156,8 +156,9 @@ class FastScanner : public antlr::CharScanner {
   /// through a temporary the generated code would make.
   antlr::RefToken tokenFrom(int type, size_t begin) {
     antlr::RefToken t = makeToken(type);
-    if (typeid(*t.get()) == typeid(ReaderToken))
-      static_cast<ReaderToken*>(t.get())->assignText(text, begin);
+    antlr::Token* token = t.get();
+    if (typeid(*token) == typeid(ReaderToken))
+      static_cast<ReaderToken*>(token)->assignText(text, begin);
     else
       t->setText(text.substr(begin));
     return t;

@@ -1,13 +1,13 @@
 // The bibliography file model and the entries stored in it.
 #include "zelbibtex/file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <antlr/RecognitionException.hpp>
 #include <antlr/TokenStreamException.hpp>
 #include <antlr/TokenStreamSelector.hpp>
 #include <ext/stdio_filebuf.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <memory>
 #include <sstream>
