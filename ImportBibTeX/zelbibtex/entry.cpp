@@ -41,6 +41,53 @@ void SharedText::take(SharedText& t) {
   t.bits_ = reinterpret_cast<std::uintptr_t>(&empty());
 }
 
+void FieldParts::push_back(ValuePart&& p) {
+  if (many_) {
+    heap_->push_back(std::move(p));
+  } else if (size_ == 0) {
+    one_ = std::move(p);
+    size_ = 1;
+  } else {
+    std::unique_ptr<std::vector<ValuePart>> heap(new std::vector<ValuePart>());
+    heap->reserve(2);
+    heap->push_back(std::move(one_));
+    heap->push_back(std::move(p));
+    one_.~ValuePart();
+    heap_ = heap.release();
+    many_ = true;
+  }
+}
+
+void FieldParts::clear() noexcept {
+  destroy();
+  new (&one_) ValuePart();
+  many_ = false;
+  size_ = 0;
+}
+
+void FieldParts::take(FieldParts& o) noexcept {
+  destroy();
+  if (o.many_) {
+    heap_ = o.heap_;
+    many_ = true;
+    new (&o.one_) ValuePart();
+    o.many_ = false;
+  } else {
+    new (&one_) ValuePart(std::move(o.one_));
+    many_ = false;
+    size_ = o.size_;
+    o.one_ = ValuePart();
+  }
+  o.size_ = 0;
+}
+
+void FieldParts::destroy() noexcept {
+  if (many_)
+    delete heap_;
+  else
+    one_.~ValuePart();
+}
+
 FieldHandle::FieldHandle() : xname_(kNullName), missing_(false), field_(), entry_(nullptr) {}
 
 FieldHandle::FieldHandle(Entry* e, const std::string& name)

@@ -2,9 +2,11 @@
 #ifndef ZELBIBTEX_ENTRY_H
 #define ZELBIBTEX_ENTRY_H
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,13 +77,71 @@ class SharedText {
   std::uintptr_t bits_;
 };
 
+/// The parts of one field: a single part is kept in place, more go to the heap.
+///
+/// Most fields have one part, for which a vector would cost a heap block of its own. Fields
+/// hand it out read-only; as in a vector, the elements are contiguous, iterators are pointers,
+/// and any change invalidates them.
+class FieldParts {
+ public:
+  typedef ValuePart value_type;
+  typedef std::size_t size_type;
+  typedef const ValuePart& const_reference;
+  typedef const ValuePart* const_iterator;
+  typedef const_iterator iterator;
+
+  FieldParts() noexcept : many_(false), size_(0) { new (&one_) ValuePart(); }
+  FieldParts(const FieldParts& o) : FieldParts() { append(o.begin(), o.end()); }
+  FieldParts(FieldParts&& o) noexcept : FieldParts() { take(o); }
+  FieldParts& operator=(const FieldParts& o) {
+    if (this != &o) {
+      FieldParts copy(o);
+      take(copy);
+    }
+    return *this;
+  }
+  FieldParts& operator=(FieldParts&& o) noexcept {
+    if (this != &o) take(o);
+    return *this;
+  }
+  ~FieldParts() { destroy(); }
+
+  const_iterator begin() const { return many_ ? heap_->data() : &one_; }
+  const_iterator end() const { return begin() + size(); }
+  size_type size() const { return many_ ? heap_->size() : size_; }
+  bool empty() const { return size() == 0; }
+  const ValuePart& front() const { return *begin(); }
+  const ValuePart& back() const { return end()[-1]; }
+  const ValuePart& operator[](size_type i) const { return begin()[i]; }
+
+  void push_back(const ValuePart& p) { push_back(ValuePart(p)); }
+  void push_back(ValuePart&& p);
+  template <class InputIterator>
+  void append(InputIterator first, const InputIterator& last) {
+    for (; first != last; ++first) push_back(*first);
+  }
+  void clear() noexcept;
+
+ private:
+  // Leaves this one holding what `o` held, and `o` empty.
+  void take(FieldParts& o) noexcept;
+  void destroy() noexcept;
+
+  union {
+    ValuePart one_;                 // while !many_: the part if size_ is 1, else empty
+    std::vector<ValuePart>* heap_;  // while many_: two parts or more
+  };
+  bool many_;
+  unsigned char size_;
+};
+
 /// A named field: its parts concatenated make the value.
 ///
 /// A field in an entry shares its name with the entry's key for it, or with the entry's file,
 /// where it can; a field copied or moved out of an entry has its own.
 class Field {
  public:
-  typedef std::vector<ValuePart> ValueParts;
+  typedef FieldParts ValueParts;
 
   Field() : line_(-1) {}
   /// The name is kept as written; `line` is -1 when the field has no source position.
@@ -234,8 +294,7 @@ std::string lowerCased(const std::string& name);
 template <class InputIterator>
 FieldHandle& FieldHandle::append(InputIterator first, const InputIterator& last, int line) {
   materialize(line);
-  Field::ValueParts& parts = field_->second.valueParts_;
-  parts.insert(parts.end(), first, last);
+  field_->second.valueParts_.append(first, last);
   return *this;
 }
 

@@ -24,7 +24,8 @@ std::string lower(std::string s) {
   return s;
 }
 
-void dumpParts(std::ostringstream& out, const std::vector<zelbib::ValuePart>& parts) {
+template <class Parts>
+void dumpParts(std::ostringstream& out, const Parts& parts) {
   for (const auto& p : parts)
     out << static_cast<int>(p.type()) << ':' << p.content().size() << ':' << p.content() << ';';
 }

@@ -9,7 +9,9 @@
 
 namespace zelbibtest {
 
-inline std::string partsDump(const std::vector<zelbib::ValuePart>& parts) {
+// For the parts of fields, strings and preambles alike.
+template <class Parts>
+std::string partsDump(const Parts& parts) {
   std::string out;
   for (const zelbib::ValuePart& p : parts) {
     if (!out.empty()) out += " # ";

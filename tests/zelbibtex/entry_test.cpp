@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -159,6 +161,60 @@ TEST(EntryTest, FieldNamesSurviveCopiesMovesAndTheirOriginals) {
   EXPECT_EQ(fields[2].name(), "");
   EXPECT_EQ(zelbib::Field("Some Name", 4).name(), "Some Name");
   EXPECT_EQ(zelbib::Field().name(), "");
+}
+
+// One part is held in place and more on the heap: each count must survive copies, moves and
+// assignments across the two kinds of storage, and clearing must allow the field to grow again.
+TEST(EntryTest, FieldPartsSurviveCopiesMovesAndAssignmentsAtEveryCount) {
+  auto contents = [](const zelbib::Field& f) {
+    std::vector<std::string> out;
+    for (const ValuePart& p : f.valueParts()) out.push_back(p.content());
+    return out;
+  };
+  for (std::size_t n : {0u, 1u, 2u, 3u, 9u}) {
+    SCOPED_TRACE(n);
+    Entry e("misc", "k", 1);
+    FieldHandle h = e.addField("note", 1);
+    std::vector<std::string> want;
+    for (std::size_t i = 0; i < n; ++i) {
+      want.push_back("a part long enough to need heap storage " + std::to_string(i));
+      h << ValuePart(zelbib::Quoted, want.back());
+    }
+    const zelbib::Field& f = e.fields().at("note");
+    ASSERT_EQ(f.valueParts().size(), n);
+    EXPECT_EQ(f.valueParts().empty(), n == 0);
+    if (n != 0) {
+      EXPECT_EQ(f.valueParts().front().content(), want[0]);
+      EXPECT_EQ(f.valueParts()[n - 1].content(), want[n - 1]);
+    }
+
+    zelbib::Field copy(f);
+    EXPECT_EQ(contents(copy), want);
+    zelbib::Field moved(std::move(copy));
+    EXPECT_EQ(contents(moved), want);
+    for (std::size_t other : {0u, 1u, 4u}) {
+      SCOPED_TRACE(other);
+      Entry o("misc", "o", 1);
+      FieldHandle oh = o.addField("note", 1);
+      for (std::size_t i = 0; i < other; ++i) oh << ValuePart(zelbib::Braced, "x");
+      zelbib::Field target = o.fields().at("note");
+      target = f;
+      EXPECT_EQ(contents(target), want);
+      zelbib::Field source = o.fields().at("note");
+      target = std::move(source);
+      EXPECT_EQ(target.valueParts().size(), other);
+      target = target;
+      EXPECT_EQ(target.valueParts().size(), other);
+    }
+    Entry again(e);
+    EXPECT_EQ(contents(again.fields().at("note")), want);
+
+    h.clear();
+    EXPECT_TRUE(f.valueParts().empty());
+    h << ValuePart(zelbib::Number, "1") << ValuePart(zelbib::String, "jan");
+    EXPECT_EQ(h.value(), "1");
+    EXPECT_EQ(f.valueParts()[1].type(), zelbib::String);
+  }
 }
 
 }  // namespace

@@ -35,7 +35,9 @@ const char* partTypeName(zelbib::ValuePartType t) {
   return "Unknown";
 }
 
-ordered_json partsJson(const std::vector<zelbib::ValuePart>& parts) {
+// Fields and strings hold their parts in different sequences.
+template <class Parts>
+ordered_json partsJson(const Parts& parts) {
   ordered_json list = ordered_json::array();
   for (const zelbib::ValuePart& p : parts)
     list.push_back({{"type", partTypeName(p.type())}, {"content", p.content()}});
