@@ -16,6 +16,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "forceutf8.h"
@@ -139,6 +140,11 @@ size_t writeCatalogue(const fs::path& p, size_t bytes) {
 // Most of the peak is the per-field objects of the entry model (about 3.9 times the file).
 TEST(LimitsTest, LargeFileReadsWithinFourTimesItsSize) {
   SKIP_WHEN_SANITIZED();
+  std::error_code ec;
+  // The generated input takes 500 MB of disk, more than a small CI machine may have.
+  if (fs::space(workDir(), ec).available < (uintmax_t{1} << 30) || ec) {
+    GTEST_SKIP() << "less than 1 GiB free in " << workDir();
+  }
   fs::path p = workDir() / "large.bib";
   size_t entries = writeCatalogue(p, 500u << 20);
   uintmax_t size = fs::file_size(p);
