@@ -1,20 +1,14 @@
 // Fuzz target: reads the input as a whole .bib file in each quote compliance, compares what the
 // three reads made, and compares each with the recognisers run on the runtime's own character
 // buffer.
-#include <antlr/RecognitionException.hpp>
-#include <antlr/TokenStreamException.hpp>
-#include <antlr/TokenStreamSelector.hpp>
 #include <exception>
 #include <sstream>
 #include <string>
 
-#include "bibcommandlexer.hpp"
-#include "bibfilelexer.hpp"
-#include "bibfileparser.hpp"
 #include "fuzzcheck.h"
+#include "runtimereader.h"
 #include "zelbibtex/base.h"
 #include "zelbibtex/file.h"
-#include "zelbibtex/parsedbibfile.h"
 
 namespace {
 
@@ -87,35 +81,12 @@ Outcome read(const std::string& path, int option) {
   return o;
 }
 
-// The wiring of readFromFile on a string stream through the runtime's character buffer, with
-// the exceptions turned into parsing_error the same way.
-Outcome readWithRuntimeBuffer(const std::string& text, const std::string& name, int option) {
+Outcome referenceRead(const std::string& text, const std::string& name, int option) {
   Outcome o;
   zelbib::File f;
   try {
-    try {
-      std::istringstream in(text);
-      antlr::TokenStreamSelector selector;
-      ParsedBibFile context(&f, &selector, static_cast<Compliance>(option & 3));
-      bibfilelexer fileLexer(in);
-      fileLexer.setFilename(name);
-      bibcommandlexer commandLexer(fileLexer.getInputState());
-      selector.addInputStream(&fileLexer, "file");
-      selector.addInputStream(&commandLexer, "cmnd");
-      selector.select("file");
-      bibfileparser parser(selector);
-      parser.setFilename(name);
-      fileLexer.setParsedBibFile(&context);
-      commandLexer.setParsedBibFile(&context);
-      parser.setParsedBibFile(&context);
-      parser.parse();
-      o.ok = true;
-    } catch (const antlr::RecognitionException& e) {
-      throw zelbib::parsing_error(name, e.getMessage(), static_cast<unsigned>(e.getLine()),
-                                  static_cast<unsigned>(e.getColumn()));
-    } catch (const antlr::TokenStreamException& e) {
-      throw zelbib::parsing_error(e.toString());
-    }
+    zelbibtest::readWithRuntimeBuffer(f, text, name, option);
+    o.ok = true;
   } catch (const zelbib::parsing_error& e) {
     o.error = describe(e);
   }
@@ -142,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Outcome accept = read(path, zelbib::File::AcceptQuote);
   const Outcome* reads[] = {&strict, &warn, &accept};
   for (int option = 0; option < 3; ++option) {
-    Outcome reference = readWithRuntimeBuffer(text, path, option);
+    Outcome reference = referenceRead(text, path, option);
     ZB_FUZZ_CHECK(
         reference.ok == reads[option]->ok && reference.error == reads[option]->error,
         "differs from the runtime buffer: " + reads[option]->error + " vs " + reference.error);

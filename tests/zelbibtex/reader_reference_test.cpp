@@ -2,9 +2,6 @@
 // character at a time through the generated rules: both must make the same file.
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <antlr/RecognitionException.hpp>
-#include <antlr/TokenStreamException.hpp>
-#include <antlr/TokenStreamSelector.hpp>
 
 #include <fstream>
 #include <random>
@@ -17,8 +14,8 @@
 #include "bibdump.h"
 #include "bibfilelexer.hpp"
 #include "bibfileparser.hpp"
+#include "runtimereader.h"
 #include "zelbibtex/file.h"
-#include "zelbibtex/parsedbibfile.h"
 
 namespace {
 
@@ -55,33 +52,13 @@ std::string readWithFile(const std::string& text, int option) {
   return fullDump(f, warnings, error);
 }
 
-// The same wiring as readFromFile, on an istream read through the runtime's CharBuffer.
 std::string readWithCharBuffer(const std::string& text, int option) {
   const std::string name = "F";
   zelbib::File f;
   std::string error;
   testing::internal::CaptureStdout();
   try {
-    std::istringstream in(text);
-    antlr::TokenStreamSelector selector;
-    ParsedBibFile context(&f, &selector, static_cast<Compliance>(option & 3));
-    bibfilelexer fileLexer(in);
-    fileLexer.setFilename(name);
-    bibcommandlexer commandLexer(fileLexer.getInputState());
-    selector.addInputStream(&fileLexer, "file");
-    selector.addInputStream(&commandLexer, "cmnd");
-    selector.select("file");
-    bibfileparser parser(selector);
-    parser.setFilename(name);
-    fileLexer.setParsedBibFile(&context);
-    commandLexer.setParsedBibFile(&context);
-    parser.setParsedBibFile(&context);
-    parser.parse();
-  } catch (const antlr::RecognitionException& e) {
-    error = e.getMessage() + "|" + name + ":" + std::to_string(e.getLine()) + ":" +
-            std::to_string(e.getColumn());
-  } catch (const antlr::TokenStreamException& e) {
-    error = e.toString() + "|:0:0";
+    zelbibtest::readWithRuntimeBuffer(f, text, name, option);
   } catch (const zelbib::parsing_error& e) {
     error = std::string(e.what()) + "|" + e.fileName() + ":" + std::to_string(e.line()) + ":" +
             std::to_string(e.column());
