@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
       o.leafSize = static_cast<unsigned>(value);
     else if (name == "seed")
       o.seed = static_cast<unsigned>(value);
+    else if (name == "threads")
+      o.threads = static_cast<unsigned>(value);
     else {
       std::cerr << "fm3_layout: unknown option '" << arg << "'\n";
       return 2;
