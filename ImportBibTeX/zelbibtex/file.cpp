@@ -192,24 +192,29 @@ void File::readFromFile(const std::string& fileName, int o) {
 
 std::vector<parsing_error> File::readFromFileRecovering(const std::string& fileName, int o) {
   std::vector<parsing_error> errors;
-  translatingErrors(fileName, [&] {
-    std::unique_ptr<std::streambuf> buffer = openForReading(fileName);
-    std::istream in(buffer.get());
-    BlockInputBuffer input(in);
-    input.countLineFeeds();
-    int line = 1;
-    for (;;) {
-      uint64_t failedAt = 0;
-      try {
-        translatingErrors(fileName, [&] { readPass(*this, fileName, o, input, line, &failedAt); });
-        return;
-      } catch (const parsing_error& e) {
-        errors.push_back(e);
+  try {
+    translatingErrors(fileName, [&] {
+      std::unique_ptr<std::streambuf> buffer = openForReading(fileName);
+      std::istream in(buffer.get());
+      BlockInputBuffer input(in);
+      input.countLineFeeds();
+      int line = 1;
+      for (;;) {
+        uint64_t failedAt = 0;
+        try {
+          translatingErrors(fileName,
+                            [&] { readPass(*this, fileName, o, input, line, &failedAt); });
+          return;
+        } catch (const parsing_error& e) {
+          errors.push_back(e);
+        }
+        if (!toNextCommandLine(input, failedAt)) return;
+        line = static_cast<int>(1 + input.lineFeedsBefore(input.offset()));
       }
-      if (!toNextCommandLine(input, failedAt)) return;
-      line = static_cast<int>(1 + input.lineFeedsBefore(input.offset()));
-    }
-  });
+    });
+  } catch (const parsing_error& e) {
+    errors.push_back(e);
+  }
   return errors;
 }
 

@@ -65,7 +65,7 @@ class File {
   /// reading starts again, as a fresh read, at the first '@' after the failing command's '@'
   /// (or after the offending byte between commands) that begins its line, blanks and tabs
   /// aside. The bytes skipped belong to nothing. Returns the errors in the order they arose;
-  /// none when the file was read whole.
+  /// none when the file was read whole. Every failure is among them: nothing is thrown.
   std::vector<parsing_error> readFromFileRecovering(const std::string& fileName, int o);
 
   const Entries& entries() const { return entries_; }
