@@ -106,10 +106,11 @@ TEST(DumpTest, QuoteOptionAndUsageErrors) {
 
 TEST(DumpTest, BytesSurviveTheRoundTrip) {
   std::string path = testing::TempDir() + "dump_test_" + std::to_string(getpid()) + ".bib";
-  std::ofstream(path, std::ios::binary) << "@misc{k, title = {Caf\xE9 \xC3\xA9}}";
+  std::ofstream(path, std::ios::binary) << "@misc{k, title = {Caf\xE9 \xC3\xA9\x7F}}";
   ToolRun r = zelbib("dump " + path);
   ASSERT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("\"Caf\\udce9 \xC3\xA9\""), std::string::npos);
+  // DEL escaped as the host's JSON writes it.
+  EXPECT_NE(r.out.find("\"Caf\\udce9 \xC3\xA9\\u007f\""), std::string::npos);
 }
 
 }  // namespace
