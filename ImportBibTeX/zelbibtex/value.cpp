@@ -363,8 +363,8 @@ void valueparser::setSplitWord(const std::string& s) {
 
 void valueparser::openGroup(zelbib::PseudoLetter* g, const antlr::RefToken& brace) {
   if (textStack_.size() > zelbib::kMaxBraceDepth)
-    throw antlr::RecognitionException(zelbib::braceDepthMessage(), getFilename(),
-                                      brace->getLine(), brace->getColumn());
+    throw antlr::RecognitionException(zelbib::braceDepthMessage(), getFilename(), brace->getLine(),
+                                      brace->getColumn());
   textStack_.push_back(&zelbib::TextAccess::nested(*g));
 }
 

@@ -7,7 +7,8 @@
 
 namespace zelbibtool {
 
-/// `doc` as JSON text with every string (values and keys) written as `bytetext::jsonString` writes them.
+/// `doc` as JSON text with every string (values and keys) written as `bytetext::jsonString` writes
+/// them.
 ///
 /// `indent` < 0 writes everything on one line; otherwise nested values are indented by that
 /// many spaces per level.
