@@ -5,6 +5,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "import_test_support.h"
@@ -285,6 +286,43 @@ TEST(ImportBibTeXTest, EmptyFileIsLaidOutUnlessOnlyPublications) {
     EXPECT_EQ(run.graph->numberOfNodes(), 0u);
     EXPECT_TRUE(run.graph->existProperty("viewShape"));
     EXPECT_EQ(run.graph->existProperty("viewLayout"), std::string(mode) != "Publications");
+  }
+}
+
+// A progress object whose user cancels, giving `reason` (or none): at the first step, or as the
+// last one is reported, too late for the layout to see it.
+class CancellingProgress : public nrv::PluginProgress {
+ public:
+  CancellingProgress(bool late, std::string reason) : late_(late), reason_(std::move(reason)) {}
+  nrv::ProgressState progress(int step, int maxStep) override {
+    if (late_ && step < maxStep) return nrv::ProgressState::Continue;
+    if (!reason_.empty()) setError(reason_);
+    cancel();
+    return late_ ? nrv::ProgressState::Continue : nrv::ProgressState::Cancel;
+  }
+
+ private:
+  bool late_;
+  std::string reason_;
+};
+
+TEST(ImportBibTeXTest, AFailedLayoutSaysWhy) {
+  struct Case {
+    bool late;
+    const char* reason;  // the progress object's own error
+    const char* error;   // what the import leaves there
+  };
+  const Case cases[] = {
+      {false, "", "the layout was cancelled"},
+      {true, "", "\"FM^3 (OGDF)\" was cancelled"},
+      {true, "stopped by the user", "stopped by the user"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.late ? "late " : "early ") + c.reason);
+    CancellingProgress progress(c.late, c.reason);
+    ImportRun run = runImport(fixture("valid/basic.bib"), "Authors", &progress);
+    EXPECT_FALSE(run.result);
+    EXPECT_EQ(run.progressError, c.error);
   }
 }
 
