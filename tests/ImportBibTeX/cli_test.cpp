@@ -168,12 +168,13 @@ TEST(NorvaneImportBibTeXTest, LaboratoryNotesInTheJsonExport) {
 
 TEST(NorvaneImportBibTeXTest, FailuresOnTheErrorStream) {
   const Export names = runImport(fixture("invalid/bad-names.bib"), "Publications");
-  // Reported, yet the graph read until then is written.
+  // Reported, yet the graph is written.
   EXPECT_EQ(names.status, 3);
-  EXPECT_NE(names.errors.find("BibTeX file parsing error: more than 2 comas in name\n"),
+  EXPECT_NE(names.errors.find("BibTeX file parsing error: " + fixture("invalid/bad-names.bib") +
+                              ":9: more than 2 comas in name\n"),
             std::string::npos)
       << names.errors;
-  EXPECT_EQ(names.graph["nodes"].size(), 2u);
+  EXPECT_EQ(names.graph["nodes"].size(), 3u);
 
   const Export parse = runImport(fixture("invalid/error-at-end.bib"), "Publications");
   EXPECT_EQ(parse.status, 3);
