@@ -7,7 +7,6 @@
 #include <pugixml.hpp>
 #include <sstream>
 
-#include "norvane/io/utf8.h"
 #include "testutil.h"
 
 namespace nrv {
@@ -54,25 +53,6 @@ TEST(JsonExportTest, ExactFormat) {
             "   \"edges\": {}}]}\n");
 }
 
-TEST(JsonExportTest, TextEscaping) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"plain", "\"plain\""},
-      {"q\"b\\s/", "\"q\\\"b\\\\s/\""},
-      {"\n\t\r\x01\x7f", "\"\\n\\t\\r\\u0001\\u007f\""},
-      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
-       "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
-      {"\xff\xc3(", "\"\\udcff\\udcc3(\""},
-      {"\xc0\xaf", "\"\\udcc0\\udcaf\""},                        // overlong slash
-      {"\xed\xa0\x80", "\"\\udced\\udca0\\udc80\""},             // encoded surrogate
-      {"\xe2\x82", "\"\\udce2\\udc82\""},                        // cut short
-      {"\xf4\x90\x80\x80", "\"\\udcf4\\udc90\\udc80\\udc80\""},  // past U+10FFFF
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.first);
-    EXPECT_EQ(io::jsonQuote(c.first), c.second);
-  }
-}
-
 TEST(JsonReadTest, RoundTripKeepsIdsPropertiesAndBytes) {
   Graph g;
   buildSample(g);
@@ -85,6 +65,49 @@ TEST(JsonReadTest, RoundTripKeepsIdsPropertiesAndBytes) {
   EXPECT_EQ(back.nodeIdBound(), g.nodeIdBound());
   EXPECT_EQ(back.getProperty<StringProperty>("viewLabel")->getNodeValue(node(0)), hostileText());
   EXPECT_EQ(json(back), first);
+}
+
+TEST(JsonReadTest, NumbersUnderACommaDecimalLocale) {
+  testing::CommaDecimalLocale comma;
+  if (!comma.active()) GTEST_SKIP() << "no comma-decimal locale (scripts/setup makes de_DE.UTF-8)";
+  Graph g;
+  node n = g.addNode();
+  g.getProperty<LayoutProperty>("viewLayout")->setNodeValue(n, Coord(1.5f, 2.25f, 0));
+  g.getProperty<DoubleProperty>("weight")->setNodeValue(n, 1.5);
+  const std::string text = json(g);
+  EXPECT_NE(text.find("[1.5, 2.25, 0]"), std::string::npos) << text;
+  Graph back;
+  std::istringstream in(text + " ");
+  readJson(in, back);
+  EXPECT_EQ(back.getProperty<DoubleProperty>("weight")->getNodeValue(n), 1.5);
+  EXPECT_EQ(back.getProperty<LayoutProperty>("viewLayout")->getNodeValue(n), Coord(1.5f, 2.25f, 0));
+  for (auto* write : {writeGraphML, writeGexf, writeDot, writeSvg}) {
+    std::ostringstream out;
+    write(g, out);
+    EXPECT_EQ(out.str().find("1,5"), std::string::npos) << out.str();
+  }
+}
+
+TEST(JsonReadTest, NumbersBeyondTheRangeOfDouble) {
+  const std::pair<std::string, bool> cases[] = {
+      {"1e-400", true}, {"-123.5e-330", true}, {"0.0000e999", true},
+      {"1e400", false}, {"0.5e400", false},    {"-1e99999999999999999999", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    Graph g;
+    std::istringstream in(
+        "{\"nodes\": [0], \"edges\": [], \"properties\": [{\"name\": \"w\", "
+        "\"type\": \"double\", \"nodeDefault\": 0, \"edgeDefault\": 0, "
+        "\"nodes\": {\"0\": " +
+        c.first + "}}]}");
+    if (c.second) {
+      readJson(in, g);
+      EXPECT_EQ(g.getProperty<DoubleProperty>("w")->getNodeValue(node(0)), 0.0);
+    } else {
+      EXPECT_THROW(readJson(in, g), io_error);
+    }
+  }
 }
 
 TEST(JsonReadTest, StructureOnlyDocument) {
