@@ -83,14 +83,15 @@ struct Export {
   }
 };
 
-Export runImport(const std::string& path, const std::string& mode) {
+Export runImport(const std::string& path, const std::string& mode,
+                 const std::string& options = "") {
   static const zbtest::ScratchDir dir;
   const std::string out = dir / "graph.json", err = dir / "stderr.txt";
   std::remove(out.c_str());
   const std::string command = quoted(ZB_NORVANE_CLI) + " --plugins " + quoted(ZB_PLUGIN_DIR) +
                               " import BibTeX " + quoted("file::filename=" + path) + " " +
-                              quoted("Nodes to import=" + mode) + " -o " + quoted(out) +
-                              " >/dev/null 2>" + quoted(err);
+                              quoted("Nodes to import=" + mode) + " " + options + " -o " +
+                              quoted(out) + " >/dev/null 2>" + quoted(err);
   Export result;
   const int raw = std::system(command.c_str());
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -153,6 +154,19 @@ TEST(NorvaneImportBibTeXTest, EachModeInTheJsonExport) {
       }
     }
   }
+}
+
+TEST(NorvaneImportBibTeXTest, TheLayoutsThreadsAreSetOnTheCommandLine) {
+  const Export plain = runImport(fixture("valid/basic.bib"), "Authors & Publications");
+  ASSERT_EQ(plain.status, 0) << plain.errors;
+  for (const char* threads : {"1", "3"}) {
+    SCOPED_TRACE(threads);
+    const Export e = runImport(fixture("valid/basic.bib"), "Authors & Publications",
+                               "--threads " + std::string(threads));
+    ASSERT_EQ(e.status, 0) << e.errors;
+    EXPECT_EQ(e.graph, plain.graph);
+  }
+  EXPECT_EQ(runImport(fixture("valid/basic.bib"), "Authors", "--threads -2").status, 2);
 }
 
 TEST(NorvaneImportBibTeXTest, LaboratoryNotesInTheJsonExport) {
