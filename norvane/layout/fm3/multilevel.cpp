@@ -47,7 +47,7 @@ class Reporter {
 };
 
 // Loops over the nodes of a level are shared out over the threads from this size on.
-constexpr std::size_t kParallelNodes = 4096;
+constexpr std::size_t kParallelNodes = 2048;
 constexpr std::size_t kNodeChunk = 1024;
 
 double meanLength(const LevelGraph& g, const Workers* workers) {

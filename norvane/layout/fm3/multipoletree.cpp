@@ -28,21 +28,38 @@ constexpr unsigned kSharedSplitPoints = 32768;
 constexpr std::size_t kChunk = 4096;
 
 // Fewer points are handled by one thread: the others would spend more time waiting than working.
-constexpr std::size_t kParallelPoints = 8192;
+constexpr std::size_t kParallelPoints = 2048;
+
+// Two leaves with more pairs than this (only heaps of points at one place make them) share
+// their target points out over the threads.
+constexpr std::size_t kSharedDirectPairs = std::size_t(1) << 20;
 
 constexpr unsigned kNoTask = ~0u;
 
+// The directions of separation: angles of a thousandth of a radian, worked out once.
+constexpr unsigned kAngles = 6283;
+const std::vector<Point>& directions() {
+  static const std::vector<Point> table = [] {
+    std::vector<Point> t(kAngles);
+    for (unsigned k = 0; k < kAngles; ++k) {
+      const double angle = static_cast<double>(k) / 1000.0;
+      t[k] = {std::cos(angle), std::sin(angle)};
+    }
+    return t;
+  }();
+  return table;
+}
+
 // Unit direction in which point i is pushed away from a point j at the same place: opposite for
 // the two of them, and different for different pairs so that a heap of points spreads out.
-Point separation(unsigned i, unsigned j) {
+Point separation(const Point* table, unsigned i, unsigned j) {
   std::uint64_t a = std::min(i, j), b = std::max(i, j);
   std::uint64_t h = (a * 0x9e3779b97f4a7c15ULL) ^ (b + 0x632be59bd9b4e019ULL + (a << 6));
   h ^= h >> 29;
   h *= 0xbf58476d1ce4e5b9ULL;
   h ^= h >> 32;
-  double angle = static_cast<double>(h % 6283) / 1000.0;
-  double s = i < j ? 1.0 : -1.0;
-  return {s * std::cos(angle), s * std::sin(angle)};
+  const Point& d = table[h % kAngles];
+  return i < j ? d : Point{-d.x, -d.y};
 }
 
 template <class Bounds, class Body>
@@ -329,7 +346,8 @@ void MultipoleTree::expandCell(unsigned c) {
 void MultipoleTree::direct(const Cell& target, const Cell& source) {
   const Body* from = &bodies_[source.first];
   const unsigned sources = source.count;
-  for (unsigned k = target.first; k < target.first + target.count; ++k) {
+  const Point* table = directions().data();
+  auto row = [&](std::size_t k) {
     const Body pi = bodies_[k];
     double fx = 0, fy = 0;
     for (unsigned s = 0; s < sources; ++s) {
@@ -340,7 +358,7 @@ void MultipoleTree::direct(const Cell& target, const Cell& source) {
         fx += f * ex;
         fy += f * ey;
       } else if (source.first + s != k) {
-        const Point dir = separation(pi.id, from[s].id);
+        const Point dir = separation(table, pi.id, from[s].id);
         const double f = from[s].q / std::sqrt(minDistance2_);
         fx += f * dir.x;
         fy += f * dir.y;
@@ -348,7 +366,12 @@ void MultipoleTree::direct(const Cell& target, const Cell& source) {
     }
     sortedForce_[k].x += fx;
     sortedForce_[k].y += fy;
+  };
+  if (std::size_t(target.count) * sources >= kSharedDirectPairs && workers_->threads() > 1) {
+    parallelFor(workers_.get(), target.count, 64, [&](std::size_t i) { row(target.first + i); });
+    return;
   }
+  for (unsigned k = target.first; k < target.first + target.count; ++k) row(k);
 }
 
 void MultipoleTree::farField(unsigned target, unsigned source) {
