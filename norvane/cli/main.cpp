@@ -9,6 +9,7 @@
 #include <memory>
 #include <streambuf>
 
+#include "norvane/cli/analysisoptions.h"
 #include "norvane/cli/helptext.h"
 #include "norvane/cli/progressbar.h"
 #include "norvane/graph/graph.h"
@@ -27,6 +28,8 @@ namespace {
 enum Status { Ok = 0, Failed = 1, Usage = 2, Reported = 3, WriteFailed = 4 };
 
 constexpr const char* kLayoutAlgorithm = "FM^3 (OGDF)";
+constexpr const char* kNodesToImport = "Nodes to import";
+constexpr const char* kAuthorsAndPublications = "Authors & Publications";
 
 // Counts what passes through to standard error, to tell whether an import reported anything;
 // a progress bar on the line is wiped first so that the message stands alone.
@@ -79,6 +82,14 @@ void loadAll(const std::string& folder) {
 int usage(const std::string& message) {
   std::cerr << "norvane: " << message << "\n";
   return Usage;
+}
+
+std::string unknownFormat(const std::string& out, const std::string& format) {
+  if (!format.empty())
+    return "unknown output format \"" + format +
+           "\" (use json, graphml, gexf, dot, svg, png, net or vosviewer)";
+  return "unknown output format of \"" + out +
+         "\" (use .json, .graphml, .gexf, .dot, .svg, .png or .net, or --format)";
 }
 
 int listPlugins() {
@@ -165,9 +176,9 @@ bool setParameter(DataSet& data, const ParameterDescription& d, const std::strin
   return true;
 }
 
-int writeOut(const Graph& graph, const std::string& out) {
+int writeOut(const Graph& graph, const std::string& out, const std::string& format = "") {
   try {
-    exportGraph(graph, out);
+    exportGraph(graph, out, format);
   } catch (const std::exception& e) {
     std::cerr << "norvane: " << e.what() << "\n";
     return WriteFailed;
@@ -176,14 +187,12 @@ int writeOut(const Graph& graph, const std::string& out) {
 }
 
 int runImport(const std::string& name, const std::vector<std::string>& assignments,
-              const std::string& out) {
+              const std::string& out, const std::string& format, const AnalysisOptions& analysis) {
   PluginLister* lister = PluginLister::instance();
   if (!lister->pluginExists(name) ||
       dynamic_cast<const ImportModule*>(&lister->pluginInformation(name)) == nullptr)
     return usage("no import plug-in named \"" + name + "\"");
-  if (!isExportPath(out))
-    return usage("unknown output format of \"" + out +
-                 "\" (use .json, .graphml, .gexf, .dot, .svg or .png)");
+  if (!isExportPath(out, format)) return usage(unknownFormat(out, format));
   const Plugin& info = lister->pluginInformation(name);
 
   DataSet data;
@@ -206,6 +215,10 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
     if (std::filesystem::equivalent(a.substr(eq + 1), out, ec))
       return usage("the output \"" + out + "\" is the input \"" + a.substr(eq + 1) + "\"");
   }
+  // The network needs the publications, single-author ones included.
+  if (analysis.coauthors)
+    if (const ParameterDescription* d = info.getParameter(kNodesToImport))
+      setParameter(data, *d, kAuthorsAndPublications, problem);
 
   Graph graph;
   TerminalProgress progress;
@@ -233,15 +246,45 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
               << (why.empty() ? std::string() : ": " + why) << "\n";
     return Failed;
   }
-  int written = writeOut(graph, out);
+  int written = Ok;
+  if (analysis.coauthors) {
+    Graph network;
+    const std::string why = makeNetwork(graph, network, analysis);
+    if (!why.empty()) {
+      std::cerr << "norvane: " << why << "\n";
+      return Failed;
+    }
+    written = writeOut(network, out, format);
+  } else {
+    written = writeOut(graph, out, format);
+  }
   if (written != Ok) return written;
   return counter.count() > 0 ? Reported : Ok;
 }
 
+int runAnalyse(const std::string& in, const std::string& out, const std::string& format,
+               const AnalysisOptions& analysis) {
+  if (!isExportPath(out, format)) return usage(unknownFormat(out, format));
+  std::error_code ec;
+  if (std::filesystem::equivalent(in, out, ec))
+    return usage("the output \"" + out + "\" is the input \"" + in + "\"");
+  Graph graph, network;
+  try {
+    readJsonFile(in, graph);
+  } catch (const std::exception& e) {
+    std::cerr << "norvane: " << e.what() << "\n";
+    return Failed;
+  }
+  const std::string why = makeNetwork(graph, network, analysis);
+  if (!why.empty()) {
+    std::cerr << "norvane: " << why << "\n";
+    return Failed;
+  }
+  return writeOut(network, out, format);
+}
+
 int runLayout(const std::string& in, const std::string& out) {
-  if (!isExportPath(out))
-    return usage("unknown output format of \"" + out +
-                 "\" (use .json, .graphml, .gexf, .dot, .svg or .png)");
+  if (!isExportPath(out)) return usage(unknownFormat(out, ""));
   Graph graph;
   try {
     readJsonFile(in, graph);
@@ -265,6 +308,10 @@ int runLayout(const std::string& in, const std::string& out) {
   return writeOut(graph, out);
 }
 
+constexpr const char* kFormatHelp =
+    "Output format instead of the extension's: json, graphml, gexf, dot, svg, png, net (Pajek) "
+    "or vosviewer (the map file at -o, the network file beside it with \"_network\" added)";
+
 int run(int argc, char** argv) {
   CLI::App app{"Norvane stand-in: runs graph import plug-ins and writes graph files.", "norvane"};
   app.require_subcommand(1);
@@ -281,8 +328,22 @@ int run(int argc, char** argv) {
   CLI::App* import = app.add_subcommand("import", "Import a new graph with a plug-in");
   import->add_option("name", importName, "Import plug-in name")->required();
   import->add_option("parameters", assignments, "PARAMETER=VALUE settings");
-  import->add_option("-o,--output", out, "Output file (.json .graphml .gexf .dot .svg .png)")
+  import->add_option("-o,--output", out, "Output file (.json .graphml .gexf .dot .svg .png .net)")
       ->required();
+  std::string format;
+  import->add_option("--format", format, kFormatHelp);
+  AnalysisOptions importAnalysis;
+  addAnalysisOptions(*import, importAnalysis, true);
+
+  std::string analyseIn, analyseOut, analyseFormat;
+  AnalysisOptions analyseOptions;
+  CLI::App* analyse =
+      app.add_subcommand("analyse", "Make the co-authorship network of a saved JSON graph");
+  analyse->add_option("input", analyseIn, "\"Authors & Publications\" or \"Authors\" graph in JSON")
+      ->required();
+  analyse->add_option("-o,--output", analyseOut, "Output file")->required();
+  analyse->add_option("--format", analyseFormat, kFormatHelp);
+  addAnalysisOptions(*analyse, analyseOptions, false);
 
   std::string layoutIn, layoutOut;
   CLI::App* layout = app.add_subcommand("layout", "Lay out a JSON graph file again");
@@ -299,7 +360,18 @@ int run(int argc, char** argv) {
   loadAll(pluginFolder(folder));
   if (*plugins) return listPlugins();
   if (*help) return showHelp(helpName);
-  if (*import) return runImport(importName, assignments, out);
+  if (*import) {
+    if (!importAnalysis.coauthors && anyNetworkOption(*import))
+      return usage("the co-authorship options need --coauthors");
+    const std::string problem = finishAnalysisOptions(*import, importAnalysis);
+    if (!problem.empty()) return usage(problem);
+    return runImport(importName, assignments, out, format, importAnalysis);
+  }
+  if (*analyse) {
+    const std::string problem = finishAnalysisOptions(*analyse, analyseOptions);
+    if (!problem.empty()) return usage(problem);
+    return runAnalyse(analyseIn, analyseOut, analyseFormat, analyseOptions);
+  }
   return runLayout(layoutIn, layoutOut);
 }
 

@@ -17,16 +17,21 @@ class io_error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-/// Whether `path` ends in an extension exportGraph() knows: .json, .graphml, .gexf, .dot,
-/// .svg or .png (compared without case).
-bool isExportPath(const std::string& path);
+/// Whether exportGraph() knows the format: `format` when given, else the extension of `path`:
+/// json, graphml, gexf, dot, svg, png, net (also named pajek) or, as a format only, vosviewer
+/// (compared without case).
+bool isExportPath(const std::string& path, const std::string& format = "");
 
-/// Writes `graph` to `path` in the format of its extension; nothing else is written. A picture
+/// The network file that goes with a VOSviewer map file: "map.txt" gives "map_network.txt".
+std::string vosviewerNetworkPath(const std::string& mapPath);
+
+/// Writes `graph` to `path` in `format`, or without one in the format of its extension; nothing
+/// else is written, except the network file beside a VOSviewer map. A picture
 /// of a graph without positions in "viewLayout" is laid out first with "FM^3 (OGDF)" (for the
 /// picture only; the graph is not changed). The file is written beside `path` under a
 /// temporary name and renamed over it only when complete, so a failure (io_error) or a kill
 /// leaves whatever `path` held before.
-void exportGraph(const Graph& graph, const std::string& path);
+void exportGraph(const Graph& graph, const std::string& path, const std::string& format = "");
 
 /// The writers behind exportGraph(), one per format.
 void writeJson(const Graph& graph, std::ostream& out);
@@ -34,6 +39,12 @@ void writeGraphML(const Graph& graph, std::ostream& out);
 void writeGexf(const Graph& graph, std::ostream& out);
 void writeDot(const Graph& graph, std::ostream& out);
 void writeSvg(const Graph& graph, std::ostream& out);
+/// Pajek: nodes renumbered from 1 in id order, "*Edges" or "*Arcs" by the graph's direction,
+/// each with its "weight" (1 without one).
+void writePajek(const Graph& graph, std::ostream& out);
+/// The VOSviewer pair: the map (id, label, position, cluster from "community", links, total
+/// link strength, documents from "papers") and the network (id pairs with their "weight").
+void writeVosviewer(const Graph& graph, std::ostream& map, std::ostream& network);
 /// Throws io_error when the picture cannot be encoded or written.
 void writePng(const Graph& graph, const std::string& path);
 

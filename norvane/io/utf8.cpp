@@ -108,6 +108,26 @@ std::string xmlText(const std::string& s) {
   return out;
 }
 
+std::string oneLineText(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    size_t len = utf8SequenceLength(s, i);
+    if (len == 0) {
+      out += kReplacement;
+      ++i;
+      continue;
+    }
+    unsigned char c = byteAt(s, i);
+    if (len == 1 && (c < 0x20 || c == 0x7F))
+      out += ' ';
+    else
+      out.append(s, i, len);
+    i += len;
+  }
+  return out;
+}
+
 std::string dotQuote(const std::string& s) {
   std::string out = "\"";
   for (size_t i = 0; i < s.size();) {
