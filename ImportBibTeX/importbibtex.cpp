@@ -62,6 +62,16 @@ void defineMonthMacros(zelbib::File& file) {
   }
 }
 
+// The property a field is stored under: a field named like one of the import's own properties
+// goes beside it, so that "key" keeps the citation key and "type" the entry type.
+std::string fieldProperty(const std::string& field) {
+  static const char* const kOwn[] = {"key", "type", "name", "authors"};
+  for (const char* own : kOwn) {
+    if (field == own) return field + " (field)";
+  }
+  return field;
+}
+
 // Tested without opening: opening a FIFO waits for a writer, and a probe that opened and closed
 // it would cut off the writer the reader is about to meet.
 bool canOpenForReading(const std::string& path) {
@@ -228,10 +238,11 @@ void Importer::storeField(const zelbib::FileEntry& entry, const std::string& nam
   auto it = cache.find(name);
   if (it == cache.end()) {
     nrv::PropertyInterface* p = nullptr;
+    const std::string property = fieldProperty(name);
     if (number) {
-      p = graph_.getProperty<nrv::IntegerProperty>(name);
+      p = graph_.getProperty<nrv::IntegerProperty>(property);
     } else {
-      p = graph_.getProperty<nrv::StringProperty>(name);
+      p = graph_.getProperty<nrv::StringProperty>(property);
     }
     it = cache.emplace(name, p).first;
   }

@@ -12,6 +12,7 @@
 #include "norvane/cli/progressbar.h"
 #include "norvane/graph/graph.h"
 #include "norvane/graph/valuetext.h"
+#include "norvane/layout/fm3layout.h"
 
 namespace nrv {
 namespace cli {
@@ -133,7 +134,7 @@ std::string makeNetwork(const Graph& source, Graph& network, const AnalysisOptio
   TerminalProgress progress;
   std::string error;
   bool ok = network.applyPropertyAlgorithm(
-      "FM^3 (OGDF)", network.getProperty<LayoutProperty>("viewLayout"), error, &progress);
+      FM3Layout::kName, network.getProperty<LayoutProperty>("viewLayout"), error, &progress);
   progress.finish();
   return ok ? "" : "layout failed: " + error;
 }

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace nrv {
 
@@ -17,21 +18,31 @@ class io_error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-/// Whether exportGraph() knows the format: `format` when given, else the extension of `path`:
-/// json, graphml, gexf, dot, svg, png, net (also named pajek) or, as a format only, vosviewer
-/// (compared without case).
-bool isExportPath(const std::string& path, const std::string& format = "");
+/// The formats exportGraph() writes, by their file extensions: "json", "graphml", "gexf",
+/// "dot", "svg", "png", "net" (Pajek).
+const std::vector<std::string>& exportFormats();
+/// The extension of `path` in lower case, "" when it has none.
+std::string pathFormat(const std::string& path);
+/// Whether `path` ends in an extension exportGraph() knows (compared without case).
+bool isExportPath(const std::string& path);
+/// Whether writeGraph() can write `format` to a stream of any kind, such as standard output.
+bool isStreamFormat(const std::string& format);
 
-/// The network file that goes with a VOSviewer map file: "map.txt" gives "map_network.txt".
-std::string vosviewerNetworkPath(const std::string& mapPath);
-
-/// Writes `graph` to `path` in `format`, or without one in the format of its extension; nothing
-/// else is written, except the network file beside a VOSviewer map. A picture
-/// of a graph without positions in "viewLayout" is laid out first with "FM^3 (OGDF)" (for the
+/// Writes `graph` to `path` in the format of its extension; nothing else is written. A picture
+/// of a graph without positions in "viewLayout" is laid out first with FM3Layout::kName (for the
 /// picture only; the graph is not changed). The file is written beside `path` under a
 /// temporary name and renamed over it only when complete, so a failure (io_error) or a kill
 /// leaves whatever `path` held before.
-void exportGraph(const Graph& graph, const std::string& path, const std::string& format = "");
+void exportGraph(const Graph& graph, const std::string& path);
+
+/// The network file that goes with a VOSviewer map file: "map.txt" gives "map_network.txt".
+std::string vosviewerNetworkPath(const std::string& mapPath);
+/// Writes the VOSviewer pair, the map at `mapPath` and the network at vosviewerNetworkPath(),
+/// each complete or not at all, as exportGraph() does.
+void exportVosviewer(const Graph& graph, const std::string& mapPath);
+
+/// Writes `graph` to `out` in `format`, one of the stream formats; throws io_error for others.
+void writeGraph(const Graph& graph, const std::string& format, std::ostream& out);
 
 /// The writers behind exportGraph(), one per format.
 void writeJson(const Graph& graph, std::ostream& out);

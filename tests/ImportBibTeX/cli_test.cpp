@@ -125,7 +125,8 @@ TEST(NorvaneImportBibTeXTest, EachModeInTheJsonExport) {
       EXPECT_EQ(e.value("authors", doe), (Strings{"John Doe", "Richard Roe"}));
       EXPECT_EQ(e.value("viewColor", doe), (std::vector<int>{245, 245, 220, 255}));
       EXPECT_EQ(e.value("title", e.only("tr1")), "Caf\xC3\xA9 cr\xC3\xA8me");
-      EXPECT_EQ(e.value("type", e.only("tr1")), "Memo");
+      EXPECT_EQ(e.value("type", e.only("tr1")), "techreport");
+      EXPECT_EQ(e.value("type (field)", e.only("tr1")), "Memo");
       EXPECT_EQ(e.value("volume", e.only("Doe2014")), 0);
       EXPECT_EQ(e.value("year", e.only("nodate")), 0);
     }

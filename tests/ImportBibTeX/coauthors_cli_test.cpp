@@ -126,7 +126,7 @@ TEST_F(CoauthorsCliTest, UsageFaults) {
       {import("--coauthors --years 2005:2001", "x.json"), "--years"},
       {import("--coauthors --years abc", "x.json"), "--years"},
       {import("--coauthors --communities walktrap", "x.json"), "walktrap"},
-      {import("--coauthors --format xls", "x.json"), "unknown output format"},
+      {import("--coauthors --format vosviewer", "-"), "two files"},
       {"analyse " + quoted(path("missing.json")) + " -o " + quoted(path("x.json")), "missing.json"},
   };
   for (const auto& c : cases) {

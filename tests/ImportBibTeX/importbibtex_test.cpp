@@ -139,7 +139,8 @@ void expectPublications(nrv::Graph& g) {
   EXPECT_EQ(nodeValue<V>(g, "authors", book), (Strings{"John Doe", "J. Doe", "John Paul Doe"}));
 
   const node tr = only(g, "tr1");
-  EXPECT_EQ(nodeValue<S>(g, "type", tr), "Memo");
+  EXPECT_EQ(nodeValue<S>(g, "type", tr), "techreport");
+  EXPECT_EQ(nodeValue<S>(g, "type (field)", tr), "Memo");
   EXPECT_EQ(nodeValue<S>(g, "title", tr), "Caf\xC3\xA9 cr\xC3\xA8me");
   EXPECT_EQ(nodeValue<S>(g, "number", tr), "7");
   EXPECT_EQ(nodeValue<V>(g, "authors", tr), (Strings{"Ludo Berkel", "Ludo Berkel", " Orlo"}));
@@ -253,6 +254,27 @@ TEST(ImportBibTeXTest, AuthorsOnly) {
     EXPECT_FALSE(g.existProperty(absent)) << absent;
   }
   EXPECT_TRUE(g.existProperty("Kevra team"));
+}
+
+TEST(ImportBibTeXTest, FieldsNamedLikeTheImportsPropertiesGoBesideThem) {
+  using S = nrv::StringProperty;
+  for (const char* mode : {"Authors & Publications", "Publications"}) {
+    SCOPED_TRACE(mode);
+    ImportRun run = runImport(fixture("valid/own-names.bib"), mode);
+    nrv::Graph& g = *run.graph;
+    EXPECT_EQ(run.errorStream, "");
+    const node n = only(g, "hale2019");
+    EXPECT_EQ(nodeValue<S>(g, "key", n), "hale2019");
+    EXPECT_EQ(nodeValue<S>(g, "type", n), "mastersthesis");
+    EXPECT_EQ(nodeValue<S>(g, "key (field)", n), "Hale");
+    EXPECT_EQ(nodeValue<S>(g, "type (field)", n), "Thesis (M.S.)");
+    EXPECT_EQ(nodeValue<S>(g, "name (field)", n), "A name");
+    EXPECT_EQ(nodeValue<S>(g, "authors (field)", n), "Owen Hale and others");
+    EXPECT_EQ(nodeValue<nrv::StringVectorProperty>(g, "authors", n), Strings{"Owen Hale"});
+  }
+  ImportRun authors = runImport(fixture("valid/own-names.bib"), "Authors");
+  EXPECT_EQ(nodeValue<S>(*authors.graph, "name", only(*authors.graph, "Owen Hale")), "Owen Hale");
+  EXPECT_FALSE(authors.graph->existProperty("name (field)"));
 }
 
 TEST(ImportBibTeXTest, EmptyFileIsLaidOutUnlessOnlyPublications) {

@@ -1,0 +1,23 @@
+// The subcommands of norvane; each returns an exit status (see status.h) or throws UsageError.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace nrv {
+namespace cli {
+
+struct AnalysisOptions;
+
+int listPlugins();
+int showHelp(const std::string& name);
+/// With `analysis.coauthors`, the co-authorship network of the import is written instead.
+int runImport(const std::string& name, const std::vector<std::string>& assignments,
+              const std::string& out, const std::string& format, const AnalysisOptions& analysis);
+int runAnalyse(const std::string& in, const std::string& out, const std::string& format,
+               const AnalysisOptions& analysis);
+int runLayout(const std::string& in, const std::vector<std::string>& assignments,
+              const std::string& out, const std::string& format);
+
+}  // namespace cli
+}  // namespace nrv
