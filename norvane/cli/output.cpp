@@ -26,10 +26,7 @@ std::string outputFormat(const std::string& out, const std::string& format) {
     return chosen;
   }
   // The VOSviewer pair is two files, named after the map file.
-  if (format == "vosviewer") {
-    if (out == "-") throw UsageError("the format \"vosviewer\" is two files and needs -o MAP");
-    return format;
-  }
+  if (format == "vosviewer") return format;
   if (!format.empty() && format != pathFormat(out))
     throw UsageError("--format " + format + " is for standard output; \"" + out +
                      "\" is written in the format of its extension");

@@ -55,7 +55,8 @@ class CoauthorsCliTest : public ::testing::Test {
     return "import BibTeX " +
            quoted("file::filename=" + std::string(ZB_TEST_DATA_DIR) +
                   "/ImportBibTeX/valid/coauthors.bib") +
-           " " + quoted("Nodes to import=" + mode) + " " + options + " -o " + quoted(path(out));
+           " " + quoted("Nodes to import=" + mode) + " " + options + " -o " +
+           (out == "-" ? out : quoted(path(out)));
   }
 
   std::string errors;
@@ -126,7 +127,7 @@ TEST_F(CoauthorsCliTest, UsageFaults) {
       {import("--coauthors --years 2005:2001", "x.json"), "--years"},
       {import("--coauthors --years abc", "x.json"), "--years"},
       {import("--coauthors --communities walktrap", "x.json"), "walktrap"},
-      {import("--coauthors --format vosviewer", "-"), "two files"},
+      {import("--coauthors --format vosviewer", "-"), "standard output"},
       {"analyse " + quoted(path("missing.json")) + " -o " + quoted(path("x.json")), "missing.json"},
   };
   for (const auto& c : cases) {
