@@ -359,7 +359,11 @@ bool Importer::layOut(nrv::PluginProgress* progress) {
   if (!withAuthors()) return true;
   auto* layout = graph_.getProperty<nrv::LayoutProperty>("viewLayout");
   std::string errorMessage;
-  return graph_.applyPropertyAlgorithm(kLayoutAlgorithm, layout, errorMessage, progress, nullptr);
+  if (graph_.applyPropertyAlgorithm(kLayoutAlgorithm, layout, errorMessage, progress, nullptr))
+    return true;
+  // Without it a refused or cancelled layout reaches the user as a bare failure.
+  if (progress != nullptr && progress->getError().empty()) progress->setError(errorMessage);
+  return false;
 }
 
 }  // namespace

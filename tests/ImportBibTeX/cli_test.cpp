@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "scratchdir.h"
+
 namespace {
 
 using nlohmann::json;
@@ -84,9 +86,8 @@ struct Export {
 
 Export runImport(const std::string& path, const std::string& mode,
                  const std::string& options = "") {
-  const std::string base = testing::TempDir() + "cli_test_" +
-                           testing::UnitTest::GetInstance()->current_test_info()->name();
-  const std::string out = base + ".json", err = base + ".err";
+  static const zbtest::ScratchDir dir;
+  const std::string out = dir / "graph.json", err = dir / "stderr.txt";
   std::remove(out.c_str());
   const std::string command = quoted(ZB_NORVANE_CLI) + " --plugins " + quoted(ZB_PLUGIN_DIR) +
                               " import BibTeX " + quoted("file::filename=" + path) + " " +

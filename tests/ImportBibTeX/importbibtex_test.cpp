@@ -1,19 +1,19 @@
 // Tests of the BibTeX module run in this process: metadata, refusals, and whole imports.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "import_test_support.h"
 #include "norvane/plugin/importmodule.h"
 #include "norvane/plugin/pluginlister.h"
+#include "scratchdir.h"
 
 namespace {
 
@@ -292,6 +292,43 @@ TEST(ImportBibTeXTest, EmptyFileIsLaidOutUnlessOnlyPublications) {
   }
 }
 
+// A progress object whose user cancels, giving `reason` (or none): at the first step, or as the
+// last one is reported, too late for the layout to see it.
+class CancellingProgress : public nrv::PluginProgress {
+ public:
+  CancellingProgress(bool late, std::string reason) : late_(late), reason_(std::move(reason)) {}
+  nrv::ProgressState progress(int step, int maxStep) override {
+    if (late_ && step < maxStep) return nrv::ProgressState::Continue;
+    if (!reason_.empty()) setError(reason_);
+    cancel();
+    return late_ ? nrv::ProgressState::Continue : nrv::ProgressState::Cancel;
+  }
+
+ private:
+  bool late_;
+  std::string reason_;
+};
+
+TEST(ImportBibTeXTest, AFailedLayoutSaysWhy) {
+  struct Case {
+    bool late;
+    const char* reason;  // the progress object's own error
+    const char* error;   // what the import leaves there
+  };
+  const Case cases[] = {
+      {false, "", "the layout was cancelled"},
+      {true, "", "\"FM^3 (OGDF)\" was cancelled"},
+      {true, "stopped by the user", "stopped by the user"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.late ? "late " : "early ") + c.reason);
+    CancellingProgress progress(c.late, c.reason);
+    ImportRun run = runImport(fixture("valid/basic.bib"), "Authors", &progress);
+    EXPECT_FALSE(run.result);
+    EXPECT_EQ(run.progressError, c.error);
+  }
+}
+
 TEST(ImportBibTeXTest, LaboratoryNotes) {
   using IV = nrv::IntegerVectorProperty;
   using SV = nrv::StringVectorProperty;
@@ -437,7 +474,8 @@ TEST(ImportBibTeXTest, CoAuthorEdgesOfAtMostAThousandAuthors) {
     for (int i = 0; i < n; ++i) list += (i ? " and Given Name" : "Given Name") + std::to_string(i);
     return list;
   };
-  const std::string path = testing::TempDir() + "many-authors-" + std::to_string(getpid()) + ".bib";
+  zbtest::ScratchDir dir;
+  const std::string path = dir / "many-authors.bib";
   std::ofstream(path) << "@misc{many, author = {" << authors(1001) << "}}\n"
                       << "@misc{most, author = {" << authors(1000) << "}}\n";
   ImportRun run = runImport(path, "Authors");
@@ -445,7 +483,6 @@ TEST(ImportBibTeXTest, CoAuthorEdgesOfAtMostAThousandAuthors) {
             "Entry many has 1001 authors: no co-author edges made (more than 1000).\n");
   EXPECT_EQ(run.graph->numberOfNodes(), 1001u);
   EXPECT_EQ(run.graph->numberOfEdges(), 1000u * 999u / 2u);
-  std::remove(path.c_str());
 }
 
 // Optional: the shared real-world mix, when it is there.

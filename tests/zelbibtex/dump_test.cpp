@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -10,6 +9,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "scratchdir.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ struct ToolRun {
 };
 
 std::string temp(const std::string& name) {
-  return testing::TempDir() + "dump_test_" + std::to_string(getpid()) + "_" + name;
+  static const zbtest::ScratchDir dir;
+  return dir / name;
 }
 
 std::string slurp(const std::string& path) {
@@ -190,10 +192,11 @@ TEST(DumpTest, QuoteOptionAndUsageErrors) {
 
 TEST(DumpTest, BytesSurviveTheRoundTrip) {
   std::string path = temp("bytes.bib");
-  std::ofstream(path, std::ios::binary) << "@misc{k, title = {Caf\xE9 \xC3\xA9}}";
+  std::ofstream(path, std::ios::binary) << "@misc{k, title = {Caf\xE9 \xC3\xA9\x7F}}";
   ToolRun r = zelbib("dump " + path);
   ASSERT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("\"Caf\\udce9 \xC3\xA9\""), std::string::npos);
+  // DEL escaped as the host's JSON writes it.
+  EXPECT_NE(r.out.find("\"Caf\\udce9 \xC3\xA9\\u007f\""), std::string::npos);
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // Reading on after errors: where reading starts again, what is kept, lines and warnings.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "bibdump.h"
+#include "scratchdir.h"
 #include "zelbibtex/file.h"
 
 namespace {
@@ -19,9 +19,9 @@ std::string fixture(const std::string& name) {
 }
 
 std::string tempFile(const std::string& text) {
+  static const zbtest::ScratchDir dir;
   static int counter = 0;
-  std::string path = testing::TempDir() + "recovering_reader_test_" + std::to_string(getpid()) +
-                     "_" + std::to_string(++counter) + ".bib";
+  std::string path = dir / (std::to_string(++counter) + ".bib");
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }
