@@ -6,6 +6,7 @@
 
 #include "norvane/cli/analysisoptions.h"
 #include "norvane/cli/commands.h"
+#include "norvane/cli/importsummary.h"
 #include "norvane/cli/output.h"
 #include "norvane/cli/parameters.h"
 #include "norvane/cli/progressbar.h"
@@ -56,7 +57,8 @@ constexpr const char* kAuthorsAndPublications = "Authors & Publications";
 }  // namespace
 
 int runImport(const std::string& name, const std::vector<std::string>& assignments,
-              const std::string& out, const std::string& format, const AnalysisOptions& analysis) {
+              const std::string& out, const std::string& format, bool quiet,
+              const AnalysisOptions& analysis) {
   PluginLister* lister = PluginLister::instance();
   if (!lister->pluginExists(name) ||
       dynamic_cast<const ImportModule*>(&lister->pluginInformation(name)) == nullptr)
@@ -102,19 +104,19 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
               << (why.empty() ? std::string() : ": " + why) << "\n";
     return Failed;
   }
-  int written = Ok;
+  // The summary gives the size of the graph written, the network when there is one.
+  Graph network;
   if (analysis.coauthors) {
-    Graph network;
     const std::string why = makeNetwork(graph, network, analysis);
     if (!why.empty()) {
       std::cerr << "norvane: " << why << "\n";
       return Failed;
     }
-    written = writeOutput(network, out, format);
-  } else {
-    written = writeOutput(graph, out, format);
   }
+  const Graph& result = analysis.coauthors ? network : graph;
+  int written = writeOutput(result, out, format);
   if (written != Ok) return written;
+  if (!quiet) std::cerr << importSummary(data, result, out) << "\n";
   return counter.count() > 0 ? Reported : Ok;
 }
 

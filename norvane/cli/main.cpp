@@ -90,6 +90,8 @@ int run(int argc, char** argv) {
   import->add_option("parameters", assignments, "PARAMETER=VALUE settings");
   import->add_option("-o,--output", out, outputHelp)->required();
   import->add_option("-f,--format", format, formatHelp);
+  bool quiet = false;
+  import->add_flag("-q,--quiet", quiet, "No summary line on standard error");
   AnalysisOptions importAnalysis;
   addAnalysisOptions(*import, importAnalysis, true);
 
@@ -130,7 +132,7 @@ int run(int argc, char** argv) {
         throw UsageError("the co-authorship options need --coauthors");
       const std::string problem = finishAnalysisOptions(*import, importAnalysis);
       if (!problem.empty()) throw UsageError(problem);
-      return runImport(importName, assignments, out, format, importAnalysis);
+      return runImport(importName, assignments, out, format, quiet, importAnalysis);
     }
     if (*analyse) {
       const std::string problem = finishAnalysisOptions(*analyse, analyseOptions);
