@@ -183,7 +183,7 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
     return usage("no import plug-in named \"" + name + "\"");
   if (!isExportPath(out))
     return usage("unknown output format of \"" + out +
-                 "\" (use .json, .graphml, .gexf, .dot, .svg or .png)");
+                 "\" (use .json, .graphml, .gexf, .dot, .svg, .png or .html)");
   const Plugin& info = lister->pluginInformation(name);
 
   DataSet data;
@@ -241,7 +241,7 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
 int runLayout(const std::string& in, const std::string& out) {
   if (!isExportPath(out))
     return usage("unknown output format of \"" + out +
-                 "\" (use .json, .graphml, .gexf, .dot, .svg or .png)");
+                 "\" (use .json, .graphml, .gexf, .dot, .svg, .png or .html)");
   Graph graph;
   try {
     readJsonFile(in, graph);
@@ -281,7 +281,7 @@ int run(int argc, char** argv) {
   CLI::App* import = app.add_subcommand("import", "Import a new graph with a plug-in");
   import->add_option("name", importName, "Import plug-in name")->required();
   import->add_option("parameters", assignments, "PARAMETER=VALUE settings");
-  import->add_option("-o,--output", out, "Output file (.json .graphml .gexf .dot .svg .png)")
+  import->add_option("-o,--output", out, "Output file (.json .graphml .gexf .dot .svg .png .html)")
       ->required();
 
   std::string layoutIn, layoutOut;

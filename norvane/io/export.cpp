@@ -25,7 +25,7 @@ std::string extension(const std::string& path) {
 bool isExportPath(const std::string& path) {
   const std::string ext = extension(path);
   return ext == "json" || ext == "graphml" || ext == "gexf" || ext == "dot" || ext == "svg" ||
-         ext == "png";
+         ext == "png" || ext == "html";
 }
 
 void exportGraph(const Graph& graph, const std::string& path) {
@@ -39,15 +39,8 @@ void exportGraph(const Graph& graph, const std::string& path) {
   } catch (const std::runtime_error&) {
     throw io_error(path + ": cannot be opened for writing");
   }
-  if (ext == "png") {
-    try {
-      writePng(graph, file->temporaryPath());
-    } catch (const io_error& e) {
-      // Its message names the temporary file.
-      const std::string what = e.what(), tmp = file->temporaryPath();
-      throw io_error(what.rfind(tmp, 0) == 0 ? path + what.substr(tmp.size()) : what);
-    }
-  } else {
+  // Writers name no file in their errors: they only see a stream.
+  try {
     std::ostream& out = file->stream();
     if (ext == "json")
       writeJson(graph, out);
@@ -57,8 +50,14 @@ void exportGraph(const Graph& graph, const std::string& path) {
       writeGexf(graph, out);
     else if (ext == "dot")
       writeDot(graph, out);
-    else
+    else if (ext == "svg")
       writeSvg(graph, out);
+    else if (ext == "png")
+      writePng(graph, out);
+    else
+      writeHtmlMap(graph, out);
+  } catch (const io_error& e) {
+    throw io_error(path + ": " + e.what());
   }
   try {
     file->commit();

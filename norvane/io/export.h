@@ -18,14 +18,14 @@ class io_error : public std::runtime_error {
 };
 
 /// Whether `path` ends in an extension exportGraph() knows: .json, .graphml, .gexf, .dot,
-/// .svg or .png (compared without case).
+/// .svg, .png or .html (compared without case).
 bool isExportPath(const std::string& path);
 
 /// Writes `graph` to `path` in the format of its extension; nothing else is written. A picture
-/// of a graph without positions in "viewLayout" is laid out first with "FM^3 (OGDF)" (for the
-/// picture only; the graph is not changed). The file is written beside `path` under a
-/// temporary name and renamed over it only when complete, so a failure (io_error) or a kill
-/// leaves whatever `path` held before.
+/// or map of a graph without positions in "viewLayout" is laid out first with "FM^3 (OGDF)" (for
+/// the picture only; the graph is not changed). The file is written beside `path` under a temporary
+/// name and renamed over it only when complete, so a failure (io_error) or a kill leaves whatever
+/// `path` held before.
 void exportGraph(const Graph& graph, const std::string& path);
 
 /// The writers behind exportGraph(), one per format.
@@ -34,8 +34,11 @@ void writeGraphML(const Graph& graph, std::ostream& out);
 void writeGexf(const Graph& graph, std::ostream& out);
 void writeDot(const Graph& graph, std::ostream& out);
 void writeSvg(const Graph& graph, std::ostream& out);
-/// Throws io_error when the picture cannot be encoded or written.
-void writePng(const Graph& graph, const std::string& path);
+/// Throws io_error when the picture is too large to be drawn.
+void writePng(const Graph& graph, std::ostream& out);
+/// One self-contained page that draws the graph interactively (search, panel, legend) and
+/// fetches nothing; the graph's texts are in it as escaped JSON, never as markup.
+void writeHtmlMap(const Graph& graph, std::ostream& out);
 
 /// Reads a document written by writeJson() into `graph`, which must be empty: nodes and edges
 /// keep their ids (gaps included) and every property listed is restored. "properties" may be

@@ -16,12 +16,11 @@
 
 #include "norvane/graph/graph.h"
 #include "norvane/io/export.h"
+#include "norvane/io/positions.h"
 #include "norvane/io/utf8.h"
 
 namespace nrv {
 namespace {
-
-constexpr const char* kLayoutAlgorithm = "FM^3 (OGDF)";
 
 // Everything a picture shows, in pixels, with y pointing down.
 struct Scene {
@@ -44,26 +43,6 @@ struct Scene {
   std::vector<QImage> textures;
 };
 
-// Positions of the graph, or a fresh layout when it has none.
-void positions(const Graph& g, LayoutProperty& out) {
-  const auto* layout = dynamic_cast<const LayoutProperty*>(g.getProperty("viewLayout"));
-  if (layout && (layout->numberOfNonDefaultValuatedNodes() > 0 || g.numberOfNodes() < 2)) {
-    out.copy(*layout);
-    return;
-  }
-  std::string error;
-  // The property is not one of the graph's, so the graph itself stays as it is.
-  if (const_cast<Graph&>(g).applyPropertyAlgorithm(kLayoutAlgorithm, &out, error)) return;
-  // No layout available: a circle still shows every node and edge.
-  const auto& nodes = g.nodes();
-  double r = 10.0 * static_cast<double>(nodes.size());
-  for (size_t k = 0; k < nodes.size(); ++k) {
-    double a = 2 * M_PI * static_cast<double>(k) / static_cast<double>(nodes.size());
-    out.setNodeValue(
-        nodes[k], Coord(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))));
-  }
-}
-
 QImage loadTexture(const std::string& path) {
   QImage image;
   QFile file(QString::fromStdString(path));
@@ -74,7 +53,7 @@ QImage loadTexture(const std::string& path) {
 Scene buildScene(const Graph& g) {
   Scene s;
   LayoutProperty where(const_cast<Graph*>(&g));
-  positions(g, where);
+  drawingPositions(g, where);
   const auto* color = dynamic_cast<const ColorProperty*>(g.getProperty("viewColor"));
   const auto* label = dynamic_cast<const StringProperty*>(g.getProperty("viewLabel"));
   const auto* labelPos = dynamic_cast<const IntegerProperty*>(g.getProperty("viewLabelPosition"));
@@ -293,7 +272,7 @@ void writeSvg(const Graph& g, std::ostream& out) {
   out << "\n";
 }
 
-void writePng(const Graph& g, const std::string& path) {
+void writePng(const Graph& g, std::ostream& out) {
   // Text needs Qt's font database, which exists only with a GUI application object; one made
   // here lives for this call only, since tearing it down among static destructors crashes.
   std::unique_ptr<QGuiApplication> app;
@@ -311,7 +290,7 @@ void writePng(const Graph& g, const std::string& path) {
   Scene s = buildScene(g);
   QImage image(static_cast<int>(std::ceil(s.width)), static_cast<int>(std::ceil(s.height)),
                QImage::Format_ARGB32);
-  if (image.isNull()) throw io_error(path + ": picture too large");
+  if (image.isNull()) throw io_error("picture too large");
   image.fill(Qt::white);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
@@ -351,8 +330,9 @@ void writePng(const Graph& g, const std::string& path) {
     p.drawText(QPointF(x, anchor.first.second), text);
   }
   p.end();
-  if (!image.save(QString::fromStdString(path), "PNG"))
-    throw io_error(path + ": cannot be written");
+  QByteArray bytes = pngBytes(image);
+  if (bytes.isEmpty()) throw io_error("picture cannot be encoded");
+  out.write(bytes.constData(), bytes.size());
 }
 
 }  // namespace nrv

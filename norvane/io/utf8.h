@@ -15,6 +15,11 @@ size_t utf8SequenceLength(const std::string& s, size_t i);
 /// outside valid UTF-8 written as \udcXX so that the exact bytes can be restored.
 std::string jsonQuote(const std::string& s);
 
+/// `s` as a JSON string literal that can stand inside an HTML <script> element: invalid UTF-8
+/// bytes become U+FFFD, and `<`, `>`, `&`, U+2028 and U+2029 are \u escapes as well as the
+/// controls, so that no text closes the element or opens a comment.
+std::string scriptJsonQuote(const std::string& s);
+
 /// `s` made fit for XML 1.0 character data and attributes (escaping of markup is left to the
 /// XML writer): invalid UTF-8 bytes, control characters other than tab, line feed and carriage
 /// return, and U+FFFE/U+FFFF become U+FFFD.
