@@ -15,8 +15,14 @@ struct Box {
   double height = 0;
 };
 
-/// Lower-left corners for the boxes so that no two boxes come closer than gap (> 0): shelves
-/// filled from the tallest box down, as wide as a square holding all boxes. O(k log k).
+/// The space kept around a box among the small ones: from gap / 3 for a point to gap for a box
+/// of gap / 2 or more, so that isolated nodes and pairs do not take more room than drawings.
+double packingGap(const Box& b, double gap);
+
+/// Lower-left corners for the boxes (gap > 0): the largest box at the origin, the others to its
+/// right in columns (widest first) no taller than it, or than the square of their own area when
+/// that is taller; each box keeps packingGap() below it and from the next column, and the
+/// largest box keeps gap. Boxes never overlap. O(k log k).
 std::vector<Point> packBoxes(const std::vector<Box>& boxes, double gap);
 
 }  // namespace fm3
