@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "norvane/graph/graph.h"
+#include "norvane/io/drawing.h"
 #include "norvane/io/export.h"
-#include "norvane/io/positions.h"
 #include "norvane/io/utf8.h"
 
 namespace nrv {
@@ -37,20 +37,6 @@ std::string inertScript(std::string text) {
 template <class P>
 const P* property(const Graph& g, const char* name) {
   return dynamic_cast<const P*>(g.getProperty(name));
-}
-
-// Protective braces of BibTeX titles are no part of the text a reader wants to see.
-std::string withoutBraces(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == '{' || s[i + 1] == '}')) {
-      out += s[++i];
-    } else if (s[i] != '{' && s[i] != '}') {
-      out += s[i];
-    }
-  }
-  return out;
 }
 
 std::string number(double v) {
@@ -79,10 +65,8 @@ void writeData(const Graph& g, std::ostream& out) {
   std::vector<unsigned> index(g.nodeIdBound(), 0);
   for (size_t k = 0; k < n; ++k) index[nodes[k].id] = static_cast<unsigned>(k);
 
-  const auto* label = property<StringProperty>(g, "viewLabel");
   const auto* name = property<StringProperty>(g, "name");
   const auto* key = property<StringProperty>(g, "key");
-  const auto* title = property<StringProperty>(g, "title");
   const auto* color = property<ColorProperty>(g, "viewColor");
   const auto* papers = property<IntegerProperty>(g, "papers");
   const auto* firstYear = property<IntegerProperty>(g, "first year");
@@ -95,22 +79,17 @@ void writeData(const Graph& g, std::ostream& out) {
     static const std::string none;
     return p ? p->getNodeValue(v) : none;
   };
-  // Publications of an authors-and-publications graph are the nodes with a key or a title.
   std::vector<char> publication(n, 0);
+  std::vector<std::string> labels(n);
   bool anyPublication = false;
   for (size_t k = 0; k < n; ++k) {
-    publication[k] = !text(key, nodes[k]).empty() || !text(title, nodes[k]).empty();
+    publication[k] = isPublication(g, nodes[k]);
     anyPublication = anyPublication || publication[k];
+    labels[k] = displayLabel(g, nodes[k]);
   }
-  auto display = [&](size_t k) {
-    node v = nodes[k];
-    if (publication[k] && !text(title, v).empty()) return withoutBraces(text(title, v));
-    if (!text(label, v).empty()) return text(label, v);
-    return text(name, v);
-  };
 
   out << "{\"nodes\":{\"count\":" << n;
-  array(out, "label", n, [&](size_t k) { return io::scriptJsonQuote(display(k)); });
+  array(out, "label", n, [&](size_t k) { return io::scriptJsonQuote(labels[k]); });
   array(out, "x", n, [&](size_t k) { return number(where.getNodeValue(nodes[k]).x); });
   array(out, "y", n, [&](size_t k) { return number(where.getNodeValue(nodes[k]).y); });
   array(out, "color", n, [&](size_t k) {
@@ -159,7 +138,7 @@ void writeData(const Graph& g, std::ostream& out) {
   if (name)
     sparse("name", [&](size_t k) {
       const std::string& v = text(name, nodes[k]);
-      return v == display(k) ? std::string() : v;
+      return v == labels[k] ? std::string() : v;
     });
   if (anyPublication && key)
     sparse("key", [&](size_t k) { return publication[k] ? text(key, nodes[k]) : std::string(); });

@@ -1,4 +1,4 @@
-// Packing of component boxes: the largest box, with the others in columns beside it.
+// Packing of component boxes: the largest box, with the others in columns of rows beside it.
 #include "norvane/layout/fm3/packing.h"
 
 #include <algorithm>
@@ -9,7 +9,7 @@ namespace nrv {
 namespace fm3 {
 
 double packingGap(const Box& b, double gap) {
-  return std::min(gap, std::max(gap / 3, 0.5 * std::max(b.width, b.height)));
+  return std::min(gap, std::max(gap / 12, 0.25 * std::max(b.width, b.height)));
 }
 
 std::vector<Point> packBoxes(const std::vector<Box>& boxes, double gap) {
@@ -37,21 +37,35 @@ std::vector<Point> packBoxes(const std::vector<Box>& boxes, double gap) {
                                             : boxes[a].height > boxes[b].height;
   });
   corners[main] = {0, 0};
-  double x = boxes[main].width + gap, y = 0, columnWidth = 0, columnGap = 0;
+  // Columns of rows: a column is as wide as its first (widest) box, and the narrower boxes after
+  // it share rows inside that width.
+  double columnX = boxes[main].width + gap, columnWidth = 0, columnGap = 0;
+  double rowY = 0, rowX = 0, rowHeight = 0, rowGap = 0;
   bool columnEmpty = true;
   for (unsigned i : rest) {
     const Box& b = boxes[i];
     const double g = packingGap(b, gap);
-    if (!columnEmpty && y + b.height > height) {
-      x += columnWidth + columnGap;
-      y = 0;
-      columnWidth = columnGap = 0;
+    if (!columnEmpty && rowX + b.width > columnWidth) {
+      const double next = rowY + rowHeight + rowGap;
+      if (next + b.height > height) {
+        columnX += columnWidth + columnGap;
+        columnEmpty = true;
+      } else {
+        rowY = next;
+        rowX = rowHeight = rowGap = 0;
+      }
     }
-    corners[i] = {x, y};
-    y += b.height + g;
-    columnWidth = std::max(columnWidth, b.width);
+    if (columnEmpty) {
+      columnWidth = b.width;
+      columnGap = 0;
+      rowY = rowX = rowHeight = rowGap = 0;
+      columnEmpty = false;
+    }
+    corners[i] = {columnX + rowX, rowY};
+    rowX += b.width + g;
+    rowHeight = std::max(rowHeight, b.height);
+    rowGap = std::max(rowGap, g);
     columnGap = std::max(columnGap, g);
-    columnEmpty = false;
   }
   return corners;
 }

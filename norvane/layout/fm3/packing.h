@@ -15,14 +15,16 @@ struct Box {
   double height = 0;
 };
 
-/// The space kept around a box among the small ones: from gap / 3 for a point to gap for a box
-/// of gap / 2 or more, so that isolated nodes and pairs do not take more room than drawings.
+/// The space kept around a box among the small ones: a quarter of its larger side, at least
+/// gap / 12 (a point) and at most gap, so that the many isolated nodes and pairs of a sparse
+/// graph take little room beside its large components.
 double packingGap(const Box& b, double gap);
 
 /// Lower-left corners for the boxes (gap > 0): the largest box at the origin, the others to its
-/// right in columns (widest first) no taller than it, or than the square of their own area when
-/// that is taller; each box keeps packingGap() below it and from the next column, and the
-/// largest box keeps gap. Boxes never overlap. O(k log k).
+/// right, widest first, in columns no taller than it (or than the square of their own area when
+/// that is taller), each column as wide as its first box and filled with rows of the narrower
+/// ones. A small box keeps packingGap() from its neighbours, the largest box keeps gap. Boxes
+/// never overlap. O(k log k).
 std::vector<Point> packBoxes(const std::vector<Box>& boxes, double gap);
 
 }  // namespace fm3
