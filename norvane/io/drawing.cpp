@@ -6,6 +6,7 @@
 #include <string>
 
 #include "norvane/graph/graph.h"
+#include "norvane/layout/fm3layout.h"
 
 namespace nrv {
 
@@ -17,7 +18,7 @@ void drawingPositions(const Graph& g, LayoutProperty& out) {
   }
   std::string error;
   // The property is not one of the graph's, so the graph itself stays as it is.
-  if (const_cast<Graph&>(g).applyPropertyAlgorithm("FM^3 (OGDF)", &out, error)) return;
+  if (const_cast<Graph&>(g).applyPropertyAlgorithm(FM3Layout::kName, &out, error)) return;
   // No layout available: a circle still shows every node and edge.
   const auto& nodes = g.nodes();
   double r = 10.0 * static_cast<double>(nodes.size());

@@ -8,9 +8,13 @@
 #include "norvane/io/export.h"
 
 namespace nrv {
-namespace {
+const std::vector<std::string>& exportFormats() {
+  static const std::vector<std::string> formats = {"json", "graphml", "gexf", "dot",
+                                                   "svg",  "png",     "html"};
+  return formats;
+}
 
-std::string extension(const std::string& path) {
+std::string pathFormat(const std::string& path) {
   size_t dot = path.rfind('.');
   size_t slash = path.rfind('/');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
@@ -20,16 +24,37 @@ std::string extension(const std::string& path) {
   return ext;
 }
 
-}  // namespace
-
 bool isExportPath(const std::string& path) {
-  const std::string ext = extension(path);
-  return ext == "json" || ext == "graphml" || ext == "gexf" || ext == "dot" || ext == "svg" ||
-         ext == "png" || ext == "html";
+  const std::vector<std::string>& formats = exportFormats();
+  return std::find(formats.begin(), formats.end(), pathFormat(path)) != formats.end();
+}
+
+bool isStreamFormat(const std::string& format) {
+  const std::vector<std::string>& formats = exportFormats();
+  return std::find(formats.begin(), formats.end(), format) != formats.end();
+}
+
+void writeGraph(const Graph& graph, const std::string& format, std::ostream& out) {
+  if (format == "json")
+    writeJson(graph, out);
+  else if (format == "graphml")
+    writeGraphML(graph, out);
+  else if (format == "gexf")
+    writeGexf(graph, out);
+  else if (format == "dot")
+    writeDot(graph, out);
+  else if (format == "svg")
+    writeSvg(graph, out);
+  else if (format == "png")
+    writePng(graph, out);
+  else if (format == "html")
+    writeHtmlMap(graph, out);
+  else
+    throw io_error("\"" + format + "\" cannot be written to a stream");
 }
 
 void exportGraph(const Graph& graph, const std::string& path) {
-  const std::string ext = extension(path);
+  const std::string ext = pathFormat(path);
   if (!isExportPath(path)) throw io_error(path + ": unknown output format \"" + ext + "\"");
   // Written beside the target and renamed over it when complete, so that a failed or killed run
   // never leaves a truncated file in place of the previous one.
@@ -39,23 +64,9 @@ void exportGraph(const Graph& graph, const std::string& path) {
   } catch (const std::runtime_error&) {
     throw io_error(path + ": cannot be opened for writing");
   }
-  // Writers name no file in their errors: they only see a stream.
+  // Writers see only a stream, so their errors name no file.
   try {
-    std::ostream& out = file->stream();
-    if (ext == "json")
-      writeJson(graph, out);
-    else if (ext == "graphml")
-      writeGraphML(graph, out);
-    else if (ext == "gexf")
-      writeGexf(graph, out);
-    else if (ext == "dot")
-      writeDot(graph, out);
-    else if (ext == "svg")
-      writeSvg(graph, out);
-    else if (ext == "png")
-      writePng(graph, out);
-    else
-      writeHtmlMap(graph, out);
+    writeGraph(graph, ext, file->stream());
   } catch (const io_error& e) {
     throw io_error(path + ": " + e.what());
   }

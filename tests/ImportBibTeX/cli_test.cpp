@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "scratchdir.h"
+
 namespace {
 
 using nlohmann::json;
@@ -82,9 +84,8 @@ struct Export {
 };
 
 Export runImport(const std::string& path, const std::string& mode) {
-  const std::string base = testing::TempDir() + "cli_test_" +
-                           testing::UnitTest::GetInstance()->current_test_info()->name();
-  const std::string out = base + ".json", err = base + ".err";
+  static const zbtest::ScratchDir dir;
+  const std::string out = dir / "graph.json", err = dir / "stderr.txt";
   std::remove(out.c_str());
   const std::string command = quoted(ZB_NORVANE_CLI) + " --plugins " + quoted(ZB_PLUGIN_DIR) +
                               " import BibTeX " + quoted("file::filename=" + path) + " " +
@@ -125,7 +126,8 @@ TEST(NorvaneImportBibTeXTest, EachModeInTheJsonExport) {
       EXPECT_EQ(e.value("authors", doe), (Strings{"John Doe", "Richard Roe"}));
       EXPECT_EQ(e.value("viewColor", doe), (std::vector<int>{245, 245, 220, 255}));
       EXPECT_EQ(e.value("title", e.only("tr1")), "Caf\xC3\xA9 cr\xC3\xA8me");
-      EXPECT_EQ(e.value("type", e.only("tr1")), "Memo");
+      EXPECT_EQ(e.value("type", e.only("tr1")), "techreport");
+      EXPECT_EQ(e.value("type (field)", e.only("tr1")), "Memo");
       EXPECT_EQ(e.value("volume", e.only("Doe2014")), 0);
       EXPECT_EQ(e.value("year", e.only("nodate")), 0);
     }
@@ -166,12 +168,13 @@ TEST(NorvaneImportBibTeXTest, LaboratoryNotesInTheJsonExport) {
 
 TEST(NorvaneImportBibTeXTest, FailuresOnTheErrorStream) {
   const Export names = runImport(fixture("invalid/bad-names.bib"), "Publications");
-  // Reported, yet the graph read until then is written.
+  // Reported, yet the graph is written.
   EXPECT_EQ(names.status, 3);
-  EXPECT_NE(names.errors.find("BibTeX file parsing error: more than 2 comas in name\n"),
+  EXPECT_NE(names.errors.find("BibTeX file parsing error: " + fixture("invalid/bad-names.bib") +
+                              ":9: more than 2 comas in name\n"),
             std::string::npos)
       << names.errors;
-  EXPECT_EQ(names.graph["nodes"].size(), 2u);
+  EXPECT_EQ(names.graph["nodes"].size(), 3u);
 
   const Export parse = runImport(fixture("invalid/error-at-end.bib"), "Publications");
   EXPECT_EQ(parse.status, 3);

@@ -9,9 +9,9 @@
 #include <set>
 #include <sstream>
 
-#include "../testutil.h"
 #include "norvane/graph/graph.h"
 #include "norvane/io/export.h"
+#include "testutil.h"
 
 namespace nrv {
 namespace {
