@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "norvane/graph/graph.h"
+#include "norvane/graph/valuetext.h"
 #include "norvane/io/drawing.h"
 #include "norvane/io/export.h"
 #include "norvane/io/utf8.h"
@@ -39,11 +40,10 @@ const P* property(const Graph& g, const char* name) {
   return dynamic_cast<const P*>(g.getProperty(name));
 }
 
-std::string number(double v) {
-  if (!std::isfinite(v)) return "0";
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.7g", v);
-  return buf;
+// JSON numbers with a point whatever the locale; JSON has no infinity.
+template <class T>
+std::string number(T v) {
+  return std::isfinite(v) ? realText(v) : "0";
 }
 
 // Writes a JSON array of `count` values, each produced by `item(k)`.
