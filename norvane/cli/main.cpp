@@ -80,11 +80,12 @@ int run(int argc, char** argv) {
   std::string importName, out, format;
   std::vector<std::string> assignments;
   const char* outputHelp =
-      "Output file (.json .graphml .gexf .dot .svg .png .net), or - for standard "
+      "Output file (.json .graphml .gexf .dot .svg .png .html .net), or - for standard "
       "output";
   const char* formatHelp =
-      "Format of standard output (json graphml gexf dot svg net; default json), or vosviewer: "
-      "the map file at -o and the network file beside it, \"_network\" added to its name";
+      "Format of standard output (json graphml gexf dot svg png html net; default json), or "
+      "vosviewer: the map file at -o and the network file beside it, \"_network\" added to its "
+      "name";
   CLI::App* import = app.add_subcommand("import", "Import a new graph with a plug-in");
   import->add_option("name", importName, "Import plug-in name")->required();
   import->add_option("parameters", assignments, "PARAMETER=VALUE settings");
