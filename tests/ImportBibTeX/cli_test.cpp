@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <pugixml.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,19 +82,29 @@ struct Export {
   }
 };
 
-Export runImport(const std::string& path, const std::string& mode) {
+// Imports `path` in `mode` and writes the graph to a scratch file named after the test, ending
+// in `extension`; returns the exit status, with the file's path and standard error.
+int importTo(const std::string& path, const std::string& mode, const std::string& extension,
+             std::string& out, std::string& errors) {
   const std::string base = testing::TempDir() + "cli_test_" +
                            testing::UnitTest::GetInstance()->current_test_info()->name();
-  const std::string out = base + ".json", err = base + ".err";
-  std::remove(out.c_str());
+  out = base + extension;
+  const std::string& target = out;
+  const std::string err = base + ".err";
+  std::remove(target.c_str());
   const std::string command = quoted(ZB_NORVANE_CLI) + " --plugins " + quoted(ZB_PLUGIN_DIR) +
                               " import BibTeX " + quoted("file::filename=" + path) + " " +
-                              quoted("Nodes to import=" + mode) + " -o " + quoted(out) +
+                              quoted("Nodes to import=" + mode) + " -o " + quoted(target) +
                               " >/dev/null 2>" + quoted(err);
-  Export result;
   const int raw = std::system(command.c_str());
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  result.errors = slurp(err);
+  errors = slurp(err);
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+Export runImport(const std::string& path, const std::string& mode) {
+  Export result;
+  std::string out;
+  result.status = importTo(path, mode, ".json", out, result.errors);
   const std::string text = slurp(out);
   if (!text.empty()) result.graph = json::parse(text);
   return result;
@@ -105,7 +116,7 @@ TEST(NorvaneImportBibTeXTest, EachModeInTheJsonExport) {
     unsigned nodes, edges;
   };
   const Case cases[] = {
-      {"Authors", 9, 13}, {"Authors & Publications", 15, 14}, {"Publications", 6, 0}};
+      {"Authors", 8, 13}, {"Authors & Publications", 14, 14}, {"Publications", 6, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     const Export e = runImport(fixture("valid/basic.bib"), c.mode);
@@ -162,6 +173,26 @@ TEST(NorvaneImportBibTeXTest, LaboratoryNotesInTheJsonExport) {
   EXPECT_EQ(e.value("Kevra team", e.only("Cy Gamma")), "TeamB");
   EXPECT_EQ(e.value("viewColor", e.only("Cy Gamma")), (std::vector<int>{127, 255, 212, 255}));
   EXPECT_EQ(e.value("from Kevra", e.only("Ben Beta")), false);
+}
+
+// The labels of the bundled example's picture are names as people write them, each person once.
+TEST(NorvaneImportBibTeXTest, ExamplePictureShowsReadableNames) {
+  std::string svg, errors;
+  ASSERT_EQ(importTo(std::string(ZB_EXAMPLES_DIR) + "/example.bib", "Authors & Publications",
+                     ".svg", svg, errors),
+            0)
+      << errors;
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file(svg.c_str()));
+  Strings labels;
+  for (const pugi::xpath_node& text : doc.select_nodes("//text")) {
+    const std::string label = text.node().text().get();
+    EXPECT_EQ(label.find_first_of("\\{}"), std::string::npos) << label;
+    labels.push_back(label);
+  }
+  EXPECT_EQ(std::count(labels.begin(), labels.end(), "\xC3\x89va Nord"), 1);
+  EXPECT_EQ(std::count(labels.begin(), labels.end(), "Jean Dupr\xC3\xA9"), 1);
+  EXPECT_EQ(std::count(labels.begin(), labels.end(), "velt2014"), 1);
 }
 
 TEST(NorvaneImportBibTeXTest, FailuresOnTheErrorStream) {
