@@ -2,6 +2,9 @@
 // last names.
 #include "authoridentity.h"
 
+#include <algorithm>
+
+#include "bytetext/utf8.h"
 #include "forceutf8.h"
 #include "zelbibtex/readabletext.h"
 
@@ -16,29 +19,6 @@ std::string join(const std::vector<std::string>& words, const char* sep) {
     out += words[k];
   }
   return out;
-}
-
-bool isContinuation(const std::string& s, std::size_t i) {
-  if (i >= s.size()) return false;
-  const auto c = static_cast<unsigned char>(s[i]);
-  return c >= 0x80 && c <= 0xBF;
-}
-
-// Length of the valid UTF-8 sequence of two to four bytes at the start of `s`, else 1.
-std::size_t leadingSequenceLength(const std::string& s) {
-  const auto b = static_cast<unsigned char>(s[0]);
-  std::size_t n = 1;
-  if (b >= 0xC2 && b <= 0xDF) {
-    n = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    n = 3;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    n = 4;
-  }
-  for (std::size_t i = 1; i < n; ++i) {
-    if (!isContinuation(s, i)) return 1;
-  }
-  return n;
 }
 
 char plainVowel(unsigned char second) {
@@ -83,7 +63,8 @@ std::string displayName(const std::vector<std::string>& firstNames,
 
 std::string initial(const std::string& name) {
   if (name.empty()) return ".";
-  return name.substr(0, leadingSequenceLength(name)) + ".";
+  // A lead byte without its continuation bytes is kept alone.
+  return name.substr(0, std::max<std::size_t>(1, bytetext::laxSequenceLength(name, 0))) + ".";
 }
 
 std::string identityKey(const std::vector<std::string>& firstNames,

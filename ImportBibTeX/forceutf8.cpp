@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "bytetext/utf8.h"
+
 namespace {
 
 // For each source byte, the second byte of its UTF-8 form after C3, or 0 for none. The file's code
@@ -33,12 +35,6 @@ constexpr std::array<unsigned char, 256> makeTable() {
 
 constexpr std::array<unsigned char, 256> kTable = makeTable();
 
-bool isContinuation(const std::string& s, std::size_t i) {
-  if (i >= s.size()) return false;
-  const auto c = static_cast<unsigned char>(s[i]);
-  return c >= 0x80 && c <= 0xBF;
-}
-
 }  // namespace
 
 std::string& forceUtf8String(std::string& str) {
@@ -50,13 +46,9 @@ std::string& forceUtf8String(std::string& str) {
   std::string out;
   while (i < str.size()) {
     const auto b = static_cast<unsigned char>(str[i]);
-    if (b >= 0xC2 && b <= 0xDF && isContinuation(str, i + 1)) {
-      i += 2;
-    } else if (b >= 0xE0 && b <= 0xEF && isContinuation(str, i + 1) && isContinuation(str, i + 2)) {
-      i += 3;
-    } else if (b >= 0xF0 && b <= 0xF4 && isContinuation(str, i + 1) && isContinuation(str, i + 2) &&
-               isContinuation(str, i + 3)) {
-      i += 4;
+    const std::size_t n = bytetext::laxSequenceLength(str, i);
+    if (n > 1) {
+      i += n;
     } else if (b == 0xC3) {
       // Taken as the start of a letter already in UTF-8, whatever follows.
       i += 2;

@@ -35,6 +35,10 @@ const char kLayoutAlgorithm[] = "FM^3 (OGDF)";
 
 enum Mode { Authors = 0, AuthorsAndPublications = 1, Publications = 2 };
 
+// Co-author edges grow with the square of an entry's authors; a list longer than this is a
+// broken or hostile file, not a paper.
+constexpr std::size_t kMaxCoAuthors = 1000;
+
 std::string paramHelp(const std::string& rows, const std::string& sentence) {
   return "<!DOCTYPE html><html><head><style type=\"text/css\">.body { font-family: \"Segoe UI\", "
          "Candara, \"Bitstream Vera Sans\", \"DejaVu Sans\", \"Bitstream Vera Sans\", "
@@ -62,6 +66,29 @@ void defineMonthMacros(zelbib::File& file) {
   }
 }
 
+// The property a field is stored under: a field named like one of the import's own properties
+// goes beside it, so that "key" keeps the citation key and "type" the entry type.
+std::string fieldProperty(const std::string& field) {
+  static const char* const kOwn[] = {"key", "type", "name", "authors"};
+  for (const char* own : kOwn) {
+    if (field == own) return field + " (field)";
+  }
+  return field;
+}
+
+// "and others" is BibTeX's "et al.", not a person.
+bool isOthers(const zelbib::Author& a) {
+  return a.first().empty() && a.von().empty() && a.jr().empty() && a.last().size() == 1 &&
+         a.last().front() == "others";
+}
+
+// The line that reports `e`: its place first, when it is not already in the message.
+std::string located(const zelbib::parsing_error& e) {
+  if (e.isInline()) return e.what();
+  return e.fileName() + ":" + std::to_string(e.line()) + ":" + std::to_string(e.column()) + ": " +
+         e.what();
+}
+
 // Tested without opening: opening a FIFO waits for a writer, and a probe that opened and closed
 // it would cut off the writer the reader is about to meet.
 bool canOpenForReading(const std::string& path) {
@@ -73,13 +100,17 @@ bool canOpenForReading(const std::string& path) {
 // One run of importGraph: the property handles and the maps shared by all entries.
 class Importer {
  public:
-  Importer(nrv::Graph& graph, int mode) : graph_(graph), mode_(mode) {}
+  Importer(nrv::Graph& graph, int mode, const std::string& fileName)
+      : graph_(graph), mode_(mode), fileName_(fileName) {}
 
   // A name of the graph that already holds a property of another kind, or "" when none does.
   std::string clashingProperty() const;
   void fetchProperties();
-  // Walks the entries; on a parsing_error the nodes no entry has taken are deleted first.
+  // Walks the entries; an entry whose author list fails loses its authors only.
   void importEntries(const zelbib::File::Entries& entries);
+  // One line per author list that failed, in walk order.
+  const std::vector<std::string>& walkErrors() const { return walkErrors_; }
+  std::size_t duplicates() const { return duplicates_; }
   void dropUnusedKevraProperties();
   bool layOut(nrv::PluginProgress* progress);
 
@@ -97,6 +128,9 @@ class Importer {
 
   nrv::Graph& graph_;
   int mode_;
+  std::string fileName_;
+  std::vector<std::string> walkErrors_;
+  std::size_t duplicates_ = 0;
 
   nrv::StringProperty* key_ = nullptr;
   nrv::StringProperty* type_ = nullptr;
@@ -182,17 +216,15 @@ void Importer::importEntries(const zelbib::File::Entries& entries) {
     graph_.addNodes(static_cast<unsigned>(entries.size()), publis_);
   }
   std::size_t taken = 0;
-  try {
-    for (const zelbib::FileEntry& entry : entries) {
-      // A repeated key skips the entry and leaves its node to the next one.
-      if (!publisMap_.insert(entry.key()).second) continue;
-      const nrv::node publi = withPublications() ? publis_[taken] : nrv::node();
-      ++taken;
-      importEntry(entry, publi);
+  for (const zelbib::FileEntry& entry : entries) {
+    // A repeated key skips the entry and leaves its node to the next one.
+    if (!publisMap_.insert(entry.key()).second) {
+      ++duplicates_;
+      continue;
     }
-  } catch (const zelbib::parsing_error&) {
-    deleteSpareNodes(taken);
-    throw;
+    const nrv::node publi = withPublications() ? publis_[taken] : nrv::node();
+    ++taken;
+    importEntry(entry, publi);
   }
   deleteSpareNodes(taken);
 }
@@ -229,10 +261,11 @@ void Importer::storeField(const zelbib::FileEntry& entry, const std::string& nam
   auto it = cache.find(name);
   if (it == cache.end()) {
     nrv::PropertyInterface* p = nullptr;
+    const std::string property = fieldProperty(name);
     if (number) {
-      p = graph_.getProperty<nrv::IntegerProperty>(name);
+      p = graph_.getProperty<nrv::IntegerProperty>(property);
     } else {
-      p = graph_.getProperty<nrv::StringProperty>(name);
+      p = graph_.getProperty<nrv::StringProperty>(property);
     }
     it = cache.emplace(name, p).first;
   }
@@ -247,7 +280,14 @@ void Importer::importAuthors(const zelbib::FileEntry& entry, nrv::node publi, in
   if (withPublications() && note.hasTeamsPart()) kevraTeams_->setNodeValue(publi, note.teams());
 
   zelbib::AuthorList authors;
-  authors.readFrom(entry.field("author").value().c_str());
+  try {
+    authors.readFrom(entry.field("author").value().c_str());
+  } catch (const zelbib::parsing_error& e) {
+    // BibTeX, too, gives up on the names of this entry only.
+    walkErrors_.push_back(fileName_ + ":" + std::to_string(entry.field("author")->line()) + ": " +
+                          e.what());
+    return;
+  }
 
   std::vector<std::string> authPropValue;
   std::vector<nrv::node> authorNodes;
@@ -259,7 +299,7 @@ void Importer::importAuthors(const zelbib::FileEntry& entry, nrv::node publi, in
     readableWords_.read(a.last(), lastNames);
     const std::string aName = importbibtex::displayName(firstNames, lastNames);
     authPropValue.push_back(aName);
-    if (!withAuthors() || aName == "al. et") continue;
+    if (!withAuthors() || aName == "al. et" || isOthers(a)) continue;
 
     const nrv::node author =
         authorNode(importbibtex::identityKey(firstNames, lastNames, member), aName, member, note);
@@ -275,7 +315,11 @@ void Importer::importAuthors(const zelbib::FileEntry& entry, nrv::node publi, in
     authors_->setNodeValue(publi, authPropValue);
     kevraAuthors_->setNodeValue(publi, note.indices());
   }
-  if (mode_ == Authors) {
+  if (mode_ == Authors && authorNodes.size() > kMaxCoAuthors) {
+    nrv::error() << "Entry " << entry.key() << " has " << authorNodes.size()
+                 << " authors: no co-author edges made (more than " << kMaxCoAuthors << ")."
+                 << std::endl;
+  } else if (mode_ == Authors) {
     for (std::size_t a = 0; a < authorNodes.size(); ++a) {
       for (std::size_t b = a + 1; b < authorNodes.size(); ++b) {
         const nrv::edge e = graph_.addEdge(authorNodes[a], authorNodes[b]);
@@ -318,7 +362,11 @@ bool Importer::layOut(nrv::PluginProgress* progress) {
   if (!withAuthors()) return true;
   auto* layout = graph_.getProperty<nrv::LayoutProperty>("viewLayout");
   std::string errorMessage;
-  return graph_.applyPropertyAlgorithm(kLayoutAlgorithm, layout, errorMessage, progress, nullptr);
+  if (graph_.applyPropertyAlgorithm(kLayoutAlgorithm, layout, errorMessage, progress, nullptr))
+    return true;
+  // Without it a refused or cancelled layout reaches the user as a bare failure.
+  if (progress != nullptr && progress->getError().empty()) progress->setError(errorMessage);
+  return false;
 }
 
 }  // namespace
@@ -363,7 +411,7 @@ bool ImportBibTeX::importGraph() {
   // The reader takes a file it cannot open for an empty one; that must not look like success.
   if (!canOpenForReading(filename)) return refuse("Cannot open file: " + filename);
 
-  Importer importer(*graph, toImport);
+  Importer importer(*graph, toImport, filename);
   const std::string clash = importer.clashingProperty();
   if (!clash.empty()) {
     return refuse("Property \"" + clash + "\" already exists with another kind.");
@@ -371,24 +419,26 @@ bool ImportBibTeX::importGraph() {
   importer.fetchProperties();
 
   std::vector<std::string> errors;
+  std::size_t entries = 0;
   {
     // Scoped so that the file's memory is given back before the layout takes its own.
     zelbib::File bibFile;
     defineMonthMacros(bibFile);
-    try {
-      bibFile.readFromFile(filename, 0);
-    } catch (const zelbib::parsing_error& e) {
-      // What was read before the failure is imported all the same.
-      errors.push_back(e.what());
+    // An error costs the entry it arose in; everything else is imported.
+    for (const zelbib::parsing_error& e : bibFile.readFromFileRecovering(filename, 0)) {
+      errors.push_back(located(e));
     }
-    try {
-      importer.importEntries(bibFile.entries());
-    } catch (const zelbib::parsing_error& e) {
-      errors.push_back(e.what());
-    }
+    importer.importEntries(bibFile.entries());
+    entries = bibFile.entries().size();
   }
+  errors.insert(errors.end(), importer.walkErrors().begin(), importer.walkErrors().end());
   for (const std::string& message : errors) {
     nrv::error() << "BibTeX file parsing error: " << message << std::endl;
+  }
+  if (dataSet != nullptr) {
+    dataSet->set(nrv::ImportReport::entries, static_cast<unsigned>(entries));
+    dataSet->set(nrv::ImportReport::duplicates, static_cast<unsigned>(importer.duplicates()));
+    dataSet->set(nrv::ImportReport::errors, static_cast<unsigned>(errors.size()));
   }
 
   importer.dropUnusedKevraProperties();

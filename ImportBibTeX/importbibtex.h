@@ -32,7 +32,9 @@ class ImportBibTeX : public nrv::ImportModule {
   ///
   /// Refuses, with the reason on the progress object and the graph untouched, an empty path,
   /// a path that cannot be opened and properties of the graph that exist with another kind.
-  /// A parse error is written to nrv::error(); what was read until then is imported. Returns
+  /// Each parse error costs the entry it arose in (an author list that fails, that entry's
+  /// authors) and is written to nrv::error() with its place, after the walk; the rest is
+  /// imported. Leaves the counts of nrv::ImportReport in the data set. Returns
   /// true in the "Publications" mode, else the layout's result.
   bool importGraph() override;
 };

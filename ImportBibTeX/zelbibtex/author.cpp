@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "valueparser.hpp"
 #include "zelbibtex/authorwords.h"
 #include "zelbibtex/base.h"
 #include "zelbibtex/value.h"
@@ -361,7 +360,7 @@ class NameScanner {
       raw += "{}";
       return true;
     }
-    if (depth_ >= valueparser::maxDepth) return false;
+    if (depth_ >= kMaxBraceDepth) return false;
     ++p_;
     ++depth_;
     raw += '{';

@@ -3,6 +3,10 @@
 
 namespace zelbib {
 
+std::string braceDepthMessage() {
+  return "braces nested too deeply (more than " + std::to_string(kMaxBraceDepth) + " levels)";
+}
+
 parsing_error::parsing_error(const std::string& what)
     : std::runtime_error(what), inline_(true), l_(0), c_(0) {}
 

@@ -1,11 +1,20 @@
-// The exception through which the bibliography library reports input it cannot read.
+// The exception through which the bibliography library reports input it cannot read, and the
+// limits it refuses input beyond.
 #ifndef ZELBIBTEX_BASE_H
 #define ZELBIBTEX_BASE_H
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
 namespace zelbib {
+
+/// Braces nested deeper than this are refused, in a file as in a field text: the reader's
+/// rules recurse per level, and so do the copies, renderings and destructors of field texts.
+constexpr std::size_t kMaxBraceDepth = 1000;
+
+/// The message of that refusal.
+std::string braceDepthMessage();
 
 /// A failure to read a bibliography, a field text or a name list.
 ///

@@ -165,10 +165,9 @@ void bibcommandlexer::endCommand() {
 }
 
 void bibcommandlexer::enterBrace() {
-  if (++braceDepth_ > kMaxBraceDepth)
-    throw zelbib::parsing_error(getFilename(),
-                                "braces nested too deeply (more than 1000 levels)",
-                                getLine(), getColumn());
+  if (++braceDepth_ > zelbib::kMaxBraceDepth)
+    throw zelbib::parsing_error(getFilename(), zelbib::braceDepthMessage(), getLine(),
+                                getColumn());
 }
 
 bool bibcommandlexer::continueKey() {
@@ -219,9 +218,6 @@ public:
   void setBraceStartsValue(bool b) { braceStartsValue_ = b; }
 
 private:
-  // Deeper brace nesting inside a value is refused: the value rules recurse per level.
-  static const int kMaxBraceDepth = 1000;
-
   // What ends a run of plain characters in each kind of value text.
   static const zelbib::ByteClass kBracedPlain;
   static const zelbib::ByteClass kQuotedPlain;
@@ -236,7 +232,7 @@ private:
 
   ParsedBibFile* pbf_ = nullptr;
   bool braceStartsValue_ = false;
-  int braceDepth_ = 0;
+  std::size_t braceDepth_ = 0;
 }
 
 POUND : '#' { skipBlanks(); } ;

@@ -49,6 +49,7 @@ bibcommand
       bibcommandparser command(getInputState());
       command.setParsedBibFile(pbf_);
       command.parse();
+      pbf_->commandEnds();
     }
   ;
 
@@ -96,6 +97,7 @@ ARROBAS_OR_COMMENT
       {
         // The command lexer reads the command from its '@'.
         rewind(m);
+        pbf_->commandStarts(inputOffset());
         $setType(ARROBAS);
       }
     )

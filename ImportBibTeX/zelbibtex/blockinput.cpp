@@ -8,6 +8,8 @@ namespace zelbib {
 bool BlockInputBuffer::refill(size_t ahead) {
   if (eof_) return false;
   size_t keep = nMarkers > 0 && markFloor_ < pos_ ? markFloor_ : pos_;
+  if (held_ && holdFloor_ - base_ < keep) keep = static_cast<size_t>(holdFloor_ - base_);
+  if (countLineFeeds_) countUpTo(base_ + keep);
   size_t kept = end_ - keep;
   if (keep > 0) {
     std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(keep),
@@ -26,6 +28,18 @@ bool BlockInputBuffer::refill(size_t ahead) {
     if (got == 0) eof_ = true;
   }
   return pos_ + ahead < end_;
+}
+
+void BlockInputBuffer::countUpTo(uint64_t at) {
+  if (at <= lineFeedsTo_) return;
+  const unsigned char* p = buffer_.data() + (lineFeedsTo_ - base_);
+  lineFeeds_ += static_cast<uint64_t>(std::count(p, p + (at - lineFeedsTo_), '\n'));
+  lineFeedsTo_ = at;
+}
+
+uint64_t BlockInputBuffer::lineFeedsBefore(uint64_t at) {
+  countUpTo(at);
+  return lineFeeds_;
 }
 
 }  // namespace zelbib

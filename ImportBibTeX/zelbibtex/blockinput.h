@@ -41,6 +41,26 @@ class BlockInputBuffer : public antlr::InputBuffer {
   /// Moves past `n` bytes of the last `run`.
   void skip(size_t n) { pos_ += n; }
 
+  /// The stream offset of the next byte.
+  uint64_t offset() const { return base_ + pos_; }
+  /// Keeps the bytes from stream offset `from` (not before the window) in the window until
+  /// `release`, so that `seek` can go back to them.
+  void hold(uint64_t from) {
+    held_ = true;
+    holdFloor_ = from;
+  }
+  void release() { held_ = false; }
+  /// Moves to stream offset `to`, which lies in the window, and drops every mark.
+  void seek(uint64_t to) {
+    pos_ = static_cast<size_t>(to - base_);
+    nMarkers = 0;
+  }
+  /// From now on, counts the line feeds of the bytes it drops, for `lineFeedsBefore`.
+  void countLineFeeds() { countLineFeeds_ = true; }
+  /// The number of line feeds before stream offset `at`, which lies in the window and is not
+  /// before an offset asked for earlier.
+  uint64_t lineFeedsBefore(uint64_t at);
+
   int LA(unsigned int i) override { return peek(i); }
   void consume() override { advance(); }
   unsigned int mark() override {
@@ -67,6 +87,8 @@ class BlockInputBuffer : public antlr::InputBuffer {
   // Makes the byte `ahead` places after the next one available, dropping what lies before the
   // window; false at the end of the stream. Out of line, so that `peek` stays small.
   bool refill(size_t ahead);
+  // Adds the line feeds from lineFeedsTo_ up to stream offset `at` to lineFeeds_.
+  void countUpTo(uint64_t at);
 
   std::istream& in_;
   std::vector<unsigned char> buffer_;
@@ -75,6 +97,11 @@ class BlockInputBuffer : public antlr::InputBuffer {
   size_t end_ = 0;        // end of the bytes read
   size_t markFloor_ = 0;  // position of the oldest active mark
   bool eof_ = false;
+  bool held_ = false;
+  uint64_t holdFloor_ = 0;  // stream offset kept while held_
+  bool countLineFeeds_ = false;
+  uint64_t lineFeeds_ = 0;    // line feeds before lineFeedsTo_
+  uint64_t lineFeedsTo_ = 0;  // stream offset
 };
 
 }  // namespace zelbib

@@ -2,19 +2,18 @@
 #include "zelbibtex/fastscanner.h"
 
 #include <antlr/TokenRefCount.hpp>
-#include <type_traits>
 
 namespace zelbib {
 
 namespace {
 
-// The number of references to the token `t` holds: the runtime keeps the count beside the
-// pointer it shares, behind the reference's only member.
+// The number of references to the token `t` holds. The runtime hands out a token's shared count
+// only with one more reference taken, which is given back at once; `t` keeps it above zero.
 unsigned int useCount(const antlr::RefToken& t) {
-  static_assert(std::is_standard_layout<antlr::RefToken>::value &&
-                    sizeof(antlr::RefToken) == sizeof(antlr::TokenRef*),
-                "a token reference is one pointer to its shared count");
-  return (*reinterpret_cast<antlr::TokenRef* const*>(&t))->count;
+  antlr::TokenRef* ref = antlr::TokenRef::getRef(t.get());
+  const unsigned int count = ref->count - 1;
+  ref->decrement();
+  return count;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <antlr/CharScanner.hpp>
 #include <antlr/CommonToken.hpp>
 #include <antlr/MismatchedCharException.hpp>
+#include <cstdint>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -220,6 +221,9 @@ class FastScanner : public antlr::CharScanner {
       return;
     }
   }
+
+  /// The stream offset of the next character; 0 on an input other than a `BlockInputBuffer`.
+  uint64_t inputOffset() const { return input_ ? input_->offset() : 0; }
 
   /// True when the next characters (folded as `LA` folds them) read `s`; consumes nothing.
   ///

@@ -104,15 +104,37 @@ std::string File::stringText(const std::string& s, bool nothrow) const {
   return text;
 }
 
-void File::readFromFile(const std::string& fileName, int o) {
+namespace {
+
+// Runs `read`, turning every failure into a parsing_error.
+template <class Read>
+void translatingErrors(const std::string& fileName, Read&& read) {
   try {
-    antlr::TokenStreamSelector selector;
-    ParsedBibFile context(this, &selector, static_cast<Compliance>(o & 3));
-    std::unique_ptr<std::streambuf> buffer = openForReading(fileName);
-    std::istream in(buffer.get());
-    BlockInputBuffer input(in);
+    read();
+  } catch (const antlr::RecognitionException& e) {
+    throw parsing_error(fileName, e.getMessage(), static_cast<unsigned int>(e.getLine()),
+                        static_cast<unsigned int>(e.getColumn()));
+  } catch (const antlr::TokenStreamException& e) {
+    throw parsing_error(e.toString());
+  } catch (const parsing_error&) {
+    throw;
+  } catch (...) {
+    throw parsing_error("Unknown exception in readFromFile");
+  }
+}
+
+// One read of `input` into `file`, from where the input stands, which is at `line` and column 1,
+// to the end. On a failure `failedAt` (when given) receives the offset reading on starts from:
+// the '@' of the command being read, else the byte the failure arose at.
+void readPass(File& file, const std::string& fileName, int o, BlockInputBuffer& input, int line,
+              uint64_t* failedAt) {
+  antlr::TokenStreamSelector selector;
+  ParsedBibFile context(&file, &selector, static_cast<Compliance>(o & 3));
+  if (failedAt != nullptr) context.keepCommandsIn(&input);
+  try {
     bibfilelexer fileLexer(input);
     fileLexer.setFilename(fileName);
+    fileLexer.setLine(line);
     bibcommandlexer commandLexer(fileLexer.getInputState());
     selector.addInputStream(&fileLexer, "file");
     selector.addInputStream(&commandLexer, "cmnd");
@@ -124,16 +146,76 @@ void File::readFromFile(const std::string& fileName, int o) {
     commandLexer.setParsedBibFile(&context);
     parser.setParsedBibFile(&context);
     parser.parse();
-  } catch (const antlr::RecognitionException& e) {
-    throw parsing_error(fileName, e.getMessage(), static_cast<unsigned int>(e.getLine()),
-                        static_cast<unsigned int>(e.getColumn()));
-  } catch (const antlr::TokenStreamException& e) {
-    throw parsing_error(e.toString());
-  } catch (const parsing_error&) {
-    throw;
   } catch (...) {
-    throw parsing_error("Unknown exception in readFromFile");
+    if (failedAt != nullptr)
+      *failedAt = context.inCommand() ? context.commandStart() : input.offset();
+    throw;
   }
+}
+
+// Moves `input` from `failedAt` to the first '@' after it that is the first byte of its line
+// other than blanks and tabs; false when there is none.
+bool toNextCommandLine(BlockInputBuffer& input, uint64_t failedAt) {
+  input.release();
+  input.seek(failedAt);
+  bool lineStart = input.peek(1) == '\n';
+  input.advance();
+  for (;;) {
+    size_t length;
+    const unsigned char* p = input.run(length);
+    if (length == 0) return false;
+    for (size_t i = 0; i < length; ++i) {
+      const unsigned char c = p[i];
+      if (c == '@' && lineStart) {
+        input.skip(i);
+        return true;
+      }
+      if (c == '\n')
+        lineStart = true;
+      else if (c != ' ' && c != '\t')
+        lineStart = false;
+    }
+    input.skip(length);
+  }
+}
+
+}  // namespace
+
+void File::readFromFile(const std::string& fileName, int o) {
+  translatingErrors(fileName, [&] {
+    std::unique_ptr<std::streambuf> buffer = openForReading(fileName);
+    std::istream in(buffer.get());
+    BlockInputBuffer input(in);
+    readPass(*this, fileName, o, input, 1, nullptr);
+  });
+}
+
+std::vector<parsing_error> File::readFromFileRecovering(const std::string& fileName, int o) {
+  std::vector<parsing_error> errors;
+  try {
+    translatingErrors(fileName, [&] {
+      std::unique_ptr<std::streambuf> buffer = openForReading(fileName);
+      std::istream in(buffer.get());
+      BlockInputBuffer input(in);
+      input.countLineFeeds();
+      int line = 1;
+      for (;;) {
+        uint64_t failedAt = 0;
+        try {
+          translatingErrors(fileName,
+                            [&] { readPass(*this, fileName, o, input, line, &failedAt); });
+          return;
+        } catch (const parsing_error& e) {
+          errors.push_back(e);
+        }
+        if (!toNextCommandLine(input, failedAt)) return;
+        line = static_cast<int>(1 + input.lineFeedsBefore(input.offset()));
+      }
+    });
+  } catch (const parsing_error& e) {
+    errors.push_back(e);
+  }
+  return errors;
 }
 
 }  // namespace zelbib

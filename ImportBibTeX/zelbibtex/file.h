@@ -61,6 +61,13 @@ class File {
   /// on input it cannot read; what was read before the failure stays in this file.
   void readFromFile(const std::string& fileName, int o);
 
+  /// Reads as `readFromFile` does, but an error does not end the read: it is recorded, and
+  /// reading starts again, as a fresh read, at the first '@' after the failing command's '@'
+  /// (or after the offending byte between commands) that begins its line, blanks and tabs
+  /// aside. The bytes skipped belong to nothing. Returns the errors in the order they arose;
+  /// none when the file was read whole. Every failure is among them: nothing is thrown.
+  std::vector<parsing_error> readFromFileRecovering(const std::string& fileName, int o);
+
   const Entries& entries() const { return entries_; }
   const Strings& strings() const { return strings_; }
   const PreambleComponents& preambleComponents() const { return preambleComponents_; }

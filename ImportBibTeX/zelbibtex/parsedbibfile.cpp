@@ -3,10 +3,23 @@
 
 #include <iostream>
 
+#include "zelbibtex/blockinput.h"
+
 ParsedBibFile::ParsedBibFile(zelbib::File* file, antlr::TokenStreamSelector* s, Compliance quote)
     : file_(file), selector_(s), quoteCompliance_(quote) {}
 
 ParsedBibFile::~ParsedBibFile() = default;
+
+void ParsedBibFile::commandStarts(uint64_t offset) {
+  inCommand_ = true;
+  commandStart_ = offset;
+  if (keepIn_ != nullptr) keepIn_->hold(offset);
+}
+
+void ParsedBibFile::commandEnds() {
+  inCommand_ = false;
+  if (keepIn_ != nullptr) keepIn_->release();
+}
 
 void ParsedBibFile::issueWarning(const std::string& v, const std::string& f, unsigned int l) {
   std::cout << "Warning--" << v << "-- in " << f << ", line " << l << std::endl;

@@ -2,6 +2,7 @@
 #ifndef ZELBIBTEX_PARSEDBIBFILE_H
 #define ZELBIBTEX_PARSEDBIBFILE_H
 
+#include <cstdint>
 #include <string>
 
 namespace antlr {
@@ -9,8 +10,9 @@ class TokenStreamSelector;
 }
 
 namespace zelbib {
+class BlockInputBuffer;
 class File;
-}
+}  // namespace zelbib
 
 /// How an escaped double quote inside a double-quoted value is treated; any value other
 /// than `Strict` and `Warning` means accept.
@@ -34,6 +36,18 @@ class ParsedBibFile {
   void addToCurrentComment(const std::string& c) { comment_ += c; }
   void clearCurrentComment() { comment_.clear(); }
 
+  /// Called by the file-level grammar at the '@' of a command (its stream offset) and when the
+  /// command has been read.
+  void commandStarts(uint64_t offset);
+  void commandEnds();
+  /// True from a command's '@' until it has been read.
+  bool inCommand() const { return inCommand_; }
+  /// The stream offset of the '@' of the command read last.
+  uint64_t commandStart() const { return commandStart_; }
+  /// Makes `input` keep the bytes of each command while it is read, so that a read that goes on
+  /// after an error can look at them again.
+  void keepCommandsIn(zelbib::BlockInputBuffer* input) { keepIn_ = input; }
+
   /// Writes "Warning--<v>-- in <f>, line <l>" as one flushed line on standard output.
   virtual void issueWarning(const std::string& v, const std::string& f, unsigned int l);
 
@@ -42,6 +56,9 @@ class ParsedBibFile {
   antlr::TokenStreamSelector* selector_;
   Compliance quoteCompliance_;
   std::string comment_;
+  zelbib::BlockInputBuffer* keepIn_ = nullptr;
+  bool inCommand_ = false;
+  uint64_t commandStart_ = 0;
 };
 
 #endif

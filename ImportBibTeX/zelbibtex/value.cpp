@@ -362,9 +362,9 @@ void valueparser::setSplitWord(const std::string& s) {
 }
 
 void valueparser::openGroup(zelbib::PseudoLetter* g, const antlr::RefToken& brace) {
-  if (textStack_.size() > maxDepth)
-    throw antlr::RecognitionException("braces nested too deeply (more than 1000 levels)",
-                                      getFilename(), brace->getLine(), brace->getColumn());
+  if (textStack_.size() > zelbib::kMaxBraceDepth)
+    throw antlr::RecognitionException(zelbib::braceDepthMessage(), getFilename(), brace->getLine(),
+                                      brace->getColumn());
   textStack_.push_back(&zelbib::TextAccess::nested(*g));
 }
 

@@ -22,9 +22,6 @@ tokens {
 }
 {
  public:
-  // Deeper groups are refused so that copying, rendering and destroying stay shallow.
-  static constexpr std::size_t maxDepth = 1000;
-
   void setText(zelbib::Text* t);
   void setSplitWord(const std::string& s);
 

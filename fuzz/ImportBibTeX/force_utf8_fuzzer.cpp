@@ -3,6 +3,7 @@
 // out valid, and that a second repair changes nothing.
 #include <string>
 
+#include "bytetext/utf8.h"
 #include "forceutf8.h"
 #include "fuzzcheck.h"
 
@@ -70,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string out = repaired(input);
   ZB_FUZZ_CHECK(out == reference(input), "differs from the in-place repair");
-  if (zbfuzz::isUtf8(input)) ZB_FUZZ_CHECK(out == input, "valid UTF-8 changed");
+  if (bytetext::isLaxUtf8(input)) ZB_FUZZ_CHECK(out == input, "valid UTF-8 changed");
   ZB_FUZZ_CHECK(out.size() >= input.size() && out.size() <= 2 * input.size(), "size");
   ZB_FUZZ_CHECK(repaired(out) == out, "second repair changed the text");
 
@@ -82,6 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (b >= 0x80 && !inTable(b)) c = static_cast<char>(kTable[b % 60]);
   }
   std::string fixed = repaired(covered);
-  ZB_FUZZ_CHECK(zbfuzz::isUtf8(fixed), "covered text not made valid");
+  ZB_FUZZ_CHECK(bytetext::isLaxUtf8(fixed), "covered text not made valid");
   return 0;
 }

@@ -53,24 +53,4 @@ class ScratchFile {
   std::string path_;
 };
 
-/// True when `s` is made of whole UTF-8 sequences of one to four bytes: a lead byte C2-DF, E0-EF
-/// or F0-F4 followed by as many bytes 80-BF as it announces (the repair's own notion of valid).
-inline bool isUtf8(const std::string& s) {
-  size_t i = 0, n = s.size();
-  auto cont = [&](size_t k) { return k < n && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80; };
-  while (i < n) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    size_t len = b < 0x80                 ? 1
-                 : b >= 0xC2 && b <= 0xDF ? 2
-                 : b >= 0xE0 && b <= 0xEF ? 3
-                 : b >= 0xF0 && b <= 0xF4 ? 4
-                                          : 0;
-    if (len == 0) return false;
-    for (size_t k = 1; k < len; ++k)
-      if (!cont(i + k)) return false;
-    i += len;
-  }
-  return true;
-}
-
 }  // namespace zbfuzz

@@ -37,22 +37,10 @@ unsigned TypedProperty<T>::numberOfNonDefaultValuatedEdges() const {
   return count;
 }
 
-template class TypedProperty<std::string>;
-template class TypedProperty<int>;
-template class TypedProperty<double>;
-template class TypedProperty<bool>;
-template class TypedProperty<Color>;
-template class TypedProperty<Coord>;
-template class TypedProperty<std::vector<int>>;
-template class TypedProperty<std::vector<std::string>>;
-
-std::string StringProperty::getTypename() const { return "string"; }
-std::string IntegerProperty::getTypename() const { return "int"; }
-std::string DoubleProperty::getTypename() const { return "double"; }
-std::string BooleanProperty::getTypename() const { return "bool"; }
-std::string ColorProperty::getTypename() const { return "color"; }
-std::string LayoutProperty::getTypename() const { return "layout"; }
-std::string IntegerVectorProperty::getTypename() const { return "int vector"; }
-std::string StringVectorProperty::getTypename() const { return "string vector"; }
+#define NRV_DEFINE_PROPERTY(Name, Type, TypeName) \
+  template class TypedProperty<Type>;             \
+  std::string Name::getTypename() const { return kTypeName; }
+NRV_PROPERTY_KINDS(NRV_DEFINE_PROPERTY)
+#undef NRV_DEFINE_PROPERTY
 
 }  // namespace nrv

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "norvane/graph/color.h"
@@ -25,7 +27,7 @@ class PropertyInterface {
 
   const std::string& getName() const { return name_; }
   Graph* getGraph() const { return graph_; }
-  /// "string", "int", "double", "bool", "color", "layout", "int vector" or "string vector".
+  /// The kind's name in files: "string", "int", ... (see NRV_PROPERTY_KINDS).
   virtual std::string getTypename() const = 0;
 
   /// Converts `text` strictly (see valuetext.h) and stores it; false and nothing stored when
@@ -133,34 +135,89 @@ class TypedProperty : public PropertyInterface {
   ValueStore<T> nodeValues_, edgeValues_;
 };
 
-extern template class TypedProperty<std::string>;
-extern template class TypedProperty<int>;
-extern template class TypedProperty<double>;
-extern template class TypedProperty<bool>;
-extern template class TypedProperty<Color>;
-extern template class TypedProperty<Coord>;
-extern template class TypedProperty<std::vector<int>>;
-extern template class TypedProperty<std::vector<std::string>>;
+// Every kind of property, once: its class, value type and the type name files use. Visitors,
+// readers and writers follow from this list (see PropertyKinds), so a new kind is one line here;
+// the compiler then asks for its text conversions and the formats' value forms.
+#define NRV_PROPERTY_KINDS(X)                              \
+  X(StringProperty, std::string, "string")                 \
+  X(IntegerProperty, int, "int")                           \
+  X(DoubleProperty, double, "double")                      \
+  X(BooleanProperty, bool, "bool")                         \
+  X(ColorProperty, Color, "color")                         \
+  X(LayoutProperty, Coord, "layout")                       \
+  X(IntegerVectorProperty, std::vector<int>, "int vector") \
+  X(StringVectorProperty, std::vector<std::string>, "string vector")
 
-#define NRV_DECLARE_PROPERTY(Name, Type)                                                          \
+// Instantiated once, in the host library, so that properties a plug-in creates use the host's
+// code and outlive the plug-in.
+#define NRV_EXTERN_PROPERTY(Name, Type, TypeName) extern template class TypedProperty<Type>;
+NRV_PROPERTY_KINDS(NRV_EXTERN_PROPERTY)
+#undef NRV_EXTERN_PROPERTY
+
+// StringProperty: text values, stored as the bytes given. IntegerProperty: 32-bit integers.
+// LayoutProperty: node positions (and edge bends, unused here).
+#define NRV_DECLARE_PROPERTY(Name, Type, TypeName)                                                \
   class Name final : public TypedProperty<Type> {                                                 \
    public:                                                                                        \
+    static constexpr const char* kTypeName = TypeName;                                            \
     explicit Name(Graph* graph, std::string name = "") : TypedProperty(graph, std::move(name)) {} \
     std::string getTypename() const override;                                                     \
   };
-
-/// Text values, stored as the bytes given.
-NRV_DECLARE_PROPERTY(StringProperty, std::string)
-/// 32-bit integers.
-NRV_DECLARE_PROPERTY(IntegerProperty, int)
-NRV_DECLARE_PROPERTY(DoubleProperty, double)
-NRV_DECLARE_PROPERTY(BooleanProperty, bool)
-NRV_DECLARE_PROPERTY(ColorProperty, Color)
-/// Node positions (and edge bends, unused here).
-NRV_DECLARE_PROPERTY(LayoutProperty, Coord)
-NRV_DECLARE_PROPERTY(IntegerVectorProperty, std::vector<int>)
-NRV_DECLARE_PROPERTY(StringVectorProperty, std::vector<std::string>)
-
+NRV_PROPERTY_KINDS(NRV_DECLARE_PROPERTY)
 #undef NRV_DECLARE_PROPERTY
+
+template <class... Kinds>
+struct PropertyKindList {};
+
+namespace detail {
+template <class Void, class... Kinds>
+struct DropFirst {
+  using type = PropertyKindList<Kinds...>;
+};
+}  // namespace detail
+
+/// The property classes, in the order of NRV_PROPERTY_KINDS.
+#define NRV_PROPERTY_CLASS(Name, Type, TypeName) , Name
+using PropertyKinds = detail::DropFirst<void NRV_PROPERTY_KINDS(NRV_PROPERTY_CLASS)>::type;
+#undef NRV_PROPERTY_CLASS
+
+/// Calls `f(p)` with `p` cast to its concrete class (a pointer, const when `p` is); returns
+/// false when `p` is null.
+template <class Base, class F, class... Kinds>
+bool visitPropertyKinds(Base* p, F&& f, PropertyKindList<Kinds...>) {
+  bool found = false;
+  auto tryOne = [&](auto* cast) {
+    if (!found && cast != nullptr) {
+      found = true;
+      f(cast);
+    }
+  };
+  (tryOne(dynamic_cast<std::conditional_t<std::is_const_v<Base>, const Kinds, Kinds>*>(p)), ...);
+  return found;
+}
+template <class Base, class F>
+bool visitPropertyKind(Base* p, F&& f) {
+  return visitPropertyKinds(p, std::forward<F>(f), PropertyKinds());
+}
+
+/// Calls `f(static_cast<Kind*>(nullptr))` for the kind whose type name is `typeName`; false
+/// when no kind has that name.
+template <class F, class... Kinds>
+bool withPropertyKindNamedIn(const std::string& typeName, F&& f, PropertyKindList<Kinds...>) {
+  bool found = false;
+  auto tryOne = [&](auto* tag) {
+    using Kind = std::remove_pointer_t<decltype(tag)>;
+    if (!found && typeName == Kind::kTypeName) {
+      found = true;
+      f(tag);
+    }
+  };
+  (tryOne(static_cast<Kinds*>(nullptr)), ...);
+  return found;
+}
+template <class F>
+bool withPropertyKindNamed(const std::string& typeName, F&& f) {
+  return withPropertyKindNamedIn(typeName, std::forward<F>(f), PropertyKinds());
+}
 
 }  // namespace nrv

@@ -8,9 +8,12 @@
 #include "norvane/io/export.h"
 
 namespace nrv {
-namespace {
+const std::vector<std::string>& exportFormats() {
+  static const std::vector<std::string> formats = {"json", "graphml", "gexf", "dot", "svg", "png"};
+  return formats;
+}
 
-std::string extension(const std::string& path) {
+std::string pathFormat(const std::string& path) {
   size_t dot = path.rfind('.');
   size_t slash = path.rfind('/');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
@@ -20,16 +23,33 @@ std::string extension(const std::string& path) {
   return ext;
 }
 
-}  // namespace
-
 bool isExportPath(const std::string& path) {
-  const std::string ext = extension(path);
-  return ext == "json" || ext == "graphml" || ext == "gexf" || ext == "dot" || ext == "svg" ||
-         ext == "png";
+  const std::vector<std::string>& formats = exportFormats();
+  return std::find(formats.begin(), formats.end(), pathFormat(path)) != formats.end();
+}
+
+bool isStreamFormat(const std::string& format) {
+  return format == "json" || format == "graphml" || format == "gexf" || format == "dot" ||
+         format == "svg";
+}
+
+void writeGraph(const Graph& graph, const std::string& format, std::ostream& out) {
+  if (format == "json")
+    writeJson(graph, out);
+  else if (format == "graphml")
+    writeGraphML(graph, out);
+  else if (format == "gexf")
+    writeGexf(graph, out);
+  else if (format == "dot")
+    writeDot(graph, out);
+  else if (format == "svg")
+    writeSvg(graph, out);
+  else
+    throw io_error("\"" + format + "\" cannot be written to a stream");
 }
 
 void exportGraph(const Graph& graph, const std::string& path) {
-  const std::string ext = extension(path);
+  const std::string ext = pathFormat(path);
   if (!isExportPath(path)) throw io_error(path + ": unknown output format \"" + ext + "\"");
   // Written beside the target and renamed over it when complete, so that a failed or killed run
   // never leaves a truncated file in place of the previous one.
@@ -48,17 +68,7 @@ void exportGraph(const Graph& graph, const std::string& path) {
       throw io_error(what.rfind(tmp, 0) == 0 ? path + what.substr(tmp.size()) : what);
     }
   } else {
-    std::ostream& out = file->stream();
-    if (ext == "json")
-      writeJson(graph, out);
-    else if (ext == "graphml")
-      writeGraphML(graph, out);
-    else if (ext == "gexf")
-      writeGexf(graph, out);
-    else if (ext == "dot")
-      writeDot(graph, out);
-    else
-      writeSvg(graph, out);
+    writeGraph(graph, ext, file->stream());
   }
   try {
     file->commit();

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace nrv {
 
@@ -17,16 +18,25 @@ class io_error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-/// Whether `path` ends in an extension exportGraph() knows: .json, .graphml, .gexf, .dot,
-/// .svg or .png (compared without case).
+/// The formats exportGraph() writes, by their file extensions: "json", "graphml", "gexf",
+/// "dot", "svg", "png".
+const std::vector<std::string>& exportFormats();
+/// The extension of `path` in lower case, "" when it has none.
+std::string pathFormat(const std::string& path);
+/// Whether `path` ends in an extension exportGraph() knows (compared without case).
 bool isExportPath(const std::string& path);
+/// Whether writeGraph() can write `format` to a stream of any kind, such as standard output.
+bool isStreamFormat(const std::string& format);
 
 /// Writes `graph` to `path` in the format of its extension; nothing else is written. A picture
-/// of a graph without positions in "viewLayout" is laid out first with "FM^3 (OGDF)" (for the
+/// of a graph without positions in "viewLayout" is laid out first with FM3Layout::kName (for the
 /// picture only; the graph is not changed). The file is written beside `path` under a
 /// temporary name and renamed over it only when complete, so a failure (io_error) or a kill
 /// leaves whatever `path` held before.
 void exportGraph(const Graph& graph, const std::string& path);
+
+/// Writes `graph` to `out` in `format`, one of the stream formats; throws io_error for others.
+void writeGraph(const Graph& graph, const std::string& format, std::ostream& out);
 
 /// The writers behind exportGraph(), one per format.
 void writeJson(const Graph& graph, std::ostream& out);

@@ -12,15 +12,16 @@ namespace {
 
 using namespace io;
 
-const char* gexfType(const PropertyInterface& p) {
-  const std::string t = p.getTypename();
-  if (t == "int") return "integer";
-  if (t == "double") return "double";
-  if (t == "bool") return "boolean";
-  if (t == "int vector") return "listinteger";
-  if (t == "string vector") return "liststring";
+// GEXF's type for a value type; other compound values travel as JSON text.
+template <class T>
+const char* gexfType(const T&) {
   return "string";
 }
+const char* gexfType(int) { return "integer"; }
+const char* gexfType(double) { return "double"; }
+const char* gexfType(bool) { return "boolean"; }
+const char* gexfType(const std::vector<int>&) { return "listinteger"; }
+const char* gexfType(const std::vector<std::string>&) { return "liststring"; }
 
 // GEXF shapes for the host's shape codes.
 const char* gexfShape(int code) {
@@ -87,8 +88,8 @@ void writeGexf(const Graph& g, std::ostream& out) {
       pugi::xml_node a = w.start("attribute");
       a.append_attribute("id") = c.nodeKey.c_str();
       a.append_attribute("title") = io::xmlText(c.p->getName()).c_str();
-      a.append_attribute("type") = gexfType(*c.p);
       io::visitProperty(c.p, [&](const auto& tp) {
+        a.append_attribute("type") = gexfType(tp.getNodeDefaultValue());
         std::string def = xmlValue(side == 0 ? tp.getNodeDefaultValue() : tp.getEdgeDefaultValue());
         if (!def.empty()) a.append_child("default").text() = def.c_str();
       });

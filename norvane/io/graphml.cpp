@@ -12,13 +12,14 @@ namespace {
 
 using namespace io;
 
-const char* graphmlType(const PropertyInterface& p) {
-  const std::string t = p.getTypename();
-  if (t == "int") return "int";
-  if (t == "double") return "double";
-  if (t == "bool") return "boolean";
+// GraphML's type for a value type; compound values travel as JSON text.
+template <class T>
+const char* graphmlType(const T&) {
   return "string";
 }
+const char* graphmlType(int) { return "int"; }
+const char* graphmlType(double) { return "double"; }
+const char* graphmlType(bool) { return "boolean"; }
 
 template <class Element>
 void elementData(const PropertyInterface* p, Element e, bool isNode, pugi::xml_node parent,
@@ -71,8 +72,9 @@ void writeGraphML(const Graph& g, std::ostream& out) {
     }
     Column c{p, "", ""};
     io::visitProperty(p, [&](const auto& tp) {
-      c.nodeKey = key("node", name, graphmlType(*p), xmlValue(tp.getNodeDefaultValue()));
-      c.edgeKey = key("edge", name, graphmlType(*p), xmlValue(tp.getEdgeDefaultValue()));
+      const char* type = graphmlType(tp.getNodeDefaultValue());
+      c.nodeKey = key("node", name, type, xmlValue(tp.getNodeDefaultValue()));
+      c.edgeKey = key("edge", name, type, xmlValue(tp.getEdgeDefaultValue()));
     });
     columns.push_back(c);
   }

@@ -482,42 +482,14 @@ class GraphReader {
     }
   }
 
-  // Calls f with the property cast to its concrete class.
-  template <class F>
-  void withKind(PropertyInterface* p, F f) {
-    if (auto* a = dynamic_cast<StringProperty*>(p)) return f(a);
-    if (auto* b = dynamic_cast<IntegerProperty*>(p)) return f(b);
-    if (auto* c = dynamic_cast<DoubleProperty*>(p)) return f(c);
-    if (auto* d = dynamic_cast<BooleanProperty*>(p)) return f(d);
-    if (auto* e = dynamic_cast<ColorProperty*>(p)) return f(e);
-    if (auto* l = dynamic_cast<LayoutProperty*>(p)) return f(l);
-    if (auto* iv = dynamic_cast<IntegerVectorProperty*>(p)) return f(iv);
-    if (auto* sv = dynamic_cast<StringVectorProperty*>(p)) return f(sv);
-  }
-
   PropertyInterface* create(const std::string& name, const std::string& type,
                             const Value& nodeDefault, const Value& edgeDefault, size_t at) {
     if (g_.existProperty(name)) r_.fail("property \"" + name + "\" is listed twice", at);
     PropertyInterface* p = nullptr;
-    if (type == "string")
-      p = g_.getProperty<StringProperty>(name);
-    else if (type == "int")
-      p = g_.getProperty<IntegerProperty>(name);
-    else if (type == "double")
-      p = g_.getProperty<DoubleProperty>(name);
-    else if (type == "bool")
-      p = g_.getProperty<BooleanProperty>(name);
-    else if (type == "color")
-      p = g_.getProperty<ColorProperty>(name);
-    else if (type == "layout")
-      p = g_.getProperty<LayoutProperty>(name);
-    else if (type == "int vector")
-      p = g_.getProperty<IntegerVectorProperty>(name);
-    else if (type == "string vector")
-      p = g_.getProperty<StringVectorProperty>(name);
-    else
-      r_.fail("property \"" + name + "\" has the unknown type \"" + type + "\"", at);
-    withKind(p, [&](auto* tp) {
+    bool known = withPropertyKindNamed(
+        type, [&](auto* kind) { p = g_.getProperty<std::remove_pointer_t<decltype(kind)>>(name); });
+    if (!known) r_.fail("property \"" + name + "\" has the unknown type \"" + type + "\"", at);
+    visitPropertyKind(p, [&](auto* tp) {
       typename std::remove_pointer_t<decltype(tp)>::value_type v{};
       if (nodeDefault.kind != Value::Null) {
         if (!convert(nodeDefault, v)) r_.fail("property \"" + name + "\": bad \"nodeDefault\"", at);
@@ -541,7 +513,7 @@ class GraphReader {
                  (side == 0 ? g_.isElement(node(static_cast<unsigned>(id)))
                             : g_.isElement(edge(static_cast<unsigned>(id))));
     if (!known) r_.fail(what + "\"" + key + "\" is not " + (side == 0 ? "a node" : "an edge"), at);
-    withKind(p, [&](auto* tp) {
+    visitPropertyKind(p, [&](auto* tp) {
       typename std::remove_pointer_t<decltype(tp)>::value_type v{};
       if (!convert(value, v))
         r_.fail(what + "the value of " + key + " is not of type " + p->getTypename(), at);

@@ -3,15 +3,15 @@
 #include <ostream>
 #include <string>
 
+#include "bytetext/jsonstring.h"
 #include "norvane/graph/graph.h"
 #include "norvane/io/export.h"
-#include "norvane/io/utf8.h"
 #include "norvane/io/visit.h"
 
 namespace nrv {
 namespace {
 
-void put(std::string& out, const std::string& v) { out += io::jsonQuote(v); }
+void put(std::string& out, const std::string& v) { bytetext::appendJsonString(out, v); }
 void put(std::string& out, int v) { out += std::to_string(v); }
 void put(std::string& out, bool v) { out += v ? "true" : "false"; }
 // JSON has no NaN or infinity; such values (never made by text conversion) are written null.

@@ -17,11 +17,10 @@
 #include "norvane/graph/graph.h"
 #include "norvane/io/export.h"
 #include "norvane/io/utf8.h"
+#include "norvane/layout/fm3layout.h"
 
 namespace nrv {
 namespace {
-
-constexpr const char* kLayoutAlgorithm = "FM^3 (OGDF)";
 
 // Everything a picture shows, in pixels, with y pointing down.
 struct Scene {
@@ -53,7 +52,7 @@ void positions(const Graph& g, LayoutProperty& out) {
   }
   std::string error;
   // The property is not one of the graph's, so the graph itself stays as it is.
-  if (const_cast<Graph&>(g).applyPropertyAlgorithm(kLayoutAlgorithm, &out, error)) return;
+  if (const_cast<Graph&>(g).applyPropertyAlgorithm(FM3Layout::kName, &out, error)) return;
   // No layout available: a circle still shows every node and edge.
   const auto& nodes = g.nodes();
   double r = 10.0 * static_cast<double>(nodes.size());

@@ -1,7 +1,7 @@
-// Byte-string escaping for the export formats.
+// Byte-string cleaning for the XML and DOT formats.
 #include "norvane/io/utf8.h"
 
-#include <cstdio>
+#include "bytetext/utf8.h"
 
 namespace nrv {
 namespace io {
@@ -22,75 +22,11 @@ unsigned codePoint(const std::string& s, size_t i, size_t len) {
 
 }  // namespace
 
-size_t utf8SequenceLength(const std::string& s, size_t i) {
-  unsigned char c = byteAt(s, i);
-  if (c < 0x80) return 1;
-  size_t len;
-  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    if (c == 0xE0) lo = 0xA0;  // overlong
-    if (c == 0xED) hi = 0x9F;  // surrogates
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size()) return 0;
-  unsigned char second = byteAt(s, i + 1);
-  if (second < lo || second > hi) return 0;
-  for (size_t k = 2; k < len; ++k)
-    if ((byteAt(s, i + k) & 0xC0) != 0x80) return 0;
-  return len;
-}
-
-std::string jsonQuote(const std::string& s) {
-  std::string out;
-  out.reserve(s.size() + 2);
-  out += '"';
-  char buf[8];
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = byteAt(s, i);
-    size_t len = utf8SequenceLength(s, i);
-    if (len == 0) {
-      std::snprintf(buf, sizeof buf, "\\udc%02x", c);
-      out += buf;
-      ++i;
-      continue;
-    }
-    if (len > 1) {
-      out.append(s, i, len);
-    } else if (c == '"') {
-      out += "\\\"";
-    } else if (c == '\\') {
-      out += "\\\\";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c < 0x20 || c == 0x7F) {
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-    i += len;
-  }
-  out += '"';
-  return out;
-}
-
 std::string xmlText(const std::string& s) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
-    size_t len = utf8SequenceLength(s, i);
+    size_t len = bytetext::sequenceLength(s, i);
     if (len == 0) {
       out += kReplacement;
       ++i;
@@ -111,7 +47,7 @@ std::string xmlText(const std::string& s) {
 std::string dotQuote(const std::string& s) {
   std::string out = "\"";
   for (size_t i = 0; i < s.size();) {
-    size_t len = utf8SequenceLength(s, i);
+    size_t len = bytetext::sequenceLength(s, i);
     unsigned char c = byteAt(s, i);
     if (len == 0) {
       out += kReplacement;

@@ -1,19 +1,11 @@
-// Byte-string helpers for writers: UTF-8 validation and the escaping each format needs.
+// Byte-string escaping for the formats that cannot carry every byte (JSON keeps them all:
+// bytetext/jsonstring.h).
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 namespace nrv {
 namespace io {
-
-/// Length of the well-formed UTF-8 sequence starting at s[i] (1 to 4), or 0 when the byte there
-/// does not start one (stray continuation, overlong form, surrogate, past U+10FFFF, cut short).
-size_t utf8SequenceLength(const std::string& s, size_t i);
-
-/// `s` as a JSON string literal with quotes: valid UTF-8 kept, controls escaped, and each byte
-/// outside valid UTF-8 written as \udcXX so that the exact bytes can be restored.
-std::string jsonQuote(const std::string& s);
 
 /// `s` made fit for XML 1.0 character data and attributes (escaping of markup is left to the
 /// XML writer): invalid UTF-8 bytes, control characters other than tab, line feed and carriage

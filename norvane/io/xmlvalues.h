@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bytetext/jsonstring.h"
 #include "norvane/graph/property.h"
 #include "norvane/io/utf8.h"
 
@@ -20,7 +21,7 @@ inline std::string jsonList(const std::vector<int>& v) {
 }
 inline std::string jsonList(const std::vector<std::string>& v) {
   std::string out = "[";
-  for (size_t k = 0; k < v.size(); ++k) out += (k ? ", " : "") + jsonQuote(v[k]);
+  for (size_t k = 0; k < v.size(); ++k) out += (k ? ", " : "") + bytetext::jsonString(v[k]);
   return out + "]";
 }
 

@@ -1,4 +1,4 @@
-// Registration of "FM^3 (OGDF)" and the translation between the graph store and the FM^3 core.
+// Registration of the FM^3 layout and the translation between the graph store and the FM^3 core.
 #include "norvane/layout/fm3layout.h"
 
 #include <cmath>
@@ -25,7 +25,7 @@ FM3Layout::FM3Layout(const PluginContext* context) : LayoutAlgorithm(context) {
   addInParameter<unsigned>(kSeed, "Seed of the random choices; one seed, one drawing.", "1", false);
 }
 
-std::string FM3Layout::name() const { return "FM^3 (OGDF)"; }
+std::string FM3Layout::name() const { return kName; }
 std::string FM3Layout::author() const { return "Norvane layout team"; }
 std::string FM3Layout::date() const { return "21/12/2026"; }
 std::string FM3Layout::info() const {

@@ -1,4 +1,4 @@
-// The host's layout algorithm "FM^3 (OGDF)": the FM^3 core applied to a graph of the store.
+// The host's layout algorithm: the FM^3 core applied to a graph of the store.
 #pragma once
 
 #include <string>
@@ -21,8 +21,10 @@ namespace nrv {
 /// it was. A graph without nodes is laid out trivially.
 class FM3Layout : public LayoutAlgorithm {
  public:
+  /// The name it is registered under, which plug-ins and the host ask for.
+  static constexpr const char* kName = "FM^3 (OGDF)";
+
   explicit FM3Layout(const PluginContext* context);
-  /// "FM^3 (OGDF)"
   std::string name() const override;
   std::string author() const override;
   std::string date() const override;

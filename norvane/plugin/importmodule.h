@@ -8,6 +8,15 @@
 
 namespace nrv {
 
+/// Names under which an import may leave, in its data set after importGraph(), what it read
+/// (unsigned values), for the host to report: the entries read, those passed over as
+/// duplicates, and the errors it reported.
+struct ImportReport {
+  static constexpr const char* entries = "import::entries";
+  static constexpr const char* duplicates = "import::duplicates";
+  static constexpr const char* errors = "import::errors";
+};
+
 /// An import: the host fills `dataSet` with parameter values, then calls importGraph().
 class ImportModule : public Plugin {
  public:

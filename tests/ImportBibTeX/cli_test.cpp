@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "scratchdir.h"
+
 namespace {
 
 using nlohmann::json;
@@ -82,15 +84,14 @@ struct Export {
   }
 };
 
-// Imports `path` in `mode` and writes the graph to a scratch file named after the test, ending
-// in `extension`; returns the exit status, with the file's path and standard error.
+// Imports `path` in `mode` into a scratch file ending in `extension`; returns the exit status,
+// with the file's path and standard error.
 int importTo(const std::string& path, const std::string& mode, const std::string& extension,
              std::string& out, std::string& errors) {
-  const std::string base = testing::TempDir() + "cli_test_" +
-                           testing::UnitTest::GetInstance()->current_test_info()->name();
-  out = base + extension;
+  static const zbtest::ScratchDir dir;
+  out = dir / ("graph" + extension);
   const std::string& target = out;
-  const std::string err = base + ".err";
+  const std::string err = dir / "stderr.txt";
   std::remove(target.c_str());
   const std::string command = quoted(ZB_NORVANE_CLI) + " --plugins " + quoted(ZB_PLUGIN_DIR) +
                               " import BibTeX " + quoted("file::filename=" + path) + " " +
@@ -136,7 +137,8 @@ TEST(NorvaneImportBibTeXTest, EachModeInTheJsonExport) {
       EXPECT_EQ(e.value("authors", doe), (Strings{"John Doe", "Richard Roe"}));
       EXPECT_EQ(e.value("viewColor", doe), (std::vector<int>{245, 245, 220, 255}));
       EXPECT_EQ(e.value("title", e.only("tr1")), "Caf\xC3\xA9 cr\xC3\xA8me");
-      EXPECT_EQ(e.value("type", e.only("tr1")), "Memo");
+      EXPECT_EQ(e.value("type", e.only("tr1")), "techreport");
+      EXPECT_EQ(e.value("type (field)", e.only("tr1")), "Memo");
       EXPECT_EQ(e.value("volume", e.only("Doe2014")), 0);
       EXPECT_EQ(e.value("year", e.only("nodate")), 0);
     }
@@ -197,12 +199,13 @@ TEST(NorvaneImportBibTeXTest, ExamplePictureShowsReadableNames) {
 
 TEST(NorvaneImportBibTeXTest, FailuresOnTheErrorStream) {
   const Export names = runImport(fixture("invalid/bad-names.bib"), "Publications");
-  // Reported, yet the graph read until then is written.
+  // Reported, yet the graph is written.
   EXPECT_EQ(names.status, 3);
-  EXPECT_NE(names.errors.find("BibTeX file parsing error: more than 2 comas in name\n"),
+  EXPECT_NE(names.errors.find("BibTeX file parsing error: " + fixture("invalid/bad-names.bib") +
+                              ":9: more than 2 comas in name\n"),
             std::string::npos)
       << names.errors;
-  EXPECT_EQ(names.graph["nodes"].size(), 2u);
+  EXPECT_EQ(names.graph["nodes"].size(), 3u);
 
   const Export parse = runImport(fixture("invalid/error-at-end.bib"), "Publications");
   EXPECT_EQ(parse.status, 3);

@@ -29,15 +29,17 @@ std::string fixture(const std::string& relative) {
   return std::string(ZB_TEST_DATA_DIR) + "/ImportBibTeX/" + relative;
 }
 
-void runImportInto(ImportRun& run, const std::string& path, const std::string& mode) {
+void runImportInto(ImportRun& run, const std::string& path, const std::string& mode,
+                   nrv::PluginProgress* progress) {
   loadPluginsOnce();
   nrv::DataSet data;
   data.set("file::filename", path);
   nrv::StringCollection nodes("Authors;Authors & Publications;Publications");
   EXPECT_TRUE(nodes.setCurrent(mode));
   data.set("Nodes to import", nodes);
-  nrv::PluginProgress progress;
-  nrv::AlgorithmContext context(run.graph.get(), &data, &progress);
+  nrv::PluginProgress silent;
+  if (progress == nullptr) progress = &silent;
+  nrv::AlgorithmContext context(run.graph.get(), &data, progress);
   std::unique_ptr<nrv::Plugin> plugin(
       nrv::PluginLister::instance()->getPluginObject("BibTeX", &context));
   auto* module = dynamic_cast<nrv::ImportModule*>(plugin.get());
@@ -50,12 +52,13 @@ void runImportInto(ImportRun& run, const std::string& path, const std::string& m
   run.standardOutput = testing::internal::GetCapturedStdout();
   nrv::setErrorStream(nullptr);
   run.errorStream = errors.str();
-  run.progressError = progress.getError();
+  run.progressError = progress->getError();
 }
 
-ImportRun runImport(const std::string& path, const std::string& mode) {
+ImportRun runImport(const std::string& path, const std::string& mode,
+                    nrv::PluginProgress* progress) {
   ImportRun run;
-  runImportInto(run, path, mode);
+  runImportInto(run, path, mode, progress);
   return run;
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "norvane/graph/graph.h"
+#include "norvane/plugin/progress.h"
 
 namespace importtest {
 
@@ -27,10 +28,13 @@ struct ImportRun {
 /// BibTeX module is not there.
 void loadPluginsOnce();
 
-/// Imports `path` in the mode named `mode` into a new graph, capturing both output streams.
-ImportRun runImport(const std::string& path, const std::string& mode);
+/// Imports `path` in the mode named `mode` into a new graph, capturing both output streams;
+/// `progress` is the import's progress object (none: a silent one of its own).
+ImportRun runImport(const std::string& path, const std::string& mode,
+                    nrv::PluginProgress* progress = nullptr);
 /// The same into `run.graph` as it stands.
-void runImportInto(ImportRun& run, const std::string& path, const std::string& mode);
+void runImportInto(ImportRun& run, const std::string& path, const std::string& mode,
+                   nrv::PluginProgress* progress = nullptr);
 
 std::string fixture(const std::string& relative);
 

@@ -2,14 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "import_test_support.h"
 #include "norvane/plugin/importmodule.h"
 #include "norvane/plugin/pluginlister.h"
+#include "scratchdir.h"
 
 namespace {
 
@@ -139,7 +143,8 @@ void expectPublications(nrv::Graph& g) {
   EXPECT_EQ(nodeValue<V>(g, "authors", book), (Strings{"John Doe", "J. Doe", "John Paul Doe"}));
 
   const node tr = only(g, "tr1");
-  EXPECT_EQ(nodeValue<S>(g, "type", tr), "Memo");
+  EXPECT_EQ(nodeValue<S>(g, "type", tr), "techreport");
+  EXPECT_EQ(nodeValue<S>(g, "type (field)", tr), "Memo");
   EXPECT_EQ(nodeValue<S>(g, "title", tr), "Caf\xC3\xA9 cr\xC3\xA8me");
   EXPECT_EQ(nodeValue<S>(g, "number", tr), "7");
   EXPECT_EQ(nodeValue<V>(g, "authors", tr), (Strings{"Ludo Berkel", "Ludo Berkel", "Orlo"}));
@@ -270,6 +275,27 @@ TEST(ImportBibTeXTest, SpellingsOfOnePersonMeet) {
             (Strings{"Hans M\xC3\xBCller", "Xerox Corporation", "Xerox Corporation"}));
 }
 
+TEST(ImportBibTeXTest, FieldsNamedLikeTheImportsPropertiesGoBesideThem) {
+  using S = nrv::StringProperty;
+  for (const char* mode : {"Authors & Publications", "Publications"}) {
+    SCOPED_TRACE(mode);
+    ImportRun run = runImport(fixture("valid/own-names.bib"), mode);
+    nrv::Graph& g = *run.graph;
+    EXPECT_EQ(run.errorStream, "");
+    const node n = only(g, "hale2019");
+    EXPECT_EQ(nodeValue<S>(g, "key", n), "hale2019");
+    EXPECT_EQ(nodeValue<S>(g, "type", n), "mastersthesis");
+    EXPECT_EQ(nodeValue<S>(g, "key (field)", n), "Hale");
+    EXPECT_EQ(nodeValue<S>(g, "type (field)", n), "Thesis (M.S.)");
+    EXPECT_EQ(nodeValue<S>(g, "name (field)", n), "A name");
+    EXPECT_EQ(nodeValue<S>(g, "authors (field)", n), "Owen Hale and others");
+    EXPECT_EQ(nodeValue<nrv::StringVectorProperty>(g, "authors", n), Strings{"Owen Hale"});
+  }
+  ImportRun authors = runImport(fixture("valid/own-names.bib"), "Authors");
+  EXPECT_EQ(nodeValue<S>(*authors.graph, "name", only(*authors.graph, "Owen Hale")), "Owen Hale");
+  EXPECT_FALSE(authors.graph->existProperty("name (field)"));
+}
+
 TEST(ImportBibTeXTest, EmptyFileIsLaidOutUnlessOnlyPublications) {
   for (const char* mode : kModes) {
     SCOPED_TRACE(mode);
@@ -278,6 +304,43 @@ TEST(ImportBibTeXTest, EmptyFileIsLaidOutUnlessOnlyPublications) {
     EXPECT_EQ(run.graph->numberOfNodes(), 0u);
     EXPECT_TRUE(run.graph->existProperty("viewShape"));
     EXPECT_EQ(run.graph->existProperty("viewLayout"), std::string(mode) != "Publications");
+  }
+}
+
+// A progress object whose user cancels, giving `reason` (or none): at the first step, or as the
+// last one is reported, too late for the layout to see it.
+class CancellingProgress : public nrv::PluginProgress {
+ public:
+  CancellingProgress(bool late, std::string reason) : late_(late), reason_(std::move(reason)) {}
+  nrv::ProgressState progress(int step, int maxStep) override {
+    if (late_ && step < maxStep) return nrv::ProgressState::Continue;
+    if (!reason_.empty()) setError(reason_);
+    cancel();
+    return late_ ? nrv::ProgressState::Continue : nrv::ProgressState::Cancel;
+  }
+
+ private:
+  bool late_;
+  std::string reason_;
+};
+
+TEST(ImportBibTeXTest, AFailedLayoutSaysWhy) {
+  struct Case {
+    bool late;
+    const char* reason;  // the progress object's own error
+    const char* error;   // what the import leaves there
+  };
+  const Case cases[] = {
+      {false, "", "the layout was cancelled"},
+      {true, "", "\"FM^3 (OGDF)\" was cancelled"},
+      {true, "stopped by the user", "stopped by the user"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.late ? "late " : "early ") + c.reason);
+    CancellingProgress progress(c.late, c.reason);
+    ImportRun run = runImport(fixture("valid/basic.bib"), "Authors", &progress);
+    EXPECT_FALSE(run.result);
+    EXPECT_EQ(run.progressError, c.error);
   }
 }
 
@@ -352,33 +415,109 @@ TEST(ImportBibTeXTest, DropsLaboratoryPropertiesNobodyUsed) {
   }
 }
 
-TEST(ImportBibTeXTest, NameListFailingInTheMiddle) {
+TEST(ImportBibTeXTest, ABadNameListCostsThatEntrysAuthorsOnly) {
   struct Case {
     const char* mode;
     unsigned nodes, edges;
   };
-  // The failing entry keeps its node and what it got before its authors; later ones are lost,
-  // and no spare node is left behind.
   const Case cases[] = {
-      {"Authors", 1, 0}, {"Authors & Publications", 3, 1}, {"Publications", 2, 0}};
+      {"Authors", 2, 0}, {"Authors & Publications", 5, 2}, {"Publications", 3, 0}};
+  const std::string path = fixture("invalid/bad-names.bib");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
-    ImportRun run = runImport(fixture("invalid/bad-names.bib"), c.mode);
+    ImportRun run = runImport(path, c.mode);
     nrv::Graph& g = *run.graph;
     EXPECT_TRUE(run.result) << run.progressError;
-    EXPECT_EQ(run.errorStream, "BibTeX file parsing error: more than 2 comas in name\n");
+    EXPECT_EQ(run.errorStream,
+              "BibTeX file parsing error: " + path + ":9: more than 2 comas in name\n");
     EXPECT_EQ(g.numberOfNodes(), c.nodes);
     EXPECT_EQ(g.numberOfEdges(), c.edges);
     EXPECT_TRUE(labelled(g, "Bob Jones").empty());
-    EXPECT_TRUE(labelled(g, "late").empty());
+    if (std::string(c.mode) != "Publications") only(g, "Dee Delta");
     if (std::string(c.mode) == "Authors") continue;
+    // The entry keeps its other fields and the teams stored before its names failed.
     const node bad = only(g, "bad");
     EXPECT_EQ(nodeValue<nrv::IntegerProperty>(g, "year", bad), 2002);
-    EXPECT_FALSE(g.existProperty("title"));
-    for (node n : g.nodes()) {
-      EXPECT_FALSE(nodeValue<nrv::StringProperty>(g, "viewLabel", n).empty());
-    }
+    EXPECT_EQ(nodeValue<nrv::StringProperty>(g, "title", bad), "Names fail here");
+    EXPECT_EQ(nodeValue<nrv::StringVectorProperty>(g, "authors", bad), Strings{});
+    EXPECT_EQ(nodeValue<nrv::StringVectorProperty>(g, "Kevra teams", bad), Strings{"TeamX"});
+    EXPECT_EQ(nodeValue<nrv::IntegerProperty>(g, "year", only(g, "late")), 2003);
   }
+}
+
+TEST(ImportBibTeXTest, ErrorsInThreeEntriesCostThoseEntriesOnly) {
+  struct Case {
+    const char* mode;
+    unsigned nodes, edges;
+  };
+  const Case cases[] = {
+      {"Authors", 7, 2}, {"Authors & Publications", 14, 9}, {"Publications", 7, 0}};
+  const std::string path = fixture("invalid/three-errors.bib");
+  const std::string expected =
+      "BibTeX file parsing error: " + path + ":9:1: unexpected char: '%'\n" +
+      "BibTeX file parsing error: " + path + ":21:3: unexpected token: year\n" +
+      "BibTeX file parsing error: " + path +
+      ":30:9: expecting EQUAL, found 'Field without its equals sign'\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ImportRun run = runImport(path, c.mode);
+    nrv::Graph& g = *run.graph;
+    EXPECT_TRUE(run.result) << run.progressError;
+    EXPECT_EQ(run.errorStream, expected);
+    EXPECT_EQ(g.numberOfNodes(), c.nodes);
+    EXPECT_EQ(g.numberOfEdges(), c.edges);
+    if (std::string(c.mode) != "Publications") {
+      for (const char* name : {"Ann Smith", "Bob Jones", "Cy Young", "Dee Delta", "Eve Epsilon",
+                               "Fay Zeta", "Gus Eta"})
+        only(g, name);
+      // "others" is "et al.": no node.
+      EXPECT_TRUE(labelled(g, "others").empty());
+    }
+    if (std::string(c.mode) == "Authors") continue;
+    EXPECT_EQ(nodeValue<nrv::StringProperty>(g, "title", only(g, "stray")), "Stray comment line");
+    EXPECT_EQ(nodeValue<nrv::IntegerProperty>(g, "year", only(g, "good4")), 2004);
+    EXPECT_EQ(nodeValue<nrv::StringVectorProperty>(g, "authors", only(g, "good2")),
+              (Strings{"Ann Smith", "others"}));
+  }
+}
+
+// An entry of more than 1,000 authors is a broken or hostile file: its authors become nodes,
+// but the square of co-author edges is not made.
+TEST(ImportBibTeXTest, CoAuthorEdgesOfAtMostAThousandAuthors) {
+  auto authors = [](int n) {
+    std::string list;
+    for (int i = 0; i < n; ++i) list += (i ? " and Given Name" : "Given Name") + std::to_string(i);
+    return list;
+  };
+  zbtest::ScratchDir dir;
+  const std::string path = dir / "many-authors.bib";
+  std::ofstream(path) << "@misc{many, author = {" << authors(1001) << "}}\n"
+                      << "@misc{most, author = {" << authors(1000) << "}}\n";
+  ImportRun run = runImport(path, "Authors");
+  EXPECT_EQ(run.errorStream,
+            "Entry many has 1001 authors: no co-author edges made (more than 1000).\n");
+  EXPECT_EQ(run.graph->numberOfNodes(), 1001u);
+  EXPECT_EQ(run.graph->numberOfEdges(), 1000u * 999u / 2u);
+}
+
+// Optional: the shared real-world mix, when it is there.
+TEST(ImportBibTeXTest, RealMixImportsEveryEntryItReads) {
+  const std::string path = std::string(ZB_SHARED_DATA_DIR) + "/real-mix.bib";
+  if (!std::ifstream(path)) GTEST_SKIP() << path << " is not there";
+  ImportRun run = runImport(path, "Publications");
+  EXPECT_TRUE(run.result);
+  // Its "%" lines inside entries each cost that entry's later fields, nothing more.
+  EXPECT_EQ(run.graph->numberOfNodes(), 14468u);
+  size_t lines = 0;
+  for (size_t at = 0; at < run.errorStream.size(); at = run.errorStream.find('\n', at) + 1) {
+    EXPECT_EQ(run.errorStream.compare(at, 27 + path.size() + 1,
+                                      "BibTeX file parsing error: " + path + ":"),
+              0)
+        << run.errorStream.substr(at, 200);
+    ++lines;
+  }
+  EXPECT_EQ(lines, 857u);
+  EXPECT_EQ(nodeValue<nrv::StringProperty>(*run.graph, "type", only(*run.graph, "ETS94")), "Misc");
 }
 
 TEST(ImportBibTeXTest, FileFailingAtItsEndKeepsWhatWasRead) {

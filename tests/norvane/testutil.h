@@ -12,28 +12,12 @@
 #include <string>
 
 #include "norvane/graph/graph.h"
+#include "scratchdir.h"
 
 namespace nrv {
 namespace testing {
 
-/// A fresh folder for one test, removed afterwards.
-class ScratchDir {
- public:
-  ScratchDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = std::filesystem::temp_directory_path() /
-            ("norvane_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-             std::to_string(getpid()));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchDir() { std::filesystem::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using zbtest::ScratchDir;
 
 inline std::string shellQuote(const std::string& s) {
   std::string out = "'";

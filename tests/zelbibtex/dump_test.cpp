@@ -1,13 +1,14 @@
 // The zelbib dump command, run as a program on fixture files.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+
+#include "scratchdir.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ TEST(DumpTest, WritesTheWholeFileAsJson) {
   ToolRun r = zelbib(path);
   EXPECT_EQ(r.status, 2);
 
-  std::string out = testing::TempDir() + "dump_test_" + std::to_string(getpid()) + ".json";
+  zbtest::ScratchDir dir;
+  std::string out = dir / "dump.json";
   r = zelbib("dump -o " + out + " " + path);
   ASSERT_EQ(r.status, 0);
   // Only the warning reaches standard output when the JSON goes to a file.
@@ -105,11 +107,13 @@ TEST(DumpTest, QuoteOptionAndUsageErrors) {
 }
 
 TEST(DumpTest, BytesSurviveTheRoundTrip) {
-  std::string path = testing::TempDir() + "dump_test_" + std::to_string(getpid()) + ".bib";
-  std::ofstream(path, std::ios::binary) << "@misc{k, title = {Caf\xE9 \xC3\xA9}}";
+  zbtest::ScratchDir dir;
+  std::string path = dir / "bytes.bib";
+  std::ofstream(path, std::ios::binary) << "@misc{k, title = {Caf\xE9 \xC3\xA9\x7F}}";
   ToolRun r = zelbib("dump " + path);
   ASSERT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("\"Caf\\udce9 \xC3\xA9\""), std::string::npos);
+  // DEL escaped as the host's JSON writes it.
+  EXPECT_NE(r.out.find("\"Caf\\udce9 \xC3\xA9\\u007f\""), std::string::npos);
 }
 
 }  // namespace

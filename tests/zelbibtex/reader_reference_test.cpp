@@ -1,7 +1,6 @@
 // The reader against its recognisers on the runtime's own character buffer, which reads one
 // character at a time through the generated rules: both must make the same file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <random>
@@ -15,6 +14,7 @@
 #include "bibfilelexer.hpp"
 #include "bibfileparser.hpp"
 #include "runtimereader.h"
+#include "scratchdir.h"
 #include "zelbibtex/file.h"
 
 namespace {
@@ -32,7 +32,8 @@ std::string fullDump(const zelbib::File& f, const std::string& warnings, const s
 }
 
 std::string readWithFile(const std::string& text, int option) {
-  std::string path = testing::TempDir() + "reader_reference_" + std::to_string(getpid()) + ".bib";
+  static const zbtest::ScratchDir dir;
+  std::string path = dir / "input.bib";
   std::ofstream(path, std::ios::binary) << text;
   zelbib::File f;
   std::string error;

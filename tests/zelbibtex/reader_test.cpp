@@ -1,6 +1,5 @@
 // Reading .bib files: commands, values, comments, lines, warnings and failures.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "bibdump.h"
+#include "scratchdir.h"
 #include "zelbibtex/file.h"
 
 namespace {
@@ -22,10 +22,9 @@ std::string fixture(const std::string& name) {
 }
 
 std::string tempFile(const std::string& text) {
+  static const zbtest::ScratchDir dir;
   static int counter = 0;
-  // ctest runs each test as its own process, side by side.
-  std::string path = testing::TempDir() + "reader_test_" + std::to_string(getpid()) + "_" +
-                     std::to_string(++counter) + ".bib";
+  std::string path = dir / (std::to_string(++counter) + ".bib");
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }

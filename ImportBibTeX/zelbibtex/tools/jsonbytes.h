@@ -1,4 +1,4 @@
-// JSON text for byte strings: valid UTF-8 is kept, every other byte is written as \udcXX.
+// JSON documents whose strings are byte strings, written in the byte-exact string form.
 #ifndef ZELBIBTEX_TOOLS_JSONBYTES_H
 #define ZELBIBTEX_TOOLS_JSONBYTES_H
 
@@ -7,13 +7,8 @@
 
 namespace zelbibtool {
 
-/// `bytes` as a JSON string literal (with its quotes).
-///
-/// Runs of valid UTF-8 are escaped as JSON requires; each byte outside a valid sequence
-/// becomes the escape \udcXX, so that a surrogate-escape decoder restores the exact bytes.
-std::string jsonString(const std::string& bytes);
-
-/// `doc` as JSON text with every string (values and keys) written by `jsonString`.
+/// `doc` as JSON text with every string (values and keys) written as `bytetext::jsonString` writes
+/// them.
 ///
 /// `indent` < 0 writes everything on one line; otherwise nested values are indented by that
 /// many spaces per level.

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "norvane/cli/helptext.h"
+#include "norvane/cli/parameters.h"
 #include "norvane/graph/graph.h"
 #include "norvane/io/export.h"
 #include "testutil.h"
@@ -46,9 +47,11 @@ TEST(CliTest, HelpShowsParametersAsPlainText) {
                        "    type: pathname\n    Any text & no file.\n"),
             std::string::npos)
       << r.out;
+  // The choices as import takes them, and the default choice.
   EXPECT_NE(r.out.find("  Outcome\n    kind: StringCollection, mandatory\n"
-                       "    default: \"ok;warn;fail;throw\"\n"),
-            std::string::npos);
+                       "    choices: \"ok\", \"warn\", \"fail\", \"throw\"\n    default: \"ok\"\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("file extensions: test"), std::string::npos);
   EXPECT_EQ(r.out.find('<'), std::string::npos);
   EXPECT_EQ(norvane("help Nothing", dir).status, 2);
@@ -73,6 +76,41 @@ TEST(HelpTextTest, HtmlBecomesPlainText) {
   }
 }
 
+TEST(ParametersTest, AChoiceIsItsTextOrTheSameWordsWithAndForAmpersand) {
+  const std::vector<std::string> choices = {"Authors", "Authors & Publications", "Publications",
+                                            "a&b", "A & B"};
+  const std::pair<std::string, int> cases[] = {
+      {"Authors", 0},
+      {"Authors & Publications", 1},
+      {"Authors and Publications", 1},
+      {"authors  AND publications", 1},
+      {"Publications", 2},
+      {"a&b", 3},    // exact wins over the loose match of "A & B"
+      {"a & b", 4},  // loosely "a and b": only "A & B" (the word "&" alone)
+      {"A and B", 4},
+      {"Authors Publications", -1},
+      {"", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    EXPECT_EQ(cli::choiceIndex(choices, c.first), c.second);
+  }
+  EXPECT_EQ(cli::choiceIndex({"x & y", "X and Y"}, "x AND y"), -1);  // ambiguous
+}
+
+TEST(CliTest, VersionAndAnUnreadablePluginFolder) {
+  ScratchDir dir;
+  RunResult r = testing::run(std::string(NORVANE_BINARY) + " --version", dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("norvane ", 0), 0u) << r.out;
+  r = testing::run(std::string(NORVANE_BINARY) + " --help", dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Exit statuses: 0 done; 1 "), std::string::npos) << r.out;
+  r = testing::run(std::string(NORVANE_BINARY) + " --plugins /nonexistent plugins", dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("cannot read the plug-in folder /nonexistent"), std::string::npos) << r.err;
+}
+
 TEST(CliTest, UsageErrorsHaveStatusTwoAndNameTheFault) {
   ScratchDir dir;
   const std::string out = shellQuote(dir / "g.json");
@@ -89,6 +127,14 @@ TEST(CliTest, UsageErrorsHaveStatusTwoAndNameTheFault) {
       {"import 'Test import' novalue -o " + out, "expected PARAMETER=VALUE, got \"novalue\""},
       {"import 'Test import' -o " + shellQuote(dir / "g.txt"), "unknown output format"},
       {"layout in.json", "--output is required"},
+      {"bogus", "unknown command 'bogus'"},
+      {"--bogus plugins", "unknown option '--bogus'"},
+      {"import 'Test import' --bogus -o " + out, "unknown option '--bogus'"},
+      {"help 'Test import' more", "unexpected argument 'more'"},
+      {"import 'Test import' -o - --format png", "\"png\" cannot be written to standard output"},
+      {"layout in.json seed=-1 -o " + out,
+       "\"-1\" is not a value of kind unsigned int for \"seed\""},
+      {"layout in.json colour=red -o " + out, "\"FM^3 (OGDF)\" has no parameter \"colour\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
@@ -114,6 +160,7 @@ TEST(CliTest, ImportOutcomesAndExitStatuses) {
       {"file::filename=x Outcome=throw", 1, "import \"Test import\" failed: thrown on purpose",
        false},
       {"file::filename=x Outcome=warn", 3, "Test import: odd input\n", true},
+      {"file::filename=x 'Outcome=WARN'", 3, "Test import: odd input\n", true},
       {"file::filename=x Count=5", 0, "", true},
   };
   for (const Case& c : cases) {
@@ -185,6 +232,46 @@ TEST(CliTest, LayoutLaysOutAJsonGraphAndKeepsItsProperties) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("none.json: cannot be opened for reading"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir / "d.json"));
+}
+
+TEST(CliTest, DashWritesTheGraphToStandardOutput) {
+  ScratchDir dir;
+  RunResult r = norvane("import 'Test import' file::filename=x Count=3 -o -", dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  Graph g;
+  std::istringstream json(r.out);
+  readJson(json, g);
+  EXPECT_EQ(g.numberOfNodes(), 3u);
+  r = norvane("import 'Test import' file::filename=x -o - --format graphml", dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("<?xml", 0), 0u);
+  EXPECT_NE(r.out.find("<graphml"), std::string::npos);
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 2u);  // only the captured stdout and stderr
+}
+
+TEST(CliTest, LayoutTakesTheParametersOfTheLayout) {
+  ScratchDir dir;
+  std::string in = shellQuote(std::string(ZB_TEST_DATA_DIR) + "/norvane/valid/structure-only.json");
+  auto positions = [&](const std::string& parameters) {
+    RunResult r = norvane("layout " + in + " " + parameters + " -o -", dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    Graph g;
+    std::istringstream json(r.out);
+    readJson(json, g);
+    return g.getProperty<LayoutProperty>("viewLayout")->getNodeValue(node(5));
+  };
+  EXPECT_EQ(positions("seed=5"), positions("seed=5"));
+  EXPECT_NE(positions("seed=5"), positions("seed=1"));
+  Coord wide = positions("'unit edge length=100'");
+  EXPECT_NE(wide, positions("'unit edge length=10'"));
+  RunResult r = norvane("layout " + in + " 'unit edge length=0' -o -", dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("\"unit edge length\" must be a positive number"), std::string::npos);
 }
 
 }  // namespace

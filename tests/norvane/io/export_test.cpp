@@ -7,7 +7,6 @@
 #include <pugixml.hpp>
 #include <sstream>
 
-#include "norvane/io/utf8.h"
 #include "testutil.h"
 
 namespace nrv {
@@ -52,25 +51,6 @@ TEST(JsonExportTest, ExactFormat) {
             "  {\"name\": \"year\", \"type\": \"int\", \"nodeDefault\": 0, \"edgeDefault\": 0,\n"
             "   \"nodes\": {\"2\": 2014},\n"
             "   \"edges\": {}}]}\n");
-}
-
-TEST(JsonExportTest, TextEscaping) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"plain", "\"plain\""},
-      {"q\"b\\s/", "\"q\\\"b\\\\s/\""},
-      {"\n\t\r\x01\x7f", "\"\\n\\t\\r\\u0001\\u007f\""},
-      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
-       "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
-      {"\xff\xc3(", "\"\\udcff\\udcc3(\""},
-      {"\xc0\xaf", "\"\\udcc0\\udcaf\""},                        // overlong slash
-      {"\xed\xa0\x80", "\"\\udced\\udca0\\udc80\""},             // encoded surrogate
-      {"\xe2\x82", "\"\\udce2\\udc82\""},                        // cut short
-      {"\xf4\x90\x80\x80", "\"\\udcf4\\udc90\\udc80\\udc80\""},  // past U+10FFFF
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.first);
-    EXPECT_EQ(io::jsonQuote(c.first), c.second);
-  }
 }
 
 TEST(JsonReadTest, RoundTripKeepsIdsPropertiesAndBytes) {

@@ -1,0 +1,18 @@
+// The subcommands of norvane; each returns an exit status (see status.h) or throws UsageError.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace nrv {
+namespace cli {
+
+int listPlugins();
+int showHelp(const std::string& name);
+int runImport(const std::string& name, const std::vector<std::string>& assignments,
+              const std::string& out, const std::string& format);
+int runLayout(const std::string& in, const std::vector<std::string>& assignments,
+              const std::string& out, const std::string& format);
+
+}  // namespace cli
+}  // namespace nrv

@@ -1,0 +1,102 @@
+// The import command: run an import plug-in on a new graph and write the graph.
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <streambuf>
+
+#include "norvane/cli/commands.h"
+#include "norvane/cli/output.h"
+#include "norvane/cli/parameters.h"
+#include "norvane/cli/progressbar.h"
+#include "norvane/cli/status.h"
+#include "norvane/graph/graph.h"
+#include "norvane/plugin/error.h"
+#include "norvane/plugin/importmodule.h"
+#include "norvane/plugin/pluginlister.h"
+
+namespace nrv {
+namespace cli {
+namespace {
+
+// Counts what passes through to standard error, to tell whether an import reported anything;
+// a progress bar on the line is wiped first so that the message stands alone.
+class CountingBuffer : public std::streambuf {
+ public:
+  CountingBuffer(std::streambuf* target, TerminalProgress& bar) : target_(target), bar_(bar) {}
+  size_t count() const { return count_; }
+
+ protected:
+  int overflow(int c) override {
+    if (c == traits_type::eof()) return traits_type::not_eof(c);
+    before();
+    ++count_;
+    return target_->sputc(static_cast<char>(c));
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    before();
+    count_ += static_cast<size_t>(n);
+    return target_->sputn(s, n);
+  }
+  int sync() override { return target_->pubsync(); }
+
+ private:
+  void before() {
+    bar_.finish();
+    std::cerr.flush();
+  }
+  std::streambuf* target_;
+  TerminalProgress& bar_;
+  size_t count_ = 0;
+};
+
+}  // namespace
+
+int runImport(const std::string& name, const std::vector<std::string>& assignments,
+              const std::string& out, const std::string& format) {
+  PluginLister* lister = PluginLister::instance();
+  if (!lister->pluginExists(name) ||
+      dynamic_cast<const ImportModule*>(&lister->pluginInformation(name)) == nullptr)
+    throw UsageError("no import plug-in named \"" + name + "\"");
+  outputFormat(out, format);
+  DataSet data = parameterSet(lister->pluginInformation(name), name, assignments);
+  // The input is only ever read: an output that is the same file would replace it.
+  for (const std::string& a : assignments) {
+    std::error_code ec;
+    const std::string value = a.substr(a.find('=') + 1);
+    if (out != "-" && std::filesystem::equivalent(value, out, ec))
+      throw UsageError("the output \"" + out + "\" is the input \"" + value + "\"");
+  }
+
+  Graph graph;
+  TerminalProgress progress;
+  AlgorithmContext context(&graph, &data, &progress);
+  std::unique_ptr<Plugin> plugin(lister->getPluginObject(name, &context));
+  auto* module = dynamic_cast<ImportModule*>(plugin.get());
+  CountingBuffer counter(std::cerr.rdbuf(), progress);
+  std::ostream errors(&counter);
+  setErrorStream(&errors);
+  bool ok = false;
+  try {
+    ok = module->importGraph();
+  } catch (const std::exception& e) {
+    setErrorStream(nullptr);
+    progress.finish();
+    std::cerr << "norvane: import \"" << name << "\" failed: " << e.what() << "\n";
+    return Failed;
+  }
+  errors.flush();
+  setErrorStream(nullptr);
+  progress.finish();
+  if (!ok) {
+    std::string why = progress.getError();
+    std::cerr << "norvane: import \"" << name << "\" failed"
+              << (why.empty() ? std::string() : ": " + why) << "\n";
+    return Failed;
+  }
+  int written = writeOutput(graph, out, format);
+  if (written != Ok) return written;
+  return counter.count() > 0 ? Reported : Ok;
+}
+
+}  // namespace cli
+}  // namespace nrv

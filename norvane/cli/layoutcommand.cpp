@@ -1,0 +1,47 @@
+// The layout command: lay out a graph file again with the host's layout.
+#include <iostream>
+
+#include "norvane/cli/commands.h"
+#include "norvane/cli/output.h"
+#include "norvane/cli/parameters.h"
+#include "norvane/cli/progressbar.h"
+#include "norvane/cli/status.h"
+#include "norvane/graph/graph.h"
+#include "norvane/io/export.h"
+#include "norvane/layout/fm3layout.h"
+#include "norvane/plugin/pluginlister.h"
+
+namespace nrv {
+namespace cli {
+
+int runLayout(const std::string& in, const std::vector<std::string>& assignments,
+              const std::string& out, const std::string& format) {
+  outputFormat(out, format);
+  PluginLister* lister = PluginLister::instance();
+  DataSet parameters =
+      parameterSet(lister->pluginInformation(FM3Layout::kName), FM3Layout::kName, assignments);
+  Graph graph;
+  try {
+    readJsonFile(in, graph);
+  } catch (const std::exception& e) {
+    std::cerr << "norvane: " << e.what() << "\n";
+    return Failed;
+  }
+  LayoutProperty* layout = graph.getProperty<LayoutProperty>("viewLayout");
+  if (layout == nullptr) {
+    std::cerr << "norvane: " << in << ": \"viewLayout\" is not a layout property\n";
+    return Failed;
+  }
+  TerminalProgress progress;
+  std::string error;
+  bool ok = graph.applyPropertyAlgorithm(FM3Layout::kName, layout, error, &progress, &parameters);
+  progress.finish();
+  if (!ok) {
+    std::cerr << "norvane: layout failed: " << error << "\n";
+    return Failed;
+  }
+  return writeOutput(graph, out, format);
+}
+
+}  // namespace cli
+}  // namespace nrv

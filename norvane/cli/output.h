@@ -1,0 +1,21 @@
+// Where a command's graph goes: a file in the format of its extension, or standard output.
+#pragma once
+
+#include <string>
+
+namespace nrv {
+
+class Graph;
+
+namespace cli {
+
+/// The format `out` will be written in: its extension, or for "-" (standard output) `format`,
+/// "json" when that is empty. Throws UsageError for a format that cannot go there.
+std::string outputFormat(const std::string& out, const std::string& format);
+
+/// Writes `graph` in the format outputFormat() chose; Ok, or WriteFailed with the message on
+/// standard error.
+int writeOutput(const Graph& graph, const std::string& out, const std::string& format);
+
+}  // namespace cli
+}  // namespace nrv
