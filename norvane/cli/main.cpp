@@ -87,6 +87,8 @@ int run(int argc, char** argv) {
   import->add_option("parameters", assignments, "PARAMETER=VALUE settings");
   import->add_option("-o,--output", out, outputHelp)->required();
   import->add_option("-f,--format", format, formatHelp);
+  bool quiet = false;
+  import->add_flag("-q,--quiet", quiet, "No summary line on standard error");
 
   std::string layoutIn;
   CLI::App* layout = app.add_subcommand("layout", "Lay out a graph file again");
@@ -110,7 +112,7 @@ int run(int argc, char** argv) {
   try {
     if (*plugins) return listPlugins();
     if (*help) return showHelp(helpName);
-    if (*import) return runImport(importName, assignments, out, format);
+    if (*import) return runImport(importName, assignments, out, format, quiet);
     return runLayout(layoutIn, assignments, out, format);
   } catch (const UsageError& e) {
     std::cerr << "norvane: " << e.what() << "\n";

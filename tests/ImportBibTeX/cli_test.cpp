@@ -39,6 +39,7 @@ std::string slurp(const std::string& path) {
 // One run of the command line and the graph it wrote, read back through its JSON export.
 struct Export {
   int status = -1;
+  std::string out;
   std::string errors;
   json graph;
 
@@ -84,10 +85,10 @@ struct Export {
   }
 };
 
-// Imports `path` in `mode` into a scratch file ending in `extension`; returns the exit status,
-// with the file's path and standard error.
+// Imports `path` in `mode` into a scratch file ending in `extension`, with the command's
+// `options`; returns the exit status, with the file's path and standard error.
 int importTo(const std::string& path, const std::string& mode, const std::string& extension,
-             std::string& out, std::string& errors) {
+             const std::string& options, std::string& out, std::string& errors) {
   static const zbtest::ScratchDir dir;
   out = dir / ("graph" + extension);
   const std::string& target = out;
@@ -95,18 +96,18 @@ int importTo(const std::string& path, const std::string& mode, const std::string
   std::remove(target.c_str());
   const std::string command = quoted(ZB_NORVANE_CLI) + " --plugins " + quoted(ZB_PLUGIN_DIR) +
                               " import BibTeX " + quoted("file::filename=" + path) + " " +
-                              quoted("Nodes to import=" + mode) + " -o " + quoted(target) +
-                              " >/dev/null 2>" + quoted(err);
+                              quoted("Nodes to import=" + mode) + " -o " + quoted(target) + " " +
+                              options + " >/dev/null 2>" + quoted(err);
   const int raw = std::system(command.c_str());
   errors = slurp(err);
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-Export runImport(const std::string& path, const std::string& mode) {
+Export runImport(const std::string& path, const std::string& mode,
+                 const std::string& options = "") {
   Export result;
-  std::string out;
-  result.status = importTo(path, mode, ".json", out, result.errors);
-  const std::string text = slurp(out);
+  result.status = importTo(path, mode, ".json", options, result.out, result.errors);
+  const std::string text = slurp(result.out);
   if (!text.empty()) result.graph = json::parse(text);
   return result;
 }
@@ -122,7 +123,9 @@ TEST(NorvaneImportBibTeXTest, EachModeInTheJsonExport) {
     SCOPED_TRACE(c.mode);
     const Export e = runImport(fixture("valid/basic.bib"), c.mode);
     ASSERT_EQ(e.status, 0) << e.errors;
-    EXPECT_EQ(e.errors, "");
+    // Seven entries, one of them a repeated key.
+    EXPECT_EQ(e.errors, "7 entries (1 duplicate, 0 errors), " + std::to_string(c.nodes) +
+                            " nodes, " + std::to_string(c.edges) + " edges \u2192 " + e.out + "\n");
     EXPECT_EQ(e.graph["nodes"].size(), c.nodes);
     EXPECT_EQ(e.graph["edges"].size(), c.edges);
     EXPECT_EQ(e.hasProperty("viewLayout"), std::string(c.mode) != "Publications");
@@ -181,7 +184,7 @@ TEST(NorvaneImportBibTeXTest, LaboratoryNotesInTheJsonExport) {
 TEST(NorvaneImportBibTeXTest, ExamplePictureShowsReadableNames) {
   std::string svg, errors;
   ASSERT_EQ(importTo(std::string(ZB_EXAMPLES_DIR) + "/example.bib", "Authors & Publications",
-                     ".svg", svg, errors),
+                     ".svg", "--quiet", svg, errors),
             0)
       << errors;
   pugi::xml_document doc;
@@ -205,11 +208,15 @@ TEST(NorvaneImportBibTeXTest, FailuresOnTheErrorStream) {
                               ":9: more than 2 comas in name\n"),
             std::string::npos)
       << names.errors;
+  EXPECT_NE(names.errors.find("\n3 entries (0 duplicates, 1 error), 3 nodes, 0 edges"),
+            std::string::npos)
+      << names.errors;
   EXPECT_EQ(names.graph["nodes"].size(), 3u);
 
-  const Export parse = runImport(fixture("invalid/error-at-end.bib"), "Publications");
+  const Export parse = runImport(fixture("invalid/error-at-end.bib"), "Publications", "--quiet");
   EXPECT_EQ(parse.status, 3);
-  EXPECT_NE(parse.errors.find("BibTeX file parsing error: "), std::string::npos);
+  EXPECT_EQ(parse.errors.rfind("BibTeX file parsing error: ", 0), 0u);
+  EXPECT_EQ(std::count(parse.errors.begin(), parse.errors.end(), '\n'), 1) << parse.errors;
   EXPECT_EQ(parse.graph["nodes"].size(), 2u);
 
   const std::string missing = fixture("valid/no-such-file.bib");
