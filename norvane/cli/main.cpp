@@ -79,9 +79,10 @@ int run(int argc, char** argv) {
   std::string importName, out, format;
   std::vector<std::string> assignments;
   const char* outputHelp =
-      "Output file (.json .graphml .gexf .dot .svg .png), or - for standard "
+      "Output file (.json .graphml .gexf .dot .svg .png .html), or - for standard "
       "output";
-  const char* formatHelp = "Format of standard output (json graphml gexf dot svg; default json)";
+  const char* formatHelp =
+      "Format of standard output (json graphml gexf dot svg png html; default json)";
   CLI::App* import = app.add_subcommand("import", "Import a new graph with a plug-in");
   import->add_option("name", importName, "Import plug-in name")->required();
   import->add_option("parameters", assignments, "PARAMETER=VALUE settings");
