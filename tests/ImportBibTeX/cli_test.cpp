@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <pugixml.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ std::string slurp(const std::string& path) {
 // One run of the command line and the graph it wrote, read back through its JSON export.
 struct Export {
   int status = -1;
+  std::string out;
   std::string errors;
   json graph;
 
@@ -83,20 +85,29 @@ struct Export {
   }
 };
 
-Export runImport(const std::string& path, const std::string& mode,
-                 const std::string& options = "") {
+// Imports `path` in `mode` into a scratch file ending in `extension`, with the command's
+// `options`; returns the exit status, with the file's path and standard error.
+int importTo(const std::string& path, const std::string& mode, const std::string& extension,
+             const std::string& options, std::string& out, std::string& errors) {
   static const zbtest::ScratchDir dir;
-  const std::string out = dir / "graph.json", err = dir / "stderr.txt";
-  std::remove(out.c_str());
+  out = dir / ("graph" + extension);
+  const std::string& target = out;
+  const std::string err = dir / "stderr.txt";
+  std::remove(target.c_str());
   const std::string command = quoted(ZB_NORVANE_CLI) + " --plugins " + quoted(ZB_PLUGIN_DIR) +
                               " import BibTeX " + quoted("file::filename=" + path) + " " +
-                              quoted("Nodes to import=" + mode) + " " + options + " -o " +
-                              quoted(out) + " >/dev/null 2>" + quoted(err);
-  Export result;
+                              quoted("Nodes to import=" + mode) + " -o " + quoted(target) + " " +
+                              options + " >/dev/null 2>" + quoted(err);
   const int raw = std::system(command.c_str());
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  result.errors = slurp(err);
-  const std::string text = slurp(out);
+  errors = slurp(err);
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+Export runImport(const std::string& path, const std::string& mode,
+                 const std::string& options = "") {
+  Export result;
+  result.status = importTo(path, mode, ".json", options, result.out, result.errors);
+  const std::string text = slurp(result.out);
   if (!text.empty()) result.graph = json::parse(text);
   return result;
 }
@@ -107,12 +118,14 @@ TEST(NorvaneImportBibTeXTest, EachModeInTheJsonExport) {
     unsigned nodes, edges;
   };
   const Case cases[] = {
-      {"Authors", 9, 13}, {"Authors & Publications", 15, 14}, {"Publications", 6, 0}};
+      {"Authors", 8, 13}, {"Authors & Publications", 14, 14}, {"Publications", 6, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     const Export e = runImport(fixture("valid/basic.bib"), c.mode);
     ASSERT_EQ(e.status, 0) << e.errors;
-    EXPECT_EQ(e.errors, "");
+    // Seven entries, one of them a repeated key.
+    EXPECT_EQ(e.errors, "7 entries (1 duplicate, 0 errors), " + std::to_string(c.nodes) +
+                            " nodes, " + std::to_string(c.edges) + " edges \u2192 " + e.out + "\n");
     EXPECT_EQ(e.graph["nodes"].size(), c.nodes);
     EXPECT_EQ(e.graph["edges"].size(), c.edges);
     EXPECT_EQ(e.hasProperty("viewLayout"), std::string(c.mode) != "Publications");
@@ -180,6 +193,27 @@ TEST(NorvaneImportBibTeXTest, LaboratoryNotesInTheJsonExport) {
   EXPECT_EQ(e.value("from Kevra", e.only("Ben Beta")), false);
 }
 
+// The labels of the bundled example's picture are names as people write them, each person once.
+TEST(NorvaneImportBibTeXTest, ExamplePictureShowsReadableNames) {
+  std::string svg, errors;
+  ASSERT_EQ(importTo(std::string(ZB_EXAMPLES_DIR) + "/example.bib", "Authors & Publications",
+                     ".svg", "--quiet", svg, errors),
+            0)
+      << errors;
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file(svg.c_str()));
+  // Every node carries its whole label as a tooltip; labels drawn may be fewer, where they
+  // would overlap.
+  Strings tooltips;
+  for (const pugi::xpath_node& text : doc.select_nodes("//text | //title")) {
+    const std::string label = text.node().text().get();
+    EXPECT_EQ(label.find_first_of("\\{}"), std::string::npos) << label;
+    if (std::string(text.node().name()) == "title") tooltips.push_back(label);
+  }
+  EXPECT_EQ(std::count(tooltips.begin(), tooltips.end(), "\xC3\x89va Nord"), 1);
+  EXPECT_EQ(std::count(tooltips.begin(), tooltips.end(), "Jean Dupr\xC3\xA9"), 1);
+}
+
 TEST(NorvaneImportBibTeXTest, FailuresOnTheErrorStream) {
   const Export names = runImport(fixture("invalid/bad-names.bib"), "Publications");
   // Reported, yet the graph is written.
@@ -188,11 +222,15 @@ TEST(NorvaneImportBibTeXTest, FailuresOnTheErrorStream) {
                               ":9: more than 2 comas in name\n"),
             std::string::npos)
       << names.errors;
+  EXPECT_NE(names.errors.find("\n3 entries (0 duplicates, 1 error), 3 nodes, 0 edges"),
+            std::string::npos)
+      << names.errors;
   EXPECT_EQ(names.graph["nodes"].size(), 3u);
 
-  const Export parse = runImport(fixture("invalid/error-at-end.bib"), "Publications");
+  const Export parse = runImport(fixture("invalid/error-at-end.bib"), "Publications", "--quiet");
   EXPECT_EQ(parse.status, 3);
-  EXPECT_NE(parse.errors.find("BibTeX file parsing error: "), std::string::npos);
+  EXPECT_EQ(parse.errors.rfind("BibTeX file parsing error: ", 0), 0u);
+  EXPECT_EQ(std::count(parse.errors.begin(), parse.errors.end(), '\n'), 1) << parse.errors;
   EXPECT_EQ(parse.graph["nodes"].size(), 2u);
 
   const std::string missing = fixture("valid/no-such-file.bib");
