@@ -1,11 +1,10 @@
 // Strict text conversions of property values.
 #include "norvane/graph/valuetext.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
+#include <system_error>
 
 namespace nrv {
 namespace {
@@ -55,18 +54,22 @@ struct Scanner {
   bool real(double& out) {
     skip();
     if (i >= s.size()) return false;
-    const char* begin = s.c_str() + i;
-    // strtod accepts hexadecimal, "inf" and "nan"; only plain decimal forms are values here.
-    for (const char* p = begin; *p && *p != ',' && *p != ')' && !isSpace(*p); ++p)
+    const char* begin = s.data() + i;
+    const char* last = s.data() + s.size();
+    // from_chars also reads "inf" and "nan"; only plain decimal forms are values here.
+    for (const char* p = begin; p != last && *p != ',' && *p != ')' && !isSpace(*p); ++p)
       if (!((*p >= '0' && *p <= '9') || *p == '.' || *p == 'e' || *p == 'E' || *p == '+' ||
             *p == '-'))
         return false;
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(begin, &end);
-    if (end == begin || errno == ERANGE || !std::isfinite(v)) return false;
+    // A leading plus is allowed, as it always was, though from_chars does not take it.
+    const char* start = begin;
+    if (*start == '+' && start + 1 != last && start[1] != '-' && start[1] != '+') ++start;
+    double v = 0;
+    // Never the C locale's decimal separator: a GUI host sets the user's locale.
+    std::from_chars_result r = std::from_chars(start, last, v);
+    if (r.ec != std::errc() || !std::isfinite(v)) return false;
     out = v;
-    i += static_cast<size_t>(end - begin);
+    i += static_cast<size_t>(r.ptr - begin);
     return true;
   }
   bool quoted(std::string& out) {
@@ -105,20 +108,22 @@ bool parseList(const std::string& text, std::vector<Item>& value, ParseItem pars
 
 }  // namespace
 
-std::string realText(double v) {
-  char buf[40];
-  // 15 digits suffice for most values and read better; 17 always read back exactly.
-  std::snprintf(buf, sizeof buf, "%.15g", v);
-  if (std::strtod(buf, nullptr) != v) std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
+template <class Real>
+std::string shortestText(Real v) {
+  char buf[64];
+  // The shortest text that reads back exactly, in any locale.
+  std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
 }
 
-std::string realText(float v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(v));
-  if (std::strtof(buf, nullptr) != v)
-    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
-  return buf;
+std::string realText(double v) { return shortestText(v); }
+std::string realText(float v) { return shortestText(v); }
+
+std::string fixedText(double v, int decimals) {
+  char buf[400];  // room for every finite double in fixed notation
+  std::to_chars_result r =
+      std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  return r.ec == std::errc() ? std::string(buf, r.ptr) : realText(v);
 }
 
 bool fromText(const std::string& text, std::string& value) {

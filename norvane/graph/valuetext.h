@@ -23,9 +23,12 @@ bool fromText(const std::string& text, Coord& value);
 bool fromText(const std::string& text, std::vector<int>& value);
 bool fromText(const std::string& text, std::vector<std::string>& value);
 
-/// A short decimal text of `v` that reads back to exactly `v` (for finite values).
+/// The shortest decimal text of `v` that reads back to exactly `v` (for finite values), with a
+/// point whatever the process's locale.
 std::string realText(double v);
 std::string realText(float v);
+/// `v` with `decimals` digits after the point, whatever the locale.
+std::string fixedText(double v, int decimals);
 
 /// The text form that fromText reads back.
 std::string toText(const std::string& value);

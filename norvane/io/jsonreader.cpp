@@ -1,14 +1,14 @@
 // Reading the JSON graph format back, with the ids, bytes and properties it holds.
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <ostream>
 #include <sstream>
+#include <system_error>
 #include <type_traits>
 #include <utility>
 
@@ -217,14 +217,50 @@ class Reader {
       while (k < s_.size() && std::isdigit(static_cast<unsigned char>(s_[k]))) ++k;
       if (k == f) fail("bad number", start);
     }
-    std::string text = s_.substr(start, k - start);
+    const char* first = s_.data() + start;
+    const char* last = s_.data() + k;
     v.kind = Value::Number;
-    v.number = std::strtod(text.c_str(), nullptr);
+    // Locale-free. Beyond the range of double a value is infinite (refused where read) or,
+    // below it, zero.
+    if (std::from_chars(first, last, v.number).ec == std::errc::result_out_of_range)
+      v.number = std::copysign(belowOne(first, last) ? 0.0 : HUGE_VAL, *first == '-' ? -1 : 1);
     if (integral && k - digits <= 18) {
       v.integral = true;
-      v.integer = std::strtoll(text.c_str(), nullptr, 10);
+      std::from_chars(first, last, v.integer);
     }
     i_ = k;
+  }
+
+  // Whether a well-formed JSON number is less than 1 in magnitude, from where its first
+  // significant digit stands.
+  static bool belowOne(const char* p, const char* last) {
+    auto digit = [&] { return p < last && *p >= '0' && *p <= '9'; };
+    if (*p == '-') ++p;
+    long long order = 0;
+    bool significant = false;
+    for (; digit(); ++p)
+      if (significant || *p != '0') {
+        significant = true;
+        ++order;
+      }
+    if (p < last && *p == '.')
+      for (++p; digit(); ++p)
+        if (!significant) {
+          if (*p != '0')
+            significant = true;
+          else
+            --order;
+        }
+    if (!significant) return true;
+    if (p < last && (*p == 'e' || *p == 'E')) {
+      ++p;
+      bool negative = *p == '-';
+      if (*p == '-' || *p == '+') ++p;
+      long long exponent = 0;
+      if (std::from_chars(p, last, exponent).ec == std::errc::result_out_of_range) return negative;
+      order += negative ? -exponent : exponent;
+    }
+    return order <= 0;
   }
 
   unsigned hex4() {
@@ -506,21 +542,21 @@ class GraphReader {
   void setValue(PropertyInterface* p, int side, const std::string& key, const Value& value,
                 size_t at) {
     const std::string what = "property \"" + p->getName() + "\": ";
-    char* end = nullptr;
-    unsigned long id = std::strtoul(key.c_str(), &end, 10);
-    bool known = !key.empty() && std::isdigit(static_cast<unsigned char>(key[0])) && *end == '\0' &&
+    unsigned id = 0;
+    std::from_chars_result parsed = std::from_chars(key.data(), key.data() + key.size(), id);
+    bool known = !key.empty() && parsed.ec == std::errc() &&
+                 parsed.ptr == key.data() + key.size() &&
                  id < std::numeric_limits<unsigned>::max() &&
-                 (side == 0 ? g_.isElement(node(static_cast<unsigned>(id)))
-                            : g_.isElement(edge(static_cast<unsigned>(id))));
+                 (side == 0 ? g_.isElement(node(id)) : g_.isElement(edge(id)));
     if (!known) r_.fail(what + "\"" + key + "\" is not " + (side == 0 ? "a node" : "an edge"), at);
     visitPropertyKind(p, [&](auto* tp) {
       typename std::remove_pointer_t<decltype(tp)>::value_type v{};
       if (!convert(value, v))
         r_.fail(what + "the value of " + key + " is not of type " + p->getTypename(), at);
       if (side == 0)
-        tp->setNodeValue(node(static_cast<unsigned>(id)), v);
+        tp->setNodeValue(node(id), v);
       else
-        tp->setEdgeValue(edge(static_cast<unsigned>(id)), v);
+        tp->setEdgeValue(edge(id), v);
     });
   }
 

@@ -176,11 +176,7 @@ std::pair<std::pair<double, double>, const char*> labelAnchor(const Scene::Node&
   }
 }
 
-std::string num(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  return buf;
-}
+std::string num(double v) { return fixedText(v, 2); }
 
 std::string rgb(const Color& c) {
   char buf[16];

@@ -37,7 +37,7 @@ bool FM3Layout::check(std::string& errorMessage) {
   double unit = 10;
   if (dataSet != nullptr && dataSet->get(kUnitEdgeLength, unit) &&
       !(std::isfinite(unit) && unit > 0)) {
-    errorMessage = "\"unit edge length\" must be a positive number, not " + std::to_string(unit);
+    errorMessage = "\"unit edge length\" must be a positive number, not " + realText(unit);
     return false;
   }
   return true;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +45,26 @@ inline RunResult run(const std::string& command, const ScratchDir& dir) {
   int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return {status, readFile(out), readFile(err)};
 }
+
+/// Switches the C locale to one with a decimal comma, as a GUI host does with the user's locale,
+/// for the life of the object; active() is false when the system lacks such a locale.
+class CommaDecimalLocale {
+ public:
+  CommaDecimalLocale() : previous_(std::setlocale(LC_ALL, nullptr)) {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+      if (std::setlocale(LC_ALL, name) != nullptr) {
+        active_ = std::localeconv()->decimal_point[0] == ',';
+        if (active_) return;
+      }
+    std::setlocale(LC_ALL, previous_.c_str());
+  }
+  ~CommaDecimalLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
+  bool active() const { return active_; }
+
+ private:
+  std::string previous_;
+  bool active_ = false;
+};
 
 inline bool commandWorks(const std::string& command) {
   return std::system((command + " >/dev/null 2>&1").c_str()) == 0;

@@ -142,6 +142,32 @@ TEST(GraphTest, VectorAndColorValues) {
   EXPECT_EQ(idx->getNodeValue(b), idx->getNodeValue(a));
 }
 
+template <class... Kinds>
+std::vector<std::string> typeNames(PropertyKindList<Kinds...>) {
+  return {Kinds::kTypeName...};
+}
+
+TEST(GraphTest, EveryKindIsFoundByItsTypeNameAndByVisiting) {
+  // The names files carry (see the JSON format): they must not change by accident.
+  const std::vector<std::string> names = typeNames(PropertyKinds());
+  EXPECT_EQ(names, (std::vector<std::string>{"string", "int", "double", "bool", "color", "layout",
+                                             "int vector", "string vector"}));
+  Graph g;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    PropertyInterface* created = nullptr;
+    ASSERT_TRUE(withPropertyKindNamed(name, [&](auto* k) {
+      created = g.getProperty<std::remove_pointer_t<decltype(k)>>("p " + name);
+    }));
+    EXPECT_EQ(created->getTypename(), name);
+    std::string visited;
+    EXPECT_TRUE(visitPropertyKind(static_cast<const PropertyInterface*>(created),
+                                  [&](const auto* kind) { visited = kind->getTypename(); }));
+    EXPECT_EQ(visited, name);
+  }
+  EXPECT_FALSE(withPropertyKindNamed("float", [](auto*) {}));
+}
+
 TEST(GraphTest, StringValueConversionIsStrict) {
   struct Case {
     const char* kind;
@@ -185,14 +211,8 @@ TEST(GraphTest, StringValueConversionIsStrict) {
     node n = g.addNode();
     PropertyInterface* p = nullptr;
     std::string kind = c.kind;
-    if (kind == "int") p = g.getProperty<IntegerProperty>("p");
-    if (kind == "double") p = g.getProperty<DoubleProperty>("p");
-    if (kind == "bool") p = g.getProperty<BooleanProperty>("p");
-    if (kind == "color") p = g.getProperty<ColorProperty>("p");
-    if (kind == "layout") p = g.getProperty<LayoutProperty>("p");
-    if (kind == "int vector") p = g.getProperty<IntegerVectorProperty>("p");
-    if (kind == "string vector") p = g.getProperty<StringVectorProperty>("p");
-    if (kind == "string") p = g.getProperty<StringProperty>("p");
+    withPropertyKindNamed(
+        kind, [&](auto* k) { p = g.getProperty<std::remove_pointer_t<decltype(k)>>("p"); });
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->getTypename(), kind);
     EXPECT_EQ(p->setNodeStringValue(n, c.text), c.accepted);

@@ -67,6 +67,49 @@ TEST(JsonReadTest, RoundTripKeepsIdsPropertiesAndBytes) {
   EXPECT_EQ(json(back), first);
 }
 
+TEST(JsonReadTest, NumbersUnderACommaDecimalLocale) {
+  testing::CommaDecimalLocale comma;
+  if (!comma.active()) GTEST_SKIP() << "no comma-decimal locale (scripts/setup makes de_DE.UTF-8)";
+  Graph g;
+  node n = g.addNode();
+  g.getProperty<LayoutProperty>("viewLayout")->setNodeValue(n, Coord(1.5f, 2.25f, 0));
+  g.getProperty<DoubleProperty>("weight")->setNodeValue(n, 1.5);
+  const std::string text = json(g);
+  EXPECT_NE(text.find("[1.5, 2.25, 0]"), std::string::npos) << text;
+  Graph back;
+  std::istringstream in(text + " ");
+  readJson(in, back);
+  EXPECT_EQ(back.getProperty<DoubleProperty>("weight")->getNodeValue(n), 1.5);
+  EXPECT_EQ(back.getProperty<LayoutProperty>("viewLayout")->getNodeValue(n), Coord(1.5f, 2.25f, 0));
+  for (auto* write : {writeGraphML, writeGexf, writeDot, writeSvg}) {
+    std::ostringstream out;
+    write(g, out);
+    EXPECT_EQ(out.str().find("1,5"), std::string::npos) << out.str();
+  }
+}
+
+TEST(JsonReadTest, NumbersBeyondTheRangeOfDouble) {
+  const std::pair<std::string, bool> cases[] = {
+      {"1e-400", true}, {"-123.5e-330", true}, {"0.0000e999", true},
+      {"1e400", false}, {"0.5e400", false},    {"-1e99999999999999999999", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    Graph g;
+    std::istringstream in(
+        "{\"nodes\": [0], \"edges\": [], \"properties\": [{\"name\": \"w\", "
+        "\"type\": \"double\", \"nodeDefault\": 0, \"edgeDefault\": 0, "
+        "\"nodes\": {\"0\": " +
+        c.first + "}}]}");
+    if (c.second) {
+      readJson(in, g);
+      EXPECT_EQ(g.getProperty<DoubleProperty>("w")->getNodeValue(node(0)), 0.0);
+    } else {
+      EXPECT_THROW(readJson(in, g), io_error);
+    }
+  }
+}
+
 TEST(JsonReadTest, StructureOnlyDocument) {
   Graph g;
   readJsonFile(std::string(ZB_TEST_DATA_DIR) + "/norvane/valid/structure-only.json", g);
