@@ -1,9 +1,10 @@
 // Fuzz target: reads the input as a whole .bib file in each quote compliance, compares what the
 // three reads made, and compares each with the recognisers run on the runtime's own character
-// buffer.
+// buffer and with the read that goes on after errors.
 #include <exception>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "fuzzcheck.h"
 #include "runtimereader.h"
@@ -24,8 +25,8 @@ void dumpParts(std::ostringstream& out, const Parts& parts) {
     out << static_cast<int>(p.type()) << ':' << p.content().size() << ':' << p.content() << ';';
 }
 
-// A byte-exact picture of the file, checking the model's invariants on the way.
-std::string dump(const zelbib::File& f) {
+// A byte-exact picture of the file's entries, checking the model's invariants on the way.
+std::string dumpEntries(const zelbib::File& f) {
   std::ostringstream out;
   for (const auto& e : f.entries()) {
     ZB_FUZZ_CHECK(!e.key().empty(), "entry without key");
@@ -38,6 +39,13 @@ std::string dump(const zelbib::File& f) {
       out << '\n';
     }
   }
+  return out.str();
+}
+
+// A byte-exact picture of the file.
+std::string dump(const zelbib::File& f) {
+  std::ostringstream out;
+  out << dumpEntries(f);
   for (const auto& s : f.strings()) {
     out << "S " << s.first << '|';
     dumpParts(out, s.second);
@@ -55,6 +63,7 @@ std::string dump(const zelbib::File& f) {
 struct Outcome {
   bool ok = false;
   std::string picture;
+  std::string entries;
   std::string error;
 };
 
@@ -78,6 +87,7 @@ Outcome read(const std::string& path, int option) {
     ZB_FUZZ_CHECK(false, "foreign exception");
   }
   o.picture = dump(f);
+  o.entries = dumpEntries(f);
   return o;
 }
 
@@ -92,6 +102,26 @@ Outcome referenceRead(const std::string& text, const std::string& name, int opti
   }
   o.picture = dump(f);
   return o;
+}
+
+// The read that goes on after errors agrees with the plain one up to the plain one's error.
+void checkRecovering(const std::string& path, int option, const Outcome& plain) {
+  zelbib::File f;
+  std::vector<zelbib::parsing_error> errors;
+  try {
+    errors = f.readFromFileRecovering(path, option);
+  } catch (...) {
+    ZB_FUZZ_CHECK(false, "the recovering read threw");
+  }
+  if (plain.ok) {
+    ZB_FUZZ_CHECK(errors.empty(), "errors where the plain read had none");
+    ZB_FUZZ_CHECK(dump(f) == plain.picture, "recovering read differs on a good file");
+    return;
+  }
+  ZB_FUZZ_CHECK(!errors.empty() && describe(errors.front()) == plain.error,
+                "first error differs from the plain read's");
+  ZB_FUZZ_CHECK(dumpEntries(f).compare(0, plain.entries.size(), plain.entries) == 0,
+                "entries read before the error differ");
 }
 
 zbfuzz::ScratchFile* scratch = nullptr;
@@ -120,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZB_FUZZ_CHECK(reference.picture == reads[option]->picture,
                   "model differs from the runtime buffer's");
   }
+  for (int option = 0; option < 3; ++option) checkRecovering(path, option, *reads[option]);
   // Compliance only decides about escaped quotes, which strict refuses and the others take alike.
   if (strict.ok) {
     ZB_FUZZ_CHECK(warn.ok && warn.picture == strict.picture, "warn differs from strict");

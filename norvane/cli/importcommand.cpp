@@ -5,6 +5,7 @@
 #include <streambuf>
 
 #include "norvane/cli/commands.h"
+#include "norvane/cli/importsummary.h"
 #include "norvane/cli/output.h"
 #include "norvane/cli/parameters.h"
 #include "norvane/cli/progressbar.h"
@@ -52,7 +53,7 @@ class CountingBuffer : public std::streambuf {
 }  // namespace
 
 int runImport(const std::string& name, const std::vector<std::string>& assignments,
-              const std::string& out, const std::string& format) {
+              const std::string& out, const std::string& format, bool quiet) {
   PluginLister* lister = PluginLister::instance();
   if (!lister->pluginExists(name) ||
       dynamic_cast<const ImportModule*>(&lister->pluginInformation(name)) == nullptr)
@@ -95,6 +96,7 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   }
   int written = writeOutput(graph, out, format);
   if (written != Ok) return written;
+  if (!quiet) std::cerr << importSummary(data, graph, out) << "\n";
   return counter.count() > 0 ? Reported : Ok;
 }
 

@@ -79,14 +79,17 @@ int run(int argc, char** argv) {
   std::string importName, out, format;
   std::vector<std::string> assignments;
   const char* outputHelp =
-      "Output file (.json .graphml .gexf .dot .svg .png), or - for standard "
+      "Output file (.json .graphml .gexf .dot .svg .png .html), or - for standard "
       "output";
-  const char* formatHelp = "Format of standard output (json graphml gexf dot svg; default json)";
+  const char* formatHelp =
+      "Format of standard output (json graphml gexf dot svg png html; default json)";
   CLI::App* import = app.add_subcommand("import", "Import a new graph with a plug-in");
   import->add_option("name", importName, "Import plug-in name")->required();
   import->add_option("parameters", assignments, "PARAMETER=VALUE settings");
   import->add_option("-o,--output", out, outputHelp)->required();
   import->add_option("-f,--format", format, formatHelp);
+  bool quiet = false;
+  import->add_flag("-q,--quiet", quiet, "No summary line on standard error");
 
   std::string layoutIn;
   CLI::App* layout = app.add_subcommand("layout", "Lay out a graph file again");
@@ -110,7 +113,7 @@ int run(int argc, char** argv) {
   try {
     if (*plugins) return listPlugins();
     if (*help) return showHelp(helpName);
-    if (*import) return runImport(importName, assignments, out, format);
+    if (*import) return runImport(importName, assignments, out, format, quiet);
     return runLayout(layoutIn, assignments, out, format);
   } catch (const UsageError& e) {
     std::cerr << "norvane: " << e.what() << "\n";

@@ -9,7 +9,8 @@
 
 namespace nrv {
 const std::vector<std::string>& exportFormats() {
-  static const std::vector<std::string> formats = {"json", "graphml", "gexf", "dot", "svg", "png"};
+  static const std::vector<std::string> formats = {"json", "graphml", "gexf", "dot",
+                                                   "svg",  "png",     "html"};
   return formats;
 }
 
@@ -29,8 +30,8 @@ bool isExportPath(const std::string& path) {
 }
 
 bool isStreamFormat(const std::string& format) {
-  return format == "json" || format == "graphml" || format == "gexf" || format == "dot" ||
-         format == "svg";
+  const std::vector<std::string>& formats = exportFormats();
+  return std::find(formats.begin(), formats.end(), format) != formats.end();
 }
 
 void writeGraph(const Graph& graph, const std::string& format, std::ostream& out) {
@@ -44,6 +45,10 @@ void writeGraph(const Graph& graph, const std::string& format, std::ostream& out
     writeDot(graph, out);
   else if (format == "svg")
     writeSvg(graph, out);
+  else if (format == "png")
+    writePng(graph, out);
+  else if (format == "html")
+    writeHtmlMap(graph, out);
   else
     throw io_error("\"" + format + "\" cannot be written to a stream");
 }
@@ -59,16 +64,11 @@ void exportGraph(const Graph& graph, const std::string& path) {
   } catch (const std::runtime_error&) {
     throw io_error(path + ": cannot be opened for writing");
   }
-  if (ext == "png") {
-    try {
-      writePng(graph, file->temporaryPath());
-    } catch (const io_error& e) {
-      // Its message names the temporary file.
-      const std::string what = e.what(), tmp = file->temporaryPath();
-      throw io_error(what.rfind(tmp, 0) == 0 ? path + what.substr(tmp.size()) : what);
-    }
-  } else {
+  // Writers see only a stream, so their errors name no file.
+  try {
     writeGraph(graph, ext, file->stream());
+  } catch (const io_error& e) {
+    throw io_error(path + ": " + e.what());
   }
   try {
     file->commit();

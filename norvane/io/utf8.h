@@ -7,6 +7,11 @@
 namespace nrv {
 namespace io {
 
+/// `s` as a JSON string literal that can stand inside an HTML <script> element: invalid UTF-8
+/// bytes become U+FFFD, and `<`, `>`, `&`, U+2028 and U+2029 are \u escapes as well as the
+/// controls, so that no text closes the element or opens a comment.
+std::string scriptJsonQuote(const std::string& s);
+
 /// `s` made fit for XML 1.0 character data and attributes (escaping of markup is left to the
 /// XML writer): invalid UTF-8 bytes, control characters other than tab, line feed and carriage
 /// return, and U+FFFE/U+FFFF become U+FFFD.

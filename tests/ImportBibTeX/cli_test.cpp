@@ -38,6 +38,7 @@ std::string slurp(const std::string& path) {
 // One run of the command line and the graph it wrote, read back through its JSON export.
 struct Export {
   int status = -1;
+  std::string out;
   std::string errors;
   json graph;
 
@@ -83,15 +84,17 @@ struct Export {
   }
 };
 
-Export runImport(const std::string& path, const std::string& mode) {
+Export runImport(const std::string& path, const std::string& mode,
+                 const std::string& options = "") {
   static const zbtest::ScratchDir dir;
   const std::string out = dir / "graph.json", err = dir / "stderr.txt";
   std::remove(out.c_str());
   const std::string command = quoted(ZB_NORVANE_CLI) + " --plugins " + quoted(ZB_PLUGIN_DIR) +
                               " import BibTeX " + quoted("file::filename=" + path) + " " +
-                              quoted("Nodes to import=" + mode) + " -o " + quoted(out) +
-                              " >/dev/null 2>" + quoted(err);
+                              quoted("Nodes to import=" + mode) + " -o " + quoted(out) + " " +
+                              options + " >/dev/null 2>" + quoted(err);
   Export result;
+  result.out = out;
   const int raw = std::system(command.c_str());
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   result.errors = slurp(err);
@@ -111,7 +114,9 @@ TEST(NorvaneImportBibTeXTest, EachModeInTheJsonExport) {
     SCOPED_TRACE(c.mode);
     const Export e = runImport(fixture("valid/basic.bib"), c.mode);
     ASSERT_EQ(e.status, 0) << e.errors;
-    EXPECT_EQ(e.errors, "");
+    // Seven entries, one of them a repeated key.
+    EXPECT_EQ(e.errors, "7 entries (1 duplicate, 0 errors), " + std::to_string(c.nodes) +
+                            " nodes, " + std::to_string(c.edges) + " edges \u2192 " + e.out + "\n");
     EXPECT_EQ(e.graph["nodes"].size(), c.nodes);
     EXPECT_EQ(e.graph["edges"].size(), c.edges);
     EXPECT_EQ(e.hasProperty("viewLayout"), std::string(c.mode) != "Publications");
@@ -174,11 +179,15 @@ TEST(NorvaneImportBibTeXTest, FailuresOnTheErrorStream) {
                               ":9: more than 2 comas in name\n"),
             std::string::npos)
       << names.errors;
+  EXPECT_NE(names.errors.find("\n3 entries (0 duplicates, 1 error), 3 nodes, 0 edges"),
+            std::string::npos)
+      << names.errors;
   EXPECT_EQ(names.graph["nodes"].size(), 3u);
 
-  const Export parse = runImport(fixture("invalid/error-at-end.bib"), "Publications");
+  const Export parse = runImport(fixture("invalid/error-at-end.bib"), "Publications", "--quiet");
   EXPECT_EQ(parse.status, 3);
-  EXPECT_NE(parse.errors.find("BibTeX file parsing error: "), std::string::npos);
+  EXPECT_EQ(parse.errors.rfind("BibTeX file parsing error: ", 0), 0u);
+  EXPECT_EQ(std::count(parse.errors.begin(), parse.errors.end(), '\n'), 1) << parse.errors;
   EXPECT_EQ(parse.graph["nodes"].size(), 2u);
 
   const std::string missing = fixture("valid/no-such-file.bib");

@@ -1,5 +1,6 @@
 // The zelbib dump command, run as a program on fixture files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "scratchdir.h"
 
@@ -17,12 +19,26 @@ using nlohmann::json;
 struct ToolRun {
   int status = -1;
   std::string out;
+  std::string err;
 };
 
-// Runs zelbib with `args` (stderr dropped) and returns its exit status and standard output.
+std::string temp(const std::string& name) {
+  static const zbtest::ScratchDir dir;
+  return dir / name;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs zelbib with `args` (under a watchdog of 20 s) and returns its exit status and output.
 ToolRun zelbib(const std::string& args) {
   ToolRun r;
-  std::string command = std::string(ZELBIB_TOOL) + " " + args + " 2>/dev/null";
+  const std::string err = temp("stderr");
+  std::string command = "timeout 20 " + std::string(ZELBIB_TOOL) + " " + args + " 2>" + err;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return r;
   char buffer[4096];
@@ -30,6 +46,8 @@ ToolRun zelbib(const std::string& args) {
   while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
   int status = pclose(pipe);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.err = slurp(err);
+  std::remove(err.c_str());
   return r;
 }
 
@@ -42,17 +60,24 @@ TEST(DumpTest, WritesTheWholeFileAsJson) {
   ToolRun r = zelbib(path);
   EXPECT_EQ(r.status, 2);
 
-  zbtest::ScratchDir dir;
-  std::string out = dir / "dump.json";
+  // The warnings go to standard error, so that standard output is JSON alone.
+  const std::string warning =
+      "Warning--multiple field title in berkel2016 -> extra ignored-- in " + path + ", line 16\n";
+  r = zelbib("dump " + path);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, warning);
+  EXPECT_EQ(json::parse(r.out), json::parse(zelbib("dump --recover " + path).out));
+
+  std::string out = temp("out.json");
   r = zelbib("dump -o " + out + " " + path);
   ASSERT_EQ(r.status, 0);
-  // Only the warning reaches standard output when the JSON goes to a file.
-  EXPECT_EQ(r.out, "Warning--multiple field title in berkel2016 -> extra ignored-- in " + path +
-                       ", line 16\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, warning);
   std::ifstream in(out);
   json doc = json::parse(in);
 
   EXPECT_TRUE(doc["error"].is_null());
+  EXPECT_EQ(doc["errors"], json::array());
   ASSERT_EQ(doc["entries"].size(), 2u);
   const json& velt = doc["entries"][0];
   EXPECT_EQ(velt["type"], "Article");
@@ -87,11 +112,70 @@ TEST(DumpTest, ReportsAFailureWithWhatWasRead) {
   ASSERT_EQ(r.status, 1);
   json doc = json::parse(r.out);
   EXPECT_EQ(doc["entries"].size(), 2u);
-  EXPECT_EQ(doc["error"], json({{"message", "unexpected token: note"},
-                                {"inline", false},
-                                {"file", path},
-                                {"line", 6},
-                                {"column", 3}}));
+  const json error = {{"message", "unexpected token: note"},
+                      {"inline", false},
+                      {"file", path},
+                      {"line", 6},
+                      {"column", 3}};
+  EXPECT_EQ(doc["error"], error);
+  EXPECT_EQ(doc["errors"], json::array({error}));
+}
+
+TEST(DumpTest, RecoverReadsOnAndListsEveryError) {
+  std::string path = fixture("invalid/three-errors.bib");
+  ToolRun plain = zelbib("dump " + path);
+  EXPECT_EQ(plain.status, 1);
+  EXPECT_EQ(json::parse(plain.out)["entries"].size(), 2u);
+
+  ToolRun r = zelbib("dump --recover " + path);
+  ASSERT_EQ(r.status, 1);
+  json doc = json::parse(r.out);
+  std::vector<std::string> keys;
+  for (const json& e : doc["entries"]) keys.push_back(e["key"]);
+  EXPECT_EQ(keys, (std::vector<std::string>{"good1", "stray", "good2", "nocomma", "good3",
+                                            "noequal", "good4"}));
+  ASSERT_EQ(doc["errors"].size(), 3u);
+  EXPECT_EQ(doc["error"], doc["errors"][0]);
+  EXPECT_EQ(doc["errors"][0]["message"], path + ":9:1: unexpected char: '%'");
+  EXPECT_EQ(doc["errors"][0]["inline"], true);
+  EXPECT_EQ(doc["errors"][1], json({{"message", "unexpected token: year"},
+                                    {"inline", false},
+                                    {"file", path},
+                                    {"line", 19},
+                                    {"column", 3}}));
+  EXPECT_EQ(doc["errors"][2]["line"], 25);
+  EXPECT_EQ(doc["comment"], "\ntrailing text\n");
+}
+
+TEST(DumpTest, AFifoOrAFolderReadsAsEmpty) {
+  const std::string fifo = temp("fifo.bib");
+  std::remove(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, testing::TempDir()}) {
+    SCOPED_TRACE(path);
+    ToolRun r = zelbib("dump " + path);
+    EXPECT_EQ(r.status, 0) << "124: it waited";
+    EXPECT_EQ(json::parse(r.out)["entries"], json::array());
+  }
+  std::remove(fifo.c_str());
+}
+
+TEST(DumpTest, OutputIsReplacedWholeOrNotAtAll) {
+  const std::string out = temp("kept.json");
+  std::ofstream(out) << "before";
+  ::chmod(out.c_str(), 0640);
+  ToolRun r = zelbib("dump -o " + out + " " + fixture("invalid/missing-comma.bib"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(json::parse(slurp(out))["entries"].size(), 2u);
+  struct stat st;
+  ASSERT_EQ(::stat(out.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  const std::string missing = temp("no-such-folder") + "/out.json";
+  r = zelbib("dump -o " + missing + " " + fixture("valid/entries.bib"));
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find("zelbib: cannot write " + missing + ": "), std::string::npos) << r.err;
+  std::remove(out.c_str());
 }
 
 TEST(DumpTest, QuoteOptionAndUsageErrors) {
@@ -100,15 +184,14 @@ TEST(DumpTest, QuoteOptionAndUsageErrors) {
   EXPECT_EQ(zelbib("dump --quote accept " + path).status, 0);
   ToolRun warn = zelbib("dump --quote warn " + path);
   EXPECT_EQ(warn.status, 0);
-  EXPECT_EQ(warn.out.rfind("Warning--Strict BibTeX would not accept", 0), 0u);
+  EXPECT_EQ(warn.err.rfind("Warning--Strict BibTeX would not accept", 0), 0u);
   EXPECT_EQ(zelbib("dump --quote lax " + path).status, 2);
   EXPECT_EQ(zelbib("dump").status, 2);
   EXPECT_EQ(zelbib("dump /nonexistent/none.bib").status, 3);
 }
 
 TEST(DumpTest, BytesSurviveTheRoundTrip) {
-  zbtest::ScratchDir dir;
-  std::string path = dir / "bytes.bib";
+  std::string path = temp("bytes.bib");
   std::ofstream(path, std::ios::binary) << "@misc{k, title = {Caf\xE9 \xC3\xA9\x7F}}";
   ToolRun r = zelbib("dump " + path);
   ASSERT_EQ(r.status, 0);

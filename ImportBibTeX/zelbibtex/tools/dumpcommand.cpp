@@ -1,10 +1,14 @@
 // The dump subcommand: every entry, macro, preamble part and comment the reader produced.
-#include <fstream>
+#include <unistd.h>
+
 #include <iostream>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "atomicwrite.h"
 #include "commands.h"
 #include "jsonbytes.h"
 #include "zelbibtex/file.h"
@@ -19,6 +23,7 @@ struct DumpOptions {
   std::string quote = "strict";
   std::string output;
   std::string input;
+  bool recover = false;
 };
 
 const char* partTypeName(zelbib::ValuePartType t) {
@@ -75,9 +80,29 @@ ordered_json fileJson(const zelbib::File& file) {
   doc["strings"] = strings;
   doc["preamble"] = preamble;
   doc["comment"] = file.comment();
-  doc["error"] = nullptr;
   return doc;
 }
+
+ordered_json errorJson(const zelbib::parsing_error& e) {
+  return {{"message", e.what()},
+          {"inline", e.isInline()},
+          {"file", e.fileName()},
+          {"line", e.line()},
+          {"column", e.column()}};
+}
+
+// Sends what the reader writes to standard output (its warnings) to standard error while it
+// lives, so that standard output carries the JSON alone.
+class WarningsToStderr {
+ public:
+  WarningsToStderr() : saved_(std::cout.rdbuf(std::cerr.rdbuf())) {}
+  ~WarningsToStderr() { std::cout.rdbuf(saved_); }
+  WarningsToStderr(const WarningsToStderr&) = delete;
+  WarningsToStderr& operator=(const WarningsToStderr&) = delete;
+
+ private:
+  std::streambuf* saved_;
+};
 
 void runDump(const DumpOptions& options) {
   static const std::map<std::string, int> kQuote = {{"strict", zelbib::File::StrictQuote},
@@ -85,38 +110,44 @@ void runDump(const DumpOptions& options) {
                                                     {"accept", zelbib::File::AcceptQuote}};
 
   // The library reads a missing file as an empty one; a user asking for a dump wants to know.
-  if (!std::ifstream(options.input)) {
+  // Tested without opening: opening a FIFO would wait for a writer.
+  if (::access(options.input.c_str(), R_OK) != 0) {
     std::cerr << "zelbib: cannot open " << options.input << "\n";
     throw CLI::RuntimeError(kCannotOpen);
   }
 
   zelbib::File file;
-  ordered_json error = nullptr;
-  try {
-    file.readFromFile(options.input, kQuote.at(options.quote));
-  } catch (const zelbib::parsing_error& e) {
-    error = {{"message", e.what()},
-             {"inline", e.isInline()},
-             {"file", e.fileName()},
-             {"line", e.line()},
-             {"column", e.column()}};
+  std::vector<zelbib::parsing_error> errors;
+  {
+    WarningsToStderr redirect;
+    if (options.recover) {
+      errors = file.readFromFileRecovering(options.input, kQuote.at(options.quote));
+    } else {
+      try {
+        file.readFromFile(options.input, kQuote.at(options.quote));
+      } catch (const zelbib::parsing_error& e) {
+        errors.push_back(e);
+      }
+    }
   }
   ordered_json doc = fileJson(file);
-  doc["error"] = error;
+  ordered_json list = ordered_json::array();
+  for (const zelbib::parsing_error& e : errors) list.push_back(errorJson(e));
+  doc["error"] = errors.empty() ? ordered_json(nullptr) : list.front();
+  doc["errors"] = list;
   std::string text = jsonText(doc, 2) + "\n";
 
   if (options.output.empty()) {
     std::cout << text << std::flush;
   } else {
-    std::ofstream out(options.output, std::ios::binary);
-    out << text;
-    out.close();
-    if (!out) {
-      std::cerr << "zelbib: cannot write " << options.output << "\n";
+    try {
+      writeAtomically(options.output, text);
+    } catch (const std::runtime_error& e) {
+      std::cerr << "zelbib: " << e.what() << "\n";
       throw CLI::RuntimeError(kCannotOpen);
     }
   }
-  if (!error.is_null()) throw CLI::RuntimeError(kParseFailed);
+  if (!errors.empty()) throw CLI::RuntimeError(kParseFailed);
 }
 
 }  // namespace
@@ -127,6 +158,8 @@ void addDumpCommand(CLI::App& app) {
   dump->add_option("--quote", options->quote,
                    "Escaped double quotes in quoted values: strict (an error), warn, accept")
       ->check(CLI::IsMember({"strict", "warn", "accept"}));
+  dump->add_flag("--recover", options->recover,
+                 "Read on after each error, from the next line that begins with '@'");
   dump->add_option("-o,--output", options->output, "Write the JSON to OUT instead of stdout")
       ->option_text("OUT");
   dump->add_option("FILE", options->input, "The .bib file to read")->required();

@@ -131,7 +131,7 @@ TEST(CliTest, UsageErrorsHaveStatusTwoAndNameTheFault) {
       {"--bogus plugins", "unknown option '--bogus'"},
       {"import 'Test import' --bogus -o " + out, "unknown option '--bogus'"},
       {"help 'Test import' more", "unexpected argument 'more'"},
-      {"import 'Test import' -o - --format png", "\"png\" cannot be written to standard output"},
+      {"import 'Test import' -o - --format txt", "\"txt\" cannot be written to standard output"},
       {"layout in.json seed=-1 -o " + out,
        "\"-1\" is not a value of kind unsigned int for \"seed\""},
       {"layout in.json colour=red -o " + out, "\"FM^3 (OGDF)\" has no parameter \"colour\""},
@@ -246,6 +246,13 @@ TEST(CliTest, DashWritesTheGraphToStandardOutput) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.rfind("<?xml", 0), 0u);
   EXPECT_NE(r.out.find("<graphml"), std::string::npos);
+  // Pictures and maps go through the same stream as every other format.
+  r = norvane("import 'Test import' file::filename=x -o - --format png", dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("\x89PNG\r\n", 0), 0u);
+  r = norvane("import 'Test import' file::filename=x -o - --format html", dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("<!DOCTYPE html>", 0), 0u);
   size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     (void)entry;

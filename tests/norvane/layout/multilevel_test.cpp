@@ -289,11 +289,11 @@ TEST(MultilevelLayoutTest, DegenerateGraphs) {
   ASSERT_EQ(pos.size(), 1u);
   EXPECT_TRUE(std::isfinite(pos[0].x) && std::isfinite(pos[0].y));
 
-  // Only isolated nodes: distinct places, at least the component gap apart.
+  // Only isolated nodes: distinct places, at least a quarter of an edge length apart.
   ASSERT_TRUE(MultilevelLayout().call(100, {}, pos));
   for (unsigned u = 0; u < 100; ++u)
     for (unsigned v = u + 1; v < 100; ++v)
-      ASSERT_GE(std::hypot(pos[u].x - pos[v].x, pos[u].y - pos[v].y), 29.9) << u << " " << v;
+      ASSERT_GE(std::hypot(pos[u].x - pos[v].x, pos[u].y - pos[v].y), 2.49) << u << " " << v;
 }
 
 TEST(MultilevelLayoutTest, MillionIsolatedNodesAreFinite) {

@@ -1,0 +1,18 @@
+// The line that tells what an import produced.
+#pragma once
+
+#include <string>
+
+#include "norvane/graph/graph.h"
+#include "norvane/plugin/dataset.h"
+
+namespace nrv {
+namespace cli {
+
+/// "14469 entries (2 duplicates, 1 error), 21873 nodes, 40112 edges → out.graphml": the counts
+/// of nrv::ImportReport the import left in `data` (those it left), then the graph's size and
+/// where it went ("-" is standard output).
+std::string importSummary(const DataSet& data, const Graph& graph, const std::string& out);
+
+}  // namespace cli
+}  // namespace nrv
