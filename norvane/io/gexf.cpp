@@ -37,6 +37,12 @@ const char* gexfShape(int code) {
   }
 }
 
+// The title is the property's name, but for an edge attribute that networkx, the usual reader
+// of GEXF in scripts, takes as the edge's multigraph key and then fails on.
+std::string gexfTitle(const std::string& name, bool isNode) {
+  return !isNode && name == "key" ? "key_" : name;
+}
+
 void vizColor(pugi::xml_node parent, const Color& c) {
   pugi::xml_node v = parent.append_child("viz:color");
   v.append_attribute("r") = c.r;
@@ -80,14 +86,15 @@ void writeGexf(const Graph& g, std::ostream& out) {
     const PropertyInterface* p = g.getProperty(name);
     if (p == color || p == layout) continue;
     unsigned id = static_cast<unsigned>(columns.size());
-    columns.push_back({p, std::to_string(id), std::to_string(id)});
+    // Ids of our own, so that no name can clash with what readers make of ids.
+    columns.push_back({p, "a" + std::to_string(id), "a" + std::to_string(id)});
   }
   for (int side = 0; side < 2; ++side) {
     out << "    <attributes class=\"" << (side == 0 ? "node" : "edge") << "\">\n";
     for (const Column& c : columns) {
       pugi::xml_node a = w.start("attribute");
-      a.append_attribute("id") = c.nodeKey.c_str();
-      a.append_attribute("title") = io::xmlText(c.p->getName()).c_str();
+      a.append_attribute("id") = (side == 0 ? c.nodeKey : c.edgeKey).c_str();
+      a.append_attribute("title") = io::xmlText(gexfTitle(c.p->getName(), side == 0)).c_str();
       io::visitProperty(c.p, [&](const auto& tp) {
         a.append_attribute("type") = gexfType(tp.getNodeDefaultValue());
         std::string def = xmlValue(side == 0 ? tp.getNodeDefaultValue() : tp.getEdgeDefaultValue());
