@@ -150,6 +150,7 @@ class Importer {
   std::vector<nrv::node> publis_;
   std::unordered_set<std::string> publisMap_;
   std::unordered_map<std::string, nrv::node> authorsMap_;
+  importbibtex::ReadableWords readableWords_;
   // Field properties by name, so that each name is looked up in the graph once per kind.
   std::unordered_map<std::string, nrv::PropertyInterface*> textFields_, numberFields_;
 };
@@ -290,16 +291,18 @@ void Importer::importAuthors(const zelbib::FileEntry& entry, nrv::node publi, in
 
   std::vector<std::string> authPropValue;
   std::vector<nrv::node> authorNodes;
+  std::vector<std::string> firstNames, lastNames;
   for (std::size_t j = 0; j < authors.size(); ++j) {
     const zelbib::Author& a = authors[j];
     const bool member = note.isMember(static_cast<int>(j));
-    std::string aName = importbibtex::displayName(a.first(), a.last());
-    forceUtf8String(aName);
+    readableWords_.read(a.first(), firstNames);
+    readableWords_.read(a.last(), lastNames);
+    const std::string aName = importbibtex::displayName(firstNames, lastNames);
     authPropValue.push_back(aName);
     if (!withAuthors() || aName == "al. et" || isOthers(a)) continue;
 
     const nrv::node author =
-        authorNode(importbibtex::identityKey(a.first(), a.last(), member), aName, member, note);
+        authorNode(importbibtex::identityKey(firstNames, lastNames, member), aName, member, note);
     authorNodes.push_back(author);
     if (member) {
       fromKevra_->setNodeValue(author, true);

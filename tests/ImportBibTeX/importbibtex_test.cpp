@@ -147,7 +147,7 @@ void expectPublications(nrv::Graph& g) {
   EXPECT_EQ(nodeValue<S>(g, "type (field)", tr), "Memo");
   EXPECT_EQ(nodeValue<S>(g, "title", tr), "Caf\xC3\xA9 cr\xC3\xA8me");
   EXPECT_EQ(nodeValue<S>(g, "number", tr), "7");
-  EXPECT_EQ(nodeValue<V>(g, "authors", tr), (Strings{"Ludo Berkel", "Ludo Berkel", " Orlo"}));
+  EXPECT_EQ(nodeValue<V>(g, "authors", tr), (Strings{"Ludo Berkel", "Ludo Berkel", "Orlo"}));
 
   const node nodate = only(g, "nodate");
   EXPECT_EQ(nodeValue<I>(g, "year", nodate), 0);
@@ -169,8 +169,8 @@ void expectPublications(nrv::Graph& g) {
 
 // The authors of basic.bib: one node per identity key, named as first met.
 void expectAuthors(nrv::Graph& g) {
-  for (const char* name : {"John Doe", "Richard Roe", "John Paul Doe", "Ludo Berkel", " Orlo",
-                           "Ann Smith", "Bob Jones"}) {
+  for (const char* name : {"John Doe", "Richard Roe", "John Paul Doe", "Ludo Berkel", "Orlo",
+                           "Ann Smith", "Bob Jones", "Jean Dupr\xC3\xA9"}) {
     SCOPED_TRACE(name);
     const node n = only(g, name);
     EXPECT_EQ(nodeValue<nrv::StringProperty>(g, "name", n), name);
@@ -179,8 +179,7 @@ void expectAuthors(nrv::Graph& g) {
     EXPECT_EQ(nodeValue<nrv::IntegerProperty>(g, "viewShape", n), 4);
     EXPECT_FALSE(nodeValue<nrv::BooleanProperty>(g, "from Kevra", n));
   }
-  // Dupré in UTF-8 meets Dupre; in Latin-1 it is someone else, shown repaired.
-  EXPECT_EQ(labelled(g, "Jean Dupr\xC3\xA9").size(), 2u);
+  // Dupré in UTF-8 and in Latin-1 meets Dupre.
   EXPECT_TRUE(labelled(g, "Jean Dupre").empty());
   EXPECT_TRUE(labelled(g, "J. Doe").empty());
   EXPECT_TRUE(labelled(g, "al. et").empty());
@@ -209,16 +208,16 @@ TEST(ImportBibTeXTest, AuthorsAndPublications) {
   nrv::Graph& g = *run.graph;
   EXPECT_TRUE(run.result) << run.progressError;
   EXPECT_EQ(run.errorStream, "");
-  EXPECT_EQ(g.numberOfNodes(), 6u + 9u);
+  EXPECT_EQ(g.numberOfNodes(), 6u + 8u);
   expectPublications(g);
   expectAuthors(g);
   const std::string dupre = "Jean Dupr\xC3\xA9";
   EXPECT_EQ(edgeList(g),
-            sorted({" Orlo -> tr1", "Ann Smith -> twice", "Ann Smith -> twice",
-                    "Bob Jones -> twice", dupre + " -> nodate", dupre + " -> nodate",
-                    dupre + " -> nodate", "John Doe -> Doe2014", "John Doe -> Doe2014",
-                    "John Doe -> doe2014", "John Paul Doe -> Doe2014", "Ludo Berkel -> tr1",
-                    "Ludo Berkel -> tr1", "Richard Roe -> doe2014"}));
+            sorted({"Orlo -> tr1", "Ann Smith -> twice", "Ann Smith -> twice", "Bob Jones -> twice",
+                    dupre + " -> nodate", dupre + " -> nodate", dupre + " -> nodate",
+                    "John Doe -> Doe2014", "John Doe -> Doe2014", "John Doe -> doe2014",
+                    "John Paul Doe -> Doe2014", "Ludo Berkel -> tr1", "Ludo Berkel -> tr1",
+                    "Richard Roe -> doe2014"}));
   for (nrv::edge e : g.edges()) {
     EXPECT_EQ(edgeValue<nrv::IntegerProperty>(g, "year", e),
               nodeValue<nrv::IntegerProperty>(g, "year", g.target(e)));
@@ -234,7 +233,7 @@ TEST(ImportBibTeXTest, AuthorsOnly) {
   ImportRun run = runImport(fixture("valid/basic.bib"), "Authors");
   nrv::Graph& g = *run.graph;
   EXPECT_TRUE(run.result) << run.progressError;
-  EXPECT_EQ(g.numberOfNodes(), 9u);
+  EXPECT_EQ(g.numberOfNodes(), 8u);
   expectAuthors(g);
   const std::string dupre = "Jean Dupr\xC3\xA9";
   EXPECT_EQ(edgeList(g),
@@ -242,7 +241,7 @@ TEST(ImportBibTeXTest, AuthorsOnly) {
                     dupre + " -> " + dupre, dupre + " -> " + dupre, dupre + " -> " + dupre,
                     "John Doe -> John Doe", "John Doe -> John Paul Doe",
                     "John Doe -> John Paul Doe", "John Doe -> Richard Roe",
-                    "Ludo Berkel -> Ludo Berkel", "Ludo Berkel ->  Orlo", "Ludo Berkel ->  Orlo"}));
+                    "Ludo Berkel -> Ludo Berkel", "Ludo Berkel -> Orlo", "Ludo Berkel -> Orlo"}));
   for (nrv::edge e : g.edges()) {
     const std::string key = edgeValue<nrv::StringProperty>(g, "key", e);
     if (key == "twice") {
@@ -258,6 +257,22 @@ TEST(ImportBibTeXTest, AuthorsOnly) {
     EXPECT_FALSE(g.existProperty(absent)) << absent;
   }
   EXPECT_TRUE(g.existProperty("Kevra team"));
+}
+
+// Names are read before they are compared: TeX accents and Latin-1 meet UTF-8, braces go.
+TEST(ImportBibTeXTest, SpellingsOfOnePersonMeet) {
+  ImportRun run = runImport(fixture("valid/spellings.bib"), "Authors & Publications");
+  nrv::Graph& g = *run.graph;
+  EXPECT_TRUE(run.result) << run.progressError;
+  EXPECT_EQ(run.errorStream, "");
+  const node muller = only(g, "Hans M\xC3\xBCller");
+  EXPECT_EQ(g.deg(muller), 3u);
+  EXPECT_EQ(g.deg(only(g, "Anonymous")), 2u);
+  // One last name against a first and a last name: two people of one label.
+  EXPECT_EQ(labelled(g, "Xerox Corporation").size(), 2u);
+  EXPECT_EQ(g.numberOfNodes(), 3u + 4u);
+  EXPECT_EQ(nodeValue<nrv::StringVectorProperty>(g, "authors", only(g, "latin1")),
+            (Strings{"Hans M\xC3\xBCller", "Xerox Corporation", "Xerox Corporation"}));
 }
 
 TEST(ImportBibTeXTest, FieldsNamedLikeTheImportsPropertiesGoBesideThem) {
@@ -456,13 +471,13 @@ TEST(ImportBibTeXTest, ErrorsInThreeEntriesCostThoseEntriesOnly) {
                                "Fay Zeta", "Gus Eta"})
         only(g, name);
       // "others" is "et al.": no node.
-      EXPECT_TRUE(labelled(g, " others").empty());
+      EXPECT_TRUE(labelled(g, "others").empty());
     }
     if (std::string(c.mode) == "Authors") continue;
     EXPECT_EQ(nodeValue<nrv::StringProperty>(g, "title", only(g, "stray")), "Stray comment line");
     EXPECT_EQ(nodeValue<nrv::IntegerProperty>(g, "year", only(g, "good4")), 2004);
     EXPECT_EQ(nodeValue<nrv::StringVectorProperty>(g, "authors", only(g, "good2")),
-              (Strings{"Ann Smith", " others"}));
+              (Strings{"Ann Smith", "others"}));
   }
 }
 
