@@ -430,17 +430,18 @@ bool MultilevelLayout::call(unsigned numberOfNodes,
   const double runWork = total / 200;
   try {
     for (unsigned c = 0; c < components;) {
-      if (o.threads == 1 || start[c + 1] - start[c] > kSmallComponent) {
+      unsigned end = c;
+      double sum = 0;
+      while (o.threads > 1 && end < components && start[end + 1] - start[end] <= kSmallComponent &&
+             (end == c || sum < runWork))
+        sum += work(end++);
+      // One component alone keeps its progress on the way.
+      if (end <= c + 1) {
         reporter.beginComponent(work(c));
         place(c, reporter);
         ++c;
         continue;
       }
-      unsigned end = c;
-      double sum = 0;
-      while (end < components && start[end + 1] - start[end] <= kSmallComponent &&
-             (end == c || sum < runWork))
-        sum += work(end++);
       workers.forEach(end - c, 1, [&](std::size_t i) {
         Reporter quiet(silent, 1.0);
         place(static_cast<unsigned>(c + i), quiet);
