@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "norvane/cli/analysisoptions.h"
 #include "norvane/cli/commands.h"
 #include "norvane/cli/status.h"
 #include "norvane/io/atomicfile.h"
@@ -79,10 +80,12 @@ int run(int argc, char** argv) {
   std::string importName, out, format;
   std::vector<std::string> assignments;
   const char* outputHelp =
-      "Output file (.json .graphml .gexf .dot .svg .png .html), or - for standard "
+      "Output file (.json .graphml .gexf .dot .svg .png .html .net), or - for standard "
       "output";
   const char* formatHelp =
-      "Format of standard output (json graphml gexf dot svg png html; default json)";
+      "Format of standard output (json graphml gexf dot svg png html net; default json), or "
+      "vosviewer: the map file at -o and the network file beside it, \"_network\" added to its "
+      "name";
   CLI::App* import = app.add_subcommand("import", "Import a new graph with a plug-in");
   import->add_option("name", importName, "Import plug-in name")->required();
   import->add_option("parameters", assignments, "PARAMETER=VALUE settings");
@@ -90,6 +93,18 @@ int run(int argc, char** argv) {
   import->add_option("-f,--format", format, formatHelp);
   bool quiet = false;
   import->add_flag("-q,--quiet", quiet, "No summary line on standard error");
+  AnalysisOptions importAnalysis;
+  addAnalysisOptions(*import, importAnalysis, true);
+
+  std::string analyseIn;
+  AnalysisOptions analyseOptions;
+  CLI::App* analyse =
+      app.add_subcommand("analyse", "Make the co-authorship network of a saved graph");
+  analyse->add_option("input", analyseIn, "\"Authors & Publications\" or \"Authors\" graph (.json)")
+      ->required();
+  analyse->add_option("-o,--output", out, outputHelp)->required();
+  analyse->add_option("-f,--format", format, formatHelp);
+  addAnalysisOptions(*analyse, analyseOptions, false);
 
   std::string layoutIn;
   CLI::App* layout = app.add_subcommand("layout", "Lay out a graph file again");
@@ -113,7 +128,18 @@ int run(int argc, char** argv) {
   try {
     if (*plugins) return listPlugins();
     if (*help) return showHelp(helpName);
-    if (*import) return runImport(importName, assignments, out, format, quiet);
+    if (*import) {
+      if (!importAnalysis.coauthors && anyNetworkOption(*import))
+        throw UsageError("the co-authorship options need --coauthors");
+      const std::string problem = finishAnalysisOptions(*import, importAnalysis);
+      if (!problem.empty()) throw UsageError(problem);
+      return runImport(importName, assignments, out, format, quiet, importAnalysis);
+    }
+    if (*analyse) {
+      const std::string problem = finishAnalysisOptions(*analyse, analyseOptions);
+      if (!problem.empty()) throw UsageError(problem);
+      return runAnalyse(analyseIn, out, format, analyseOptions);
+    }
     return runLayout(layoutIn, assignments, out, format);
   } catch (const UsageError& e) {
     std::cerr << "norvane: " << e.what() << "\n";

@@ -405,6 +405,8 @@ class GraphReader {
         sawProperties = true;
         build();
         r_.array([&] { property(); });
+      } else if (key == "directed") {
+        directed();
       } else {
         r_.value();  // unknown members are ignored
       }
@@ -433,6 +435,13 @@ class GraphReader {
     if (!has[0] || !has[1] || !has[2])
       r_.fail("an edge needs \"id\", \"source\" and \"target\"", at);
     return e;
+  }
+
+  void directed() {
+    size_t at = (r_.skipSpace(), r_.position());
+    Value v = r_.value();
+    if (v.kind != Value::Bool) r_.fail("\"directed\" must be true or false", at);
+    g_.setDirected(v.boolean);
   }
 
   // Creates nodes and edges with the ids of the document, once.
