@@ -209,7 +209,7 @@
     ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
     ctx.clearRect(0, 0, width, height);
     if (focus === null) return;
-    ctx.fillStyle = "rgba(255, 255, 255, 0.8)";
+    ctx.fillStyle = "rgba(255, 255, 255, 0.7)";
     ctx.fillRect(0, 0, width, height);
     const cameraRatio = renderer.getCamera().ratio;
     const place = (key) => {
@@ -275,10 +275,16 @@
     spotlight();
     showPanel(i);
     if (centre) {
+      // Into the middle of what the panel leaves visible, zoomed in on large graphs.
       const at = renderer.getNodeDisplayData(selected);
       const camera = renderer.getCamera();
-      camera.animate({ x: at.x, y: at.y, ratio: Math.min(camera.ratio, count > 2000 ? 0.15 : 0.5) },
-                     { duration: 400 });
+      const ratio = Math.min(camera.ratio, count > 2000 ? 0.15 : count > 200 ? 0.5 : 1);
+      const { width, height } = renderer.getDimensions();
+      const shift = Math.min($("panel").offsetWidth, width / 2) / 2;
+      const a = renderer.viewportToFramedGraph({ x: width / 2, y: height / 2 });
+      const b = renderer.viewportToFramedGraph({ x: width / 2 + shift, y: height / 2 });
+      const dx = (b.x - a.x) * ratio / camera.ratio, dy = (b.y - a.y) * ratio / camera.ratio;
+      camera.animate({ x: at.x + dx, y: at.y + dy, ratio: ratio }, { duration: 400 });
     }
   }
 
