@@ -20,7 +20,7 @@ writer="$build/bench/map/map_write"
 browser="$here/../../tests/norvane/io/map_browser.mjs"
 
 "$build/bin/norvane" import BibTeX "file::filename=$data/bench.bib" --coauthors --communities \
-  -o "$work/bench-network.json" 2>/dev/null || [ $? -eq 3 ]
+  -o "$work/bench-network.json" >/dev/null 2>&1 || [ $? -eq 3 ]
 
 report() {
   local name="$1" search="$2" written="$3"
