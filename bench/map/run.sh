@@ -32,8 +32,9 @@ name, written, opened = sys.argv[1], json.loads(sys.argv[2]), json.loads(sys.arg
 t = opened["timings"]
 print(f"{name}: {written['nodes']:,} nodes, {written['edges']:,} edges; "
       f"write {written['writeMs']:.0f} ms, {written['bytes'] / 1e6:.1f} MB; "
-      f"first frame {opened['firstRenderMs']:.0f} ms; "
-      f"hover median {statistics.median(t['hoverMs']):.0f} ms (max {max(t['hoverMs']):.0f}); "
+      f"first frame {opened['firstRenderMs']:.0f} ms (script done at {opened['steps']['drawn']:.0f} ms); "
+      f"hover median {statistics.median(t['hoverMs']):.0f} ms (max {max(t['hoverMs']):.0f}, "
+      f"{t['hovered']} of {len(t['hoverMs'])} nodes hit); "
       f"search median {statistics.median(t['searchMs']):.0f} ms (max {max(t['searchMs']):.0f}); "
       f"requests {len(opened['requests'])}, panel \"{opened['panelTitle']}\"")
 PY

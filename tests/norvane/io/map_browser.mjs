@@ -72,6 +72,8 @@ async function main() {
       const t = window.norvaneMap.timings;
       return t.firstRender !== undefined ? t.firstRender : null;
     });
+    // Steps of the start: data parsed, graph built, first frame drawn (before the browser shows it).
+    report.steps = await page.evaluate(() => window.norvaneMap.timings);
     report.notice = await page.evaluate(() => {
       const n = document.getElementById("notice");
       return n.hidden ? null : n.textContent;
