@@ -10,7 +10,7 @@
 namespace nrv {
 const std::vector<std::string>& exportFormats() {
   static const std::vector<std::string> formats = {"json", "graphml", "gexf", "dot",
-                                                   "svg",  "png",     "html"};
+                                                   "svg",  "png",     "html", "net"};
   return formats;
 }
 
@@ -49,8 +49,47 @@ void writeGraph(const Graph& graph, const std::string& format, std::ostream& out
     writePng(graph, out);
   else if (format == "html")
     writeHtmlMap(graph, out);
+  else if (format == "net")
+    writePajek(graph, out);
   else
     throw io_error("\"" + format + "\" cannot be written to a stream");
+}
+
+namespace {
+
+std::unique_ptr<AtomicFile> openFor(const std::string& path) {
+  try {
+    return std::make_unique<AtomicFile>(path);
+  } catch (const std::runtime_error&) {
+    throw io_error(path + ": cannot be opened for writing");
+  }
+}
+
+void commit(AtomicFile& file, const std::string& path) {
+  try {
+    file.commit();
+  } catch (const std::runtime_error&) {
+    throw io_error(path + ": cannot be written");
+  }
+}
+
+}  // namespace
+
+std::string vosviewerNetworkPath(const std::string& mapPath) {
+  size_t dot = mapPath.rfind('.');
+  size_t slash = mapPath.rfind('/');
+  size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  if (dot == std::string::npos || dot <= nameStart) return mapPath + "_network";
+  return mapPath.substr(0, dot) + "_network" + mapPath.substr(dot);
+}
+
+void exportVosviewer(const Graph& graph, const std::string& mapPath) {
+  // Both files are complete before either is renamed into place.
+  const std::string networkPath = vosviewerNetworkPath(mapPath);
+  std::unique_ptr<AtomicFile> map = openFor(mapPath), network = openFor(networkPath);
+  writeVosviewer(graph, map->stream(), network->stream());
+  commit(*network, networkPath);
+  commit(*map, mapPath);
 }
 
 void exportGraph(const Graph& graph, const std::string& path) {

@@ -76,11 +76,16 @@ void writeGexf(const Graph& g, std::ostream& out) {
          "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
          "xsi:schemaLocation=\"http://gexf.net/1.3 http://gexf.net/1.3/gexf.xsd\" "
          "version=\"1.3\">\n"
-         "  <graph mode=\"static\" defaultedgetype=\"directed\">\n";
+         "  <graph mode=\"static\" defaultedgetype=\""
+      << (g.isDirected() ? "directed" : "undirected") << "\">\n";
   const auto* color = dynamic_cast<const ColorProperty*>(g.getProperty("viewColor"));
   const auto* layout = dynamic_cast<const LayoutProperty*>(g.getProperty("viewLayout"));
   const auto* label = dynamic_cast<const StringProperty*>(g.getProperty("viewLabel"));
   const auto* shape = dynamic_cast<const IntegerProperty*>(g.getProperty("viewShape"));
+  // Gephi's sizes and edge weights; the properties stay attributes as well.
+  const auto* papers = dynamic_cast<const IntegerProperty*>(g.getProperty("papers"));
+  const auto* realWeight = dynamic_cast<const DoubleProperty*>(g.getProperty("weight"));
+  const auto* intWeight = dynamic_cast<const IntegerProperty*>(g.getProperty("weight"));
   std::vector<Column> columns;
   for (const std::string& name : g.getPropertyNames()) {
     const PropertyInterface* p = g.getProperty(name);
@@ -119,6 +124,7 @@ void writeGexf(const Graph& g, std::ostream& out) {
       v.append_attribute("y") = realText(c.y).c_str();
       v.append_attribute("z") = realText(c.z).c_str();
     }
+    if (papers) x.append_child("viz:size").append_attribute("value") = papers->getNodeValue(n);
     if (shape)
       x.append_child("viz:shape").append_attribute("value") = gexfShape(shape->getNodeValue(n));
     w.flush(3);
@@ -129,6 +135,8 @@ void writeGexf(const Graph& g, std::ostream& out) {
     x.append_attribute("id") = e.id;
     x.append_attribute("source") = g.source(e).id;
     x.append_attribute("target") = g.target(e).id;
+    if (realWeight) x.append_attribute("weight") = realText(realWeight->getEdgeValue(e)).c_str();
+    if (intWeight) x.append_attribute("weight") = intWeight->getEdgeValue(e);
     attValues(columns, e, false, x);
     if (color) vizColor(x, color->getEdgeValue(e));
     w.flush(3);

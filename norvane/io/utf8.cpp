@@ -1,4 +1,5 @@
-// Byte-string cleaning for the XML and DOT formats and for JSON inside an HTML page.
+// Byte-string cleaning for the XML, DOT, Pajek and VOSviewer formats and for JSON inside an
+// HTML page.
 #include "norvane/io/utf8.h"
 
 #include <cstdio>
@@ -74,6 +75,26 @@ std::string xmlText(const std::string& s) {
       out.append(s, i, len);
     else
       out += kReplacement;
+    i += len;
+  }
+  return out;
+}
+
+std::string oneLineText(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    size_t len = bytetext::sequenceLength(s, i);
+    if (len == 0) {
+      out += kReplacement;
+      ++i;
+      continue;
+    }
+    unsigned char c = byteAt(s, i);
+    if (len == 1 && (c < 0x20 || c == 0x7F))
+      out += ' ';
+    else
+      out.append(s, i, len);
     i += len;
   }
   return out;

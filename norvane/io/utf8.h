@@ -1,5 +1,4 @@
-// Byte-string escaping for the formats that cannot carry every byte (JSON keeps them all:
-// bytetext/jsonstring.h).
+// Byte-string cleaning for the formats that cannot carry every byte (JSON keeps them all).
 #pragma once
 
 #include <string>
@@ -16,6 +15,10 @@ std::string scriptJsonQuote(const std::string& s);
 /// XML writer): invalid UTF-8 bytes, control characters other than tab, line feed and carriage
 /// return, and U+FFFE/U+FFFF become U+FFFD.
 std::string xmlText(const std::string& s);
+
+/// `s` made one line of valid UTF-8, for tab-separated and line-based formats: invalid bytes
+/// become U+FFFD, tabs, line breaks and other control characters a space.
+std::string oneLineText(const std::string& s);
 
 /// `s` as a Graphviz double-quoted string with quotes: valid UTF-8, quotes and backslashes
 /// escaped, line breaks as \n, other controls and invalid bytes as U+FFFD.
