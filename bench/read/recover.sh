@@ -34,10 +34,10 @@ def write(name, line_of):
             n += 1
 # A missing comma on every line: each error is found on its own line.
 write("comma.bib", lambda n: b"@misc{k%d, title = {Entry %d} year = 2001}\n" % (n, n))
-# A stray byte between commands on every line.
-write("stray.bib", lambda n: b"\x01 @misc{k%d, title = {Entry %d}}\n" % (n, n))
+# A byte outside the vocabulary between commands, after the entry on every line.
+write("stray.bib", lambda n: b"@misc{k%d, title = {Entry %d}} \x01\n" % (n, n))
 # A brace opened on every line and never closed: each read runs on over the next lines until
-# the nesting limit (1000 levels) stops it.
+# the nesting limit (1000 levels) stops it, so every line is read about 1000 times.
 write("unclosed.bib", lambda n: b"@misc{k%d, title = {\n" % n)
 rng = random.Random(20261221)
 with open(os.path.join(work, "random.bib"), "wb") as out:
