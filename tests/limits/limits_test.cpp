@@ -398,7 +398,11 @@ TEST(LimitsTest, ReadingOnThroughHostileFilesStaysLinear) {
     ASSERT_EQ(r.status, 0) << r.out << " (128+14: the watchdog)";
     std::printf("%s: %zu bytes, peak %ld KiB\n", c.name, size, r.peakKb);
     // Each error keeps its entry and its message: on lines this short, about 18 bytes a byte.
-    EXPECT_LE(static_cast<double>(r.peakKb) * 1024, 32.0 * static_cast<double>(size) + (16 << 20));
+    // The sanitizers' own memory would be measured too.
+    if (!ZB_LIMITS_SANITIZED) {
+      EXPECT_LE(static_cast<double>(r.peakKb) * 1024,
+                32.0 * static_cast<double>(size) + (16 << 20));
+    }
   }
 }
 
