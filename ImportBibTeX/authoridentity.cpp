@@ -1,9 +1,12 @@
-// Display names and identity keys of authors, built from their first and last names.
+// Display names and identity keys of authors, built from the readable words of their first and
+// last names.
 #include "authoridentity.h"
 
 #include <algorithm>
 
 #include "bytetext/utf8.h"
+#include "forceutf8.h"
+#include "zelbibtex/readabletext.h"
 
 namespace importbibtex {
 
@@ -30,8 +33,31 @@ char plainVowel(unsigned char second) {
 
 }  // namespace
 
+std::string readableWord(const std::string& raw) {
+  std::string word = zelbib::readableText(raw);
+  forceUtf8String(word);
+  return word;
+}
+
+void ReadableWords::read(const std::vector<std::string>& raw, std::vector<std::string>& out) {
+  out.resize(raw.size());
+  for (std::size_t k = 0; k < raw.size(); ++k) {
+    const std::string& word = raw[k];
+    if (word.find_first_of("\\{}") == std::string::npos) {
+      // Nothing to read: only the repair can change it.
+      out[k] = word;
+      forceUtf8String(out[k]);
+      continue;
+    }
+    auto [it, isNew] = markup_.try_emplace(word);
+    if (isNew) it->second = readableWord(word);
+    out[k] = it->second;
+  }
+}
+
 std::string displayName(const std::vector<std::string>& firstNames,
                         const std::vector<std::string>& lastNames) {
+  if (firstNames.empty()) return join(lastNames, " ");
   return join(firstNames, " ") + " " + join(lastNames, " ");
 }
 

@@ -1,14 +1,30 @@
-// Display names and identity keys of authors, built from their first and last names.
+// Display names and identity keys of authors, built from the readable words of their first and
+// last names.
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace importbibtex {
 
+/// One word of a name as people read it: TeX accents and special letters in UTF-8 (`{\'E}va`
+/// gives Éva), braces left out, and Latin-1 or code page 850 letters repaired to UTF-8.
+std::string readableWord(const std::string& raw);
+
+/// `readableWord` for the words of many names, such as those of one bibliography: a word with
+/// TeX markup is read once, however often it comes back.
+class ReadableWords {
+ public:
+  /// `readableWord` of each of `raw`, in order; `out` is replaced.
+  void read(const std::vector<std::string>& raw, std::vector<std::string>& out);
+
+ private:
+  std::unordered_map<std::string, std::string> markup_;
+};
+
 /// The name shown for an author: the first names and then the last names, each joined with one
-/// space, with one space between the two groups (so it begins with a space when there are no
-/// first names). Not repaired to UTF-8.
+/// space, with one space between the two groups when there are first names.
 std::string displayName(const std::vector<std::string>& firstNames,
                         const std::vector<std::string>& lastNames);
 

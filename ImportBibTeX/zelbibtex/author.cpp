@@ -39,38 +39,51 @@ bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
 
 Case caseOfLetter(char c) { return c >= 'a' && c <= 'z' ? Lower : Upper; }
 
-Case caseOf(const Word* w);
+Case caseOfSingle(const SingleLetter& single) {
+  if (single.isSingle()) return caseOfLetter(single.character());
+  // Von particles are ASCII words; a first byte from 0x80 up is an accented capital in UTF-8,
+  // Latin-1 or code page 850 alike.
+  if (static_cast<unsigned char>(single.character()) >= 0x80) return Upper;
+  return Undetermined;
+}
 
-// A group opening with a command, such as {\'E} or {\ss}, is a TeX special character and
-// takes the case of the letter it holds.
+// A group opening with a command, such as {\'E} or {\ss}, is a TeX special character.
 bool isSpecialCharacter(const Text& t) {
   return t.nbWords() > 0 && t[0]->nbLetters() > 0 && (*t[0])[0]->isToken();
 }
 
-Case caseOfText(const Text& t) {
+// The case of a special character, read as BibTeX reads it: from a special letter's command
+// ({\O}, {\ss}) or else from the first letter, at any depth, that the accents stand on
+// ({\v{S}}); the name of an accent command says nothing.
+Case caseOfSpecialCharacter(const Text& t) {
   for (const Word* w : t.words()) {
-    Case c = caseOf(w);
-    if (c != Undetermined) return c;
+    for (const Letter* l : w->letters()) {
+      Case c = Undetermined;
+      if (const PseudoLetter* group = l->asPseudo()) {
+        c = caseOfSpecialCharacter(*group->text());
+      } else if (const TokenLetter* command = l->asToken()) {
+        if (specialLetter(command->token()) != nullptr) c = caseOfLetter(command->token()[0]);
+      } else {
+        c = caseOfSingle(*l->asSingle());
+      }
+      if (c != Undetermined) return c;
+    }
   }
   return Undetermined;
 }
 
 Case caseOf(const Word* w) {
   for (const Letter* l : w->letters()) {
+    Case c = Undetermined;
     if (const PseudoLetter* group = l->asPseudo()) {
-      if (isSpecialCharacter(*group->text())) {
-        Case c = caseOfText(*group->text());
-        if (c != Undetermined) return c;
-      }
+      if (isSpecialCharacter(*group->text())) c = caseOfSpecialCharacter(*group->text());
     } else if (const TokenLetter* command = l->asToken()) {
-      for (char c : command->token())
-        if (isAsciiLetter(c)) return caseOfLetter(c);
-    } else if (const SingleLetter* single = l->asSingle()) {
-      if (single->isSingle()) return caseOfLetter(single->character());
-      // Von particles are ASCII words; a first byte from 0x80 up is an accented capital in
-      // UTF-8, Latin-1 or code page 850 alike.
-      if (static_cast<unsigned char>(single->character()) >= 0x80) return Upper;
+      for (char ch : command->token())
+        if (isAsciiLetter(ch)) return caseOfLetter(ch);
+    } else {
+      c = caseOfSingle(*l->asSingle());
     }
+    if (c != Undetermined) return c;
   }
   return Undetermined;
 }
@@ -282,13 +295,17 @@ class NameScanner {
         run = p_;
       }
       Case c = Undetermined;
-      bool token = false;
       if (*p_ == '{') {
         flush();
-        if (!group(out[part].raw, c)) return false;
+        Case inner = Undetermined;
+        bool special = false;
+        if (!group(out[part].raw, inner, special)) return false;
+        if (special) c = inner;
         run = p_;
       } else {
-        plainLetter(c, token);
+        Case inner = Undetermined;
+        bool token = false;
+        plainLetter(c, inner, token);
       }
       if (out[part].wordCase == Undetermined) out[part].wordCase = c;
     }
@@ -296,35 +313,48 @@ class NameScanner {
     return true;
   }
 
-  // Passes over the single letter or command ahead; `c` is its case and `token` tells whether
-  // it is a command.
-  void plainLetter(Case& c, bool& token) {
+  static bool isSpecialLetter(const unsigned char* begin, const unsigned char* end) {
+    return specialLetter(std::string(reinterpret_cast<const char*>(begin),
+                                     static_cast<std::size_t>(end - begin))) != nullptr;
+  }
+
+  // Passes over the single letter or command ahead; `c` is its case as a letter of a word,
+  // `inner` its case inside a special character, and `token` tells whether it is a command.
+  void plainLetter(Case& c, Case& inner, bool& token) {
     if (*p_ == '\\' && end_ - p_ >= 2 && isLetterCharacter(p_[1])) {
       token = true;
       ++p_;
       if (isNameCharacter(*p_)) {
+        const unsigned char* name = p_;
         for (; p_ != end_ && isNameCharacter(*p_); ++p_)
           if (c == Undetermined && !(*p_ >= '0' && *p_ <= '9')) c = caseOfByte(*p_);
+        if (isSpecialLetter(name, p_)) inner = c;
       } else {
         ++p_;
       }
     } else {
-      c = caseOfByte(*p_++);
+      c = inner = caseOfByte(*p_++);
     }
   }
 
-  // Appends the raw rendering of the letter ahead to `raw`, as `plainLetter` judges it.
-  bool letter(std::string& raw, Case& c, bool& token) {
-    if (*p_ == '{') return group(raw, c);
+  // Appends the raw rendering of the letter ahead to `raw`; `inner` is its case inside a special
+  // character, and `token` tells whether it is a command.
+  bool letter(std::string& raw, Case& inner, bool& token) {
+    if (*p_ == '{') {
+      bool special = false;
+      return group(raw, inner, special);
+    }
     const unsigned char* start = p_;
-    plainLetter(c, token);
+    Case c = Undetermined;
+    plainLetter(c, inner, token);
     raw.append(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p_ - start));
     return true;
   }
 
   // A group renders its nested text, words joined by single spaces with every comma a word of
-  // its own; it decides a case only when it opens with a command.
-  bool group(std::string& raw, Case& c) {
+  // its own. `special` tells whether it opens with a command, and `inner` is the case of its
+  // text read as a special character.
+  bool group(std::string& raw, Case& inner, bool& special) {
     if (end_ - p_ >= 2 && p_[1] == '}') {
       p_ += 2;
       raw += "{}";
@@ -335,8 +365,6 @@ class NameScanner {
     ++depth_;
     raw += '{';
     bool first = true;
-    bool opensWithCommand = false;
-    Case textCase = Undetermined;
     bool anyWord = false;
     if (!blanks() || !atLetter()) return false;
     for (;;) {
@@ -356,9 +384,9 @@ class NameScanner {
         } else if (!letter(raw, lc, token)) {
           return false;
         }
-        if (first) opensWithCommand = token;
+        if (first) special = token;
         first = false;
-        if (textCase == Undetermined) textCase = lc;
+        if (inner == Undetermined) inner = lc;
       }
       if (!atBlank()) break;
       if (!blanks()) return false;
@@ -368,7 +396,6 @@ class NameScanner {
     ++p_;
     --depth_;
     raw += '}';
-    c = opensWithCommand ? textCase : Undetermined;
     return true;
   }
 

@@ -179,6 +179,15 @@ class Dictionary : public std::map<std::pair<std::string, std::string>, std::str
 /// concurrent first callers, and alive until the process ends.
 const Dictionary& isoaccents();
 
+/// The built-in dictionary of TeX accents in UTF-8: each accent command on a letter, `\i` or
+/// `\j` whose composition is one code point, and each special letter (`ss`, `o`, `L`...) with an
+/// empty argument. Filled once like `isoaccents()`.
+const Dictionary& unicodeaccents();
+
+/// The UTF-8 letter that a special-letter command stands for (`ss` gives ß, `L` gives Ł), or null
+/// for any other command.
+const char* specialLetter(const std::string& command);
+
 }  // namespace zelbib
 
 #endif

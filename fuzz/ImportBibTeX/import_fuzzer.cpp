@@ -85,7 +85,9 @@ void checkGraph(nrv::Graph& g, unsigned mode, bool reportedError) {
       ZB_FUZZ_CHECK(mode != 2, "author node in mode 2");
       ZB_FUZZ_CHECK(labelPos->getNodeValue(n) == 2, "author viewLabelPosition");
       ZB_FUZZ_CHECK(label->getNodeValue(n) == name->getNodeValue(n), "author label is its name");
-      ZB_FUZZ_CHECK(name->getNodeValue(n).find(' ') != std::string::npos, "display name");
+      // Braces group letters; a name shows the letters only.
+      ZB_FUZZ_CHECK(name->getNodeValue(n).find_first_of("{}") == std::string::npos,
+                    "brace in a display name");
       bool member = fromKevra->getNodeValue(n);
       ZB_FUZZ_CHECK(member == (color->getNodeValue(n) == nrv::Color::Aquamarine),
                     "laboratory colour");

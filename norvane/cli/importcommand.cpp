@@ -4,6 +4,7 @@
 #include <memory>
 #include <streambuf>
 
+#include "norvane/cli/analysisoptions.h"
 #include "norvane/cli/commands.h"
 #include "norvane/cli/importsummary.h"
 #include "norvane/cli/output.h"
@@ -50,16 +51,25 @@ class CountingBuffer : public std::streambuf {
   size_t count_ = 0;
 };
 
+constexpr const char* kNodesToImport = "Nodes to import";
+constexpr const char* kAuthorsAndPublications = "Authors & Publications";
+
 }  // namespace
 
 int runImport(const std::string& name, const std::vector<std::string>& assignments,
-              const std::string& out, const std::string& format, bool quiet) {
+              const std::string& out, const std::string& format, bool quiet,
+              const AnalysisOptions& analysis) {
   PluginLister* lister = PluginLister::instance();
   if (!lister->pluginExists(name) ||
       dynamic_cast<const ImportModule*>(&lister->pluginInformation(name)) == nullptr)
     throw UsageError("no import plug-in named \"" + name + "\"");
   outputFormat(out, format);
-  DataSet data = parameterSet(lister->pluginInformation(name), name, assignments);
+  const Plugin& info = lister->pluginInformation(name);
+  std::vector<std::string> settings = assignments;
+  // The network needs the publications, single-author ones included.
+  if (analysis.coauthors && info.getParameter(kNodesToImport) != nullptr)
+    settings.push_back(std::string(kNodesToImport) + "=" + kAuthorsAndPublications);
+  DataSet data = parameterSet(info, name, settings);
   // The input is only ever read: an output that is the same file would replace it.
   for (const std::string& a : assignments) {
     std::error_code ec;
@@ -94,9 +104,19 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
               << (why.empty() ? std::string() : ": " + why) << "\n";
     return Failed;
   }
-  int written = writeOutput(graph, out, format);
+  // The summary gives the size of the graph written, the network when there is one.
+  Graph network;
+  if (analysis.coauthors) {
+    const std::string why = makeNetwork(graph, network, analysis);
+    if (!why.empty()) {
+      std::cerr << "norvane: " << why << "\n";
+      return Failed;
+    }
+  }
+  const Graph& result = analysis.coauthors ? network : graph;
+  int written = writeOutput(result, out, format);
   if (written != Ok) return written;
-  if (!quiet) std::cerr << importSummary(data, graph, out) << "\n";
+  if (!quiet) std::cerr << importSummary(data, result, out) << "\n";
   return counter.count() > 0 ? Reported : Ok;
 }
 

@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <iostream>
 
+#include "norvane/cli/analysisoptions.h"
 #include "norvane/cli/commands.h"
 #include "norvane/cli/status.h"
 #include "norvane/io/atomicfile.h"
+#include "norvane/layout/fm3layout.h"
 #include "norvane/plugin/pluginloader.h"
 
 namespace nrv {
@@ -79,23 +81,45 @@ int run(int argc, char** argv) {
   std::string importName, out, format;
   std::vector<std::string> assignments;
   const char* outputHelp =
-      "Output file (.json .graphml .gexf .dot .svg .png), or - for standard "
+      "Output file (.json .graphml .gexf .dot .svg .png .html .net), or - for standard "
       "output";
-  const char* formatHelp = "Format of standard output (json graphml gexf dot svg; default json)";
+  const char* formatHelp =
+      "Format of standard output (json graphml gexf dot svg png html net; default json), or "
+      "vosviewer: the map file at -o and the network file beside it, \"_network\" added to its "
+      "name";
   CLI::App* import = app.add_subcommand("import", "Import a new graph with a plug-in");
   import->add_option("name", importName, "Import plug-in name")->required();
   import->add_option("parameters", assignments, "PARAMETER=VALUE settings");
   import->add_option("-o,--output", out, outputHelp)->required();
   import->add_option("-f,--format", format, formatHelp);
+  unsigned threads = 0;
+  const char* threadsHelp =
+      "Threads of the layout (default 0: every core the process may use); the drawing does not "
+      "depend on it";
+  import->add_option("--threads", threads, threadsHelp);
   bool quiet = false;
   import->add_flag("-q,--quiet", quiet, "No summary line on standard error");
+  AnalysisOptions importAnalysis;
+  addAnalysisOptions(*import, importAnalysis, true);
+
+  std::string analyseIn;
+  AnalysisOptions analyseOptions;
+  CLI::App* analyse =
+      app.add_subcommand("analyse", "Make the co-authorship network of a saved graph");
+  analyse->add_option("input", analyseIn, "\"Authors & Publications\" or \"Authors\" graph (.json)")
+      ->required();
+  analyse->add_option("-o,--output", out, outputHelp)->required();
+  analyse->add_option("-f,--format", format, formatHelp);
+  addAnalysisOptions(*analyse, analyseOptions, false);
+  analyse->add_option("--threads", threads, threadsHelp);
 
   std::string layoutIn;
   CLI::App* layout = app.add_subcommand("layout", "Lay out a graph file again");
-  layout->add_option("input", layoutIn, "Graph file (.json)")->required();
+  layout->add_option("input", layoutIn, "Graph file (.json .graphml .gexf)")->required();
   layout->add_option("parameters", assignments, "PARAMETER=VALUE settings of the layout");
   layout->add_option("-o,--output", out, outputHelp)->required();
   layout->add_option("-f,--format", format, formatHelp);
+  layout->add_option("--threads", threads, threadsHelp);
   allowExtras(app);
 
   try {
@@ -108,11 +132,23 @@ int run(int argc, char** argv) {
     return parseFailure(app, e);
   }
 
+  FM3Layout::setDefaultThreads(threads);
   if (!loadAll(pluginFolder(folder)) && !folder.empty()) return Failed;
   try {
     if (*plugins) return listPlugins();
     if (*help) return showHelp(helpName);
-    if (*import) return runImport(importName, assignments, out, format, quiet);
+    if (*import) {
+      if (!importAnalysis.coauthors && anyNetworkOption(*import))
+        throw UsageError("the co-authorship options need --coauthors");
+      const std::string problem = finishAnalysisOptions(*import, importAnalysis);
+      if (!problem.empty()) throw UsageError(problem);
+      return runImport(importName, assignments, out, format, quiet, importAnalysis);
+    }
+    if (*analyse) {
+      const std::string problem = finishAnalysisOptions(*analyse, analyseOptions);
+      if (!problem.empty()) throw UsageError(problem);
+      return runAnalyse(analyseIn, out, format, analyseOptions);
+    }
     return runLayout(layoutIn, assignments, out, format);
   } catch (const UsageError& e) {
     std::cerr << "norvane: " << e.what() << "\n";

@@ -25,6 +25,8 @@ std::string outputFormat(const std::string& out, const std::string& format) {
       throw UsageError("the format \"" + chosen + "\" cannot be written to standard output");
     return chosen;
   }
+  // The VOSviewer pair is two files, named after the map file.
+  if (format == "vosviewer") return format;
   if (!format.empty() && format != pathFormat(out))
     throw UsageError("--format " + format + " is for standard output; \"" + out +
                      "\" is written in the format of its extension");
@@ -39,6 +41,8 @@ int writeOutput(const Graph& graph, const std::string& out, const std::string& f
       writeGraph(graph, outputFormat(out, format), std::cout);
       std::cout.flush();
       if (!std::cout) throw io_error("standard output: cannot be written");
+    } else if (format == "vosviewer") {
+      exportVosviewer(graph, out);
     } else {
       exportGraph(graph, out);
     }

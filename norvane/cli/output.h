@@ -10,7 +10,8 @@ class Graph;
 namespace cli {
 
 /// The format `out` will be written in: its extension, or for "-" (standard output) `format`,
-/// "json" when that is empty. Throws UsageError for a format that cannot go there.
+/// "json" when that is empty; "vosviewer" for any `out` but "-". Throws UsageError for a format
+/// that cannot go there.
 std::string outputFormat(const std::string& out, const std::string& format);
 
 /// Writes `graph` in the format outputFormat() chose; Ok, or WriteFailed with the message on

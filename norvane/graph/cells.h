@@ -30,22 +30,22 @@ class Cells {
   void clear() {}
 };
 
-/// A text held once for all the cells that hold it; the last handle frees it.
-class SharedText {
+/// A text held once for all the cells that hold it, counted; the last handle frees it.
+class CountedText {
  public:
-  SharedText() = default;
-  explicit SharedText(std::string text) : block_(new Block{std::move(text), 1}) {
+  CountedText() = default;
+  explicit CountedText(std::string text) : block_(new Block{std::move(text), 1}) {
     block_->text.shrink_to_fit();
   }
-  SharedText(const SharedText& o) : block_(o.block_) {
+  CountedText(const CountedText& o) : block_(o.block_) {
     if (block_) ++block_->refs;
   }
-  SharedText(SharedText&& o) noexcept : block_(o.block_) { o.block_ = nullptr; }
-  SharedText& operator=(SharedText o) noexcept {
+  CountedText(CountedText&& o) noexcept : block_(o.block_) { o.block_ = nullptr; }
+  CountedText& operator=(CountedText o) noexcept {
     std::swap(block_, o.block_);
     return *this;
   }
-  ~SharedText() {
+  ~CountedText() {
     if (block_ && --block_->refs == 0) delete block_;
   }
   explicit operator bool() const { return block_ != nullptr; }
@@ -66,7 +66,7 @@ class SharedText {
 /// says whether sharing has paid for itself over them.
 class SharedTextCells {
  public:
-  using Cell = SharedText;
+  using Cell = CountedText;
   static constexpr bool kValuesOutsideCells = true;
   enum class Verdict { Undecided, Share, Own };
 
@@ -105,16 +105,16 @@ class SharedTextCells {
   // count and the allocator's header); a shared one saves the string and its characters.
   static constexpr long kBlockBytes = 48;
   static constexpr long kShareCost =
-      static_cast<long>(sizeof(SharedText)) + kBlockBytes - static_cast<long>(sizeof(std::string));
+      static_cast<long>(sizeof(CountedText)) + kBlockBytes - static_cast<long>(sizeof(std::string));
   void weigh(bool shared, const std::string& v) {
     if (verdict_ != Verdict::Undecided) return;
     const long heap = v.size() > 15 ? static_cast<long>(v.size()) + 1 : 0;
     balance_ +=
-        shared ? static_cast<long>(sizeof(std::string) - sizeof(SharedText)) + heap : -kShareCost;
+        shared ? static_cast<long>(sizeof(std::string) - sizeof(CountedText)) + heap : -kShareCost;
     if (++weighed_ == kTrial) verdict_ = balance_ >= 0 ? Verdict::Share : Verdict::Own;
   }
 
-  std::array<SharedText, 8> recent_;
+  std::array<CountedText, 8> recent_;
   long balance_ = 0;
   unsigned weighed_ = 0;
   Verdict verdict_ = Verdict::Undecided;

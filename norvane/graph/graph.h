@@ -15,7 +15,8 @@ namespace nrv {
 class DataSet;
 class PluginProgress;
 
-/// A directed multigraph (self-loops and parallel edges allowed). Ids are handed out densely
+/// A multigraph (self-loops and parallel edges allowed), directed unless marked otherwise; the
+/// mark only tells readers and writers how to take the edges. Ids are handed out densely
 /// from 0 and never reused, so a deleted element leaves a gap below nodeIdBound().
 /// Handles are plain ids: isElement() rejects deleted ones and ids never given; the other
 /// operations expect live elements of this graph (checked only by assert).
@@ -37,6 +38,10 @@ class Graph {
   /// Makes the next ids handed out at least these bounds, leaving the ids skipped as gaps
   /// (for readers that restore a graph with its ids). Lower bounds change nothing.
   void skipIds(unsigned nodeIdBound, unsigned edgeIdBound);
+
+  /// An undirected graph keeps each edge's source and target as made; only the meaning changes.
+  bool isDirected() const { return directed_; }
+  void setDirected(bool directed) { directed_ = directed; }
 
   bool isElement(node n) const { return n.id < nodeAlive_.size() && nodeAlive_[n.id]; }
   bool isElement(edge e) const { return e.id < edgeEnds_.size() && edgeEnds_[e.id].alive; }
@@ -112,6 +117,7 @@ class Graph {
   std::vector<Incidence> incidence_;
   std::vector<Ends> edgeEnds_;
   unsigned nodeCount_ = 0, edgeCount_ = 0;
+  bool directed_ = true;
   // Deletions only mark the lists dirty; they are compacted on the next read.
   mutable std::vector<node> nodes_;
   mutable std::vector<edge> edges_;

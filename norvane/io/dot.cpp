@@ -12,7 +12,10 @@ void writeDot(const Graph& g, std::ostream& out) {
   const auto* color = dynamic_cast<const ColorProperty*>(g.getProperty("viewColor"));
   const auto* layout = dynamic_cast<const LayoutProperty*>(g.getProperty("viewLayout"));
   const auto* label = dynamic_cast<const StringProperty*>(g.getProperty("viewLabel"));
-  out << "digraph G {\n  node [style=filled];\n";
+  const auto* realWeight = dynamic_cast<const DoubleProperty*>(g.getProperty("weight"));
+  const auto* intWeight = dynamic_cast<const IntegerProperty*>(g.getProperty("weight"));
+  const char* arrow = g.isDirected() ? " -> " : " -- ";
+  out << (g.isDirected() ? "digraph" : "graph") << " G {\n  node [style=filled];\n";
   char hex[16];
   auto colour = [&](const Color& c) {
     std::snprintf(hex, sizeof hex, "\"#%02x%02x%02x%02x\"", c.r, c.g, c.b, c.a);
@@ -38,9 +41,19 @@ void writeDot(const Graph& g, std::ostream& out) {
     out << (sep[0] == ',' ? "];\n" : ";\n");
   }
   for (edge e : g.edges()) {
-    out << "  " << g.source(e).id << " -> " << g.target(e).id;
-    if (color) out << " [color=" << colour(color->getEdgeValue(e)) << "]";
-    out << ";\n";
+    out << "  " << g.source(e).id << arrow << g.target(e).id;
+    const char* sep = " [";
+    if (realWeight || intWeight) {
+      out << sep << "weight="
+          << (realWeight ? realText(realWeight->getEdgeValue(e))
+                         : std::to_string(intWeight->getEdgeValue(e)));
+      sep = ", ";
+    }
+    if (color) {
+      out << sep << "color=" << colour(color->getEdgeValue(e));
+      sep = ", ";
+    }
+    out << (sep[0] == ',' ? "];\n" : ";\n");
   }
   out << "}\n";
 }

@@ -9,7 +9,8 @@
 
 namespace nrv {
 const std::vector<std::string>& exportFormats() {
-  static const std::vector<std::string> formats = {"json", "graphml", "gexf", "dot", "svg", "png"};
+  static const std::vector<std::string> formats = {"json", "graphml", "gexf", "dot",
+                                                   "svg",  "png",     "html", "net"};
   return formats;
 }
 
@@ -29,8 +30,8 @@ bool isExportPath(const std::string& path) {
 }
 
 bool isStreamFormat(const std::string& format) {
-  return format == "json" || format == "graphml" || format == "gexf" || format == "dot" ||
-         format == "svg";
+  const std::vector<std::string>& formats = exportFormats();
+  return std::find(formats.begin(), formats.end(), format) != formats.end();
 }
 
 void writeGraph(const Graph& graph, const std::string& format, std::ostream& out) {
@@ -44,8 +45,51 @@ void writeGraph(const Graph& graph, const std::string& format, std::ostream& out
     writeDot(graph, out);
   else if (format == "svg")
     writeSvg(graph, out);
+  else if (format == "png")
+    writePng(graph, out);
+  else if (format == "html")
+    writeHtmlMap(graph, out);
+  else if (format == "net")
+    writePajek(graph, out);
   else
     throw io_error("\"" + format + "\" cannot be written to a stream");
+}
+
+namespace {
+
+std::unique_ptr<AtomicFile> openFor(const std::string& path) {
+  try {
+    return std::make_unique<AtomicFile>(path);
+  } catch (const std::runtime_error&) {
+    throw io_error(path + ": cannot be opened for writing");
+  }
+}
+
+void commit(AtomicFile& file, const std::string& path) {
+  try {
+    file.commit();
+  } catch (const std::runtime_error&) {
+    throw io_error(path + ": cannot be written");
+  }
+}
+
+}  // namespace
+
+std::string vosviewerNetworkPath(const std::string& mapPath) {
+  size_t dot = mapPath.rfind('.');
+  size_t slash = mapPath.rfind('/');
+  size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  if (dot == std::string::npos || dot <= nameStart) return mapPath + "_network";
+  return mapPath.substr(0, dot) + "_network" + mapPath.substr(dot);
+}
+
+void exportVosviewer(const Graph& graph, const std::string& mapPath) {
+  // Both files are complete before either is renamed into place.
+  const std::string networkPath = vosviewerNetworkPath(mapPath);
+  std::unique_ptr<AtomicFile> map = openFor(mapPath), network = openFor(networkPath);
+  writeVosviewer(graph, map->stream(), network->stream());
+  commit(*network, networkPath);
+  commit(*map, mapPath);
 }
 
 void exportGraph(const Graph& graph, const std::string& path) {
@@ -59,16 +103,11 @@ void exportGraph(const Graph& graph, const std::string& path) {
   } catch (const std::runtime_error&) {
     throw io_error(path + ": cannot be opened for writing");
   }
-  if (ext == "png") {
-    try {
-      writePng(graph, file->temporaryPath());
-    } catch (const io_error& e) {
-      // Its message names the temporary file.
-      const std::string what = e.what(), tmp = file->temporaryPath();
-      throw io_error(what.rfind(tmp, 0) == 0 ? path + what.substr(tmp.size()) : what);
-    }
-  } else {
+  // Writers see only a stream, so their errors name no file.
+  try {
     writeGraph(graph, ext, file->stream());
+  } catch (const io_error& e) {
+    throw io_error(path + ": " + e.what());
   }
   try {
     file->commit();

@@ -19,7 +19,7 @@ class io_error : public std::runtime_error {
 };
 
 /// The formats exportGraph() writes, by their file extensions: "json", "graphml", "gexf",
-/// "dot", "svg", "png".
+/// "dot", "svg", "png", "html", "net" (Pajek).
 const std::vector<std::string>& exportFormats();
 /// The extension of `path` in lower case, "" when it has none.
 std::string pathFormat(const std::string& path);
@@ -29,13 +29,20 @@ bool isExportPath(const std::string& path);
 bool isStreamFormat(const std::string& format);
 
 /// Writes `graph` to `path` in the format of its extension; nothing else is written. A picture
-/// of a graph without positions in "viewLayout" is laid out first with FM3Layout::kName (for the
-/// picture only; the graph is not changed). The file is written beside `path` under a
-/// temporary name and renamed over it only when complete, so a failure (io_error) or a kill
-/// leaves whatever `path` held before.
+/// or map of a graph without positions in "viewLayout" is laid out first with FM3Layout::kName (for
+/// the picture only; the graph is not changed). The file is written beside `path` under a temporary
+/// name and renamed over it only when complete, so a failure (io_error) or a kill leaves whatever
+/// `path` held before.
 void exportGraph(const Graph& graph, const std::string& path);
 
-/// Writes `graph` to `out` in `format`, one of the stream formats; throws io_error for others.
+/// The network file that goes with a VOSviewer map file: "map.txt" gives "map_network.txt".
+std::string vosviewerNetworkPath(const std::string& mapPath);
+/// Writes the VOSviewer pair, the map at `mapPath` and the network at vosviewerNetworkPath(),
+/// each complete or not at all, as exportGraph() does.
+void exportVosviewer(const Graph& graph, const std::string& mapPath);
+
+/// Writes `graph` to `out` in `format`, one of exportFormats(); throws io_error for others and
+/// when the writer fails (a message naming no file).
 void writeGraph(const Graph& graph, const std::string& format, std::ostream& out);
 
 /// The writers behind exportGraph(), one per format.
@@ -44,8 +51,17 @@ void writeGraphML(const Graph& graph, std::ostream& out);
 void writeGexf(const Graph& graph, std::ostream& out);
 void writeDot(const Graph& graph, std::ostream& out);
 void writeSvg(const Graph& graph, std::ostream& out);
-/// Throws io_error when the picture cannot be encoded or written.
-void writePng(const Graph& graph, const std::string& path);
+/// Pajek: nodes renumbered from 1 in id order, "*Edges" or "*Arcs" by the graph's direction,
+/// each with its "weight" (1 without one).
+void writePajek(const Graph& graph, std::ostream& out);
+/// The VOSviewer pair: the map (id, label, position, cluster from "community", links, total
+/// link strength, documents from "papers") and the network (id pairs with their "weight").
+void writeVosviewer(const Graph& graph, std::ostream& map, std::ostream& network);
+/// Throws io_error when the picture is too large to be drawn.
+void writePng(const Graph& graph, std::ostream& out);
+/// One self-contained page that draws the graph interactively (search, panel, legend) and
+/// fetches nothing; the graph's texts are in it as escaped JSON, never as markup.
+void writeHtmlMap(const Graph& graph, std::ostream& out);
 
 /// Reads a document written by writeJson() into `graph`, which must be empty: nodes and edges
 /// keep their ids (gaps included) and every property listed is restored. "properties" may be

@@ -37,6 +37,12 @@ const char* gexfShape(int code) {
   }
 }
 
+// The title is the property's name, but for an edge attribute that networkx, the usual reader
+// of GEXF in scripts, takes as the edge's multigraph key and then fails on.
+std::string gexfTitle(const std::string& name, bool isNode) {
+  return !isNode && name == "key" ? "key_" : name;
+}
+
 void vizColor(pugi::xml_node parent, const Color& c) {
   pugi::xml_node v = parent.append_child("viz:color");
   v.append_attribute("r") = c.r;
@@ -70,24 +76,30 @@ void writeGexf(const Graph& g, std::ostream& out) {
          "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
          "xsi:schemaLocation=\"http://gexf.net/1.3 http://gexf.net/1.3/gexf.xsd\" "
          "version=\"1.3\">\n"
-         "  <graph mode=\"static\" defaultedgetype=\"directed\">\n";
+         "  <graph mode=\"static\" defaultedgetype=\""
+      << (g.isDirected() ? "directed" : "undirected") << "\">\n";
   const auto* color = dynamic_cast<const ColorProperty*>(g.getProperty("viewColor"));
   const auto* layout = dynamic_cast<const LayoutProperty*>(g.getProperty("viewLayout"));
   const auto* label = dynamic_cast<const StringProperty*>(g.getProperty("viewLabel"));
   const auto* shape = dynamic_cast<const IntegerProperty*>(g.getProperty("viewShape"));
+  // Gephi's sizes and edge weights; the properties stay attributes as well.
+  const auto* papers = dynamic_cast<const IntegerProperty*>(g.getProperty("papers"));
+  const auto* realWeight = dynamic_cast<const DoubleProperty*>(g.getProperty("weight"));
+  const auto* intWeight = dynamic_cast<const IntegerProperty*>(g.getProperty("weight"));
   std::vector<Column> columns;
   for (const std::string& name : g.getPropertyNames()) {
     const PropertyInterface* p = g.getProperty(name);
     if (p == color || p == layout) continue;
     unsigned id = static_cast<unsigned>(columns.size());
-    columns.push_back({p, std::to_string(id), std::to_string(id)});
+    // Ids of our own, so that no name can clash with what readers make of ids.
+    columns.push_back({p, "a" + std::to_string(id), "a" + std::to_string(id)});
   }
   for (int side = 0; side < 2; ++side) {
     out << "    <attributes class=\"" << (side == 0 ? "node" : "edge") << "\">\n";
     for (const Column& c : columns) {
       pugi::xml_node a = w.start("attribute");
-      a.append_attribute("id") = c.nodeKey.c_str();
-      a.append_attribute("title") = io::xmlText(c.p->getName()).c_str();
+      a.append_attribute("id") = (side == 0 ? c.nodeKey : c.edgeKey).c_str();
+      a.append_attribute("title") = io::xmlText(gexfTitle(c.p->getName(), side == 0)).c_str();
       io::visitProperty(c.p, [&](const auto& tp) {
         a.append_attribute("type") = gexfType(tp.getNodeDefaultValue());
         std::string def = xmlValue(side == 0 ? tp.getNodeDefaultValue() : tp.getEdgeDefaultValue());
@@ -112,6 +124,7 @@ void writeGexf(const Graph& g, std::ostream& out) {
       v.append_attribute("y") = realText(c.y).c_str();
       v.append_attribute("z") = realText(c.z).c_str();
     }
+    if (papers) x.append_child("viz:size").append_attribute("value") = papers->getNodeValue(n);
     if (shape)
       x.append_child("viz:shape").append_attribute("value") = gexfShape(shape->getNodeValue(n));
     w.flush(3);
@@ -122,6 +135,8 @@ void writeGexf(const Graph& g, std::ostream& out) {
     x.append_attribute("id") = e.id;
     x.append_attribute("source") = g.source(e).id;
     x.append_attribute("target") = g.target(e).id;
+    if (realWeight) x.append_attribute("weight") = realText(realWeight->getEdgeValue(e)).c_str();
+    if (intWeight) x.append_attribute("weight") = intWeight->getEdgeValue(e);
     attValues(columns, e, false, x);
     if (color) vizColor(x, color->getEdgeValue(e));
     w.flush(3);

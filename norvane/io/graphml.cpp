@@ -99,7 +99,8 @@ void writeGraphML(const Graph& g, std::ostream& out) {
       xyzKeys[k] = key("node", xyz[k], "double", realText(comp[k]));
     }
 
-  out << "  <graph id=\"G\" edgedefault=\"directed\">\n";
+  out << "  <graph id=\"G\" edgedefault=\"" << (g.isDirected() ? "directed" : "undirected")
+      << "\">\n";
   for (node n : g.nodes()) {
     pugi::xml_node x = w.start("node");
     x.append_attribute("id") = ("n" + std::to_string(n.id)).c_str();

@@ -14,6 +14,7 @@
 
 #include "norvane/graph/graph.h"
 #include "norvane/io/export.h"
+#include "norvane/io/jsontext.h"
 
 namespace nrv {
 namespace {
@@ -405,6 +406,8 @@ class GraphReader {
         sawProperties = true;
         build();
         r_.array([&] { property(); });
+      } else if (key == "directed") {
+        directed();
       } else {
         r_.value();  // unknown members are ignored
       }
@@ -433,6 +436,13 @@ class GraphReader {
     if (!has[0] || !has[1] || !has[2])
       r_.fail("an edge needs \"id\", \"source\" and \"target\"", at);
     return e;
+  }
+
+  void directed() {
+    size_t at = (r_.skipSpace(), r_.position());
+    Value v = r_.value();
+    if (v.kind != Value::Bool) r_.fail("\"directed\" must be true or false", at);
+    g_.setDirected(v.boolean);
   }
 
   // Creates nodes and edges with the ids of the document, once.
@@ -568,6 +578,31 @@ class GraphReader {
 };
 
 }  // namespace
+
+namespace io {
+
+template <class T>
+bool readJsonValueAs(const std::string& text, T& value) {
+  try {
+    Reader reader(text, "");
+    Value v = reader.value();
+    reader.expectEnd();
+    return convert(v, value);
+  } catch (const io_error&) {
+    return false;
+  }
+}
+
+bool readJsonValue(const std::string& text, Color& value) { return readJsonValueAs(text, value); }
+bool readJsonValue(const std::string& text, Coord& value) { return readJsonValueAs(text, value); }
+bool readJsonValue(const std::string& text, std::vector<int>& value) {
+  return readJsonValueAs(text, value);
+}
+bool readJsonValue(const std::string& text, std::vector<std::string>& value) {
+  return readJsonValueAs(text, value);
+}
+
+}  // namespace io
 
 void readJson(std::istream& in, Graph& graph, const std::string& fileName) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

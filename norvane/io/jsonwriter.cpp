@@ -85,7 +85,8 @@ void writeProperty(const Graph& g, const P& p, std::string& buf, std::ostream& o
 }  // namespace
 
 void writeJson(const Graph& g, std::ostream& out) {
-  std::string buf = "{\"nodes\": [";
+  // The mark is written only when it differs from the default, like every other value.
+  std::string buf = g.isDirected() ? "{\"nodes\": [" : "{\"directed\": false,\n \"nodes\": [";
   bool first = true;
   for (node n : g.nodes()) {
     if (!first) buf += ", ";

@@ -11,13 +11,15 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <ostream>
 #include <pugixml.hpp>
+#include <unordered_map>
 
 #include "norvane/graph/graph.h"
+#include "norvane/io/drawing.h"
 #include "norvane/io/export.h"
 #include "norvane/io/utf8.h"
-#include "norvane/layout/fm3layout.h"
 
 namespace nrv {
 namespace {
@@ -28,13 +30,16 @@ struct Scene {
     double x, y, r;
     Color color;
     int shape;
-    std::string label;
+    std::string title;  // the whole label, as a tooltip
+    std::string label;  // what is written beside the node; empty where it would overlap
+    double fontSize;
     int labelPosition;
     int texture;  // index into textures, or -1
   };
   struct Edge {
     double x1, y1, x2, y2;
     Color color;
+    double width;
     bool loop;
   };
   double width = 0, height = 0, fontSize = 10;
@@ -43,26 +48,6 @@ struct Scene {
   std::vector<QImage> textures;
 };
 
-// Positions of the graph, or a fresh layout when it has none.
-void positions(const Graph& g, LayoutProperty& out) {
-  const auto* layout = dynamic_cast<const LayoutProperty*>(g.getProperty("viewLayout"));
-  if (layout && (layout->numberOfNonDefaultValuatedNodes() > 0 || g.numberOfNodes() < 2)) {
-    out.copy(*layout);
-    return;
-  }
-  std::string error;
-  // The property is not one of the graph's, so the graph itself stays as it is.
-  if (const_cast<Graph&>(g).applyPropertyAlgorithm(FM3Layout::kName, &out, error)) return;
-  // No layout available: a circle still shows every node and edge.
-  const auto& nodes = g.nodes();
-  double r = 10.0 * static_cast<double>(nodes.size());
-  for (size_t k = 0; k < nodes.size(); ++k) {
-    double a = 2 * M_PI * static_cast<double>(k) / static_cast<double>(nodes.size());
-    out.setNodeValue(
-        nodes[k], Coord(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))));
-  }
-}
-
 QImage loadTexture(const std::string& path) {
   QImage image;
   QFile file(QString::fromStdString(path));
@@ -70,12 +55,15 @@ QImage loadTexture(const std::string& path) {
   return image;
 }
 
+// Labels in order of node size, each kept only where it overlaps no label kept before it; the
+// width of a text is estimated from its length, as an SVG is measured only by its viewer.
+void chooseLabels(Scene& s);
+
 Scene buildScene(const Graph& g) {
   Scene s;
   LayoutProperty where(const_cast<Graph*>(&g));
-  positions(g, where);
+  drawingPositions(g, where);
   const auto* color = dynamic_cast<const ColorProperty*>(g.getProperty("viewColor"));
-  const auto* label = dynamic_cast<const StringProperty*>(g.getProperty("viewLabel"));
   const auto* labelPos = dynamic_cast<const IntegerProperty*>(g.getProperty("viewLabelPosition"));
   const auto* shape = dynamic_cast<const IntegerProperty*>(g.getProperty("viewShape"));
   const auto* texture = dynamic_cast<const StringProperty*>(g.getProperty("viewTexture"));
@@ -114,9 +102,14 @@ Scene buildScene(const Graph& g) {
   double scale = kEdge / unit;
   double shrink = span * scale > kMaxCanvas ? kMaxCanvas / (span * scale) : 1;
   scale *= shrink;
-  double radius = std::max(1.5, kRadius * shrink);
+  // Sizes grow with the square root of papers (or degree), so that area follows the count.
+  const std::vector<double> size = sizeValues(g);
+  double largest = 1;
+  for (node n : nodes) largest = std::max(largest, size[n.id]);
+  const double radius = std::max(1.5, kRadius * shrink);
+  auto relative = [&](node n) { return std::sqrt(size[n.id] / largest); };
   s.fontSize = std::clamp(radius * 1.1, 3.0, 12.0);
-  double margin = radius + 4 * s.fontSize + 10;
+  double margin = 2.2 * radius + 4 * 1.8 * s.fontSize + 10;
   s.width = (maxX - minX) * scale + 2 * margin;
   s.height = (maxY - minY) * scale + 2 * margin;
 
@@ -127,12 +120,15 @@ Scene buildScene(const Graph& g) {
     double x = std::isfinite(c.x) ? margin + (c.x - minX) * scale : margin;
     double y = std::isfinite(c.y) ? margin + (maxY - c.y) * scale : margin;  // y grows upward
     at[n.id] = {x, y};
+    const double r = relative(n);
     Scene::Node item{x,
                      y,
-                     radius,
+                     radius * (0.4 + 1.8 * r),
                      color ? color->getNodeValue(n) : Color::Gray,
                      shape ? shape->getNodeValue(n) : 4,
-                     label ? label->getNodeValue(n) : "",
+                     displayLabel(g, n),
+                     "",
+                     s.fontSize * (0.85 + 0.65 * r),
                      labelPos ? labelPos->getNodeValue(n) : 0,
                      -1};
     if (texture && !texture->getNodeValue(n).empty()) {
@@ -151,17 +147,27 @@ Scene buildScene(const Graph& g) {
     }
     s.nodes.push_back(std::move(item));
   }
+  const auto* weight = dynamic_cast<const DoubleProperty*>(g.getProperty("weight"));
+  double heaviest = 0;
+  if (weight)
+    for (edge e : g.edges()) heaviest = std::max(heaviest, weight->getEdgeValue(e));
   for (edge e : g.edges()) {
     auto a = at[g.source(e).id], b = at[g.target(e).id];
+    double width = 1;
+    if (heaviest > 1)
+      width = 0.6 + 2 * std::log1p(std::max(0.0, weight->getEdgeValue(e))) / std::log1p(heaviest);
     s.edges.push_back({a.first, a.second, b.first, b.second,
-                       color ? color->getEdgeValue(e) : Color::Gray, g.source(e) == g.target(e)});
+                       color ? color->getEdgeValue(e) : Color::Gray, width,
+                       g.source(e) == g.target(e)});
   }
+  chooseLabels(s);
   return s;
 }
 
 // Where a label goes for the host's label position codes: 0 centre, 1 top, 2 bottom, 3 left,
 // 4 right. Returns the anchor and the text alignment ("middle", "start", "end").
-std::pair<std::pair<double, double>, const char*> labelAnchor(const Scene::Node& n, double font) {
+std::pair<std::pair<double, double>, const char*> labelAnchor(const Scene::Node& n) {
+  const double font = n.fontSize;
   switch (n.labelPosition) {
     case 1:
       return {{n.x, n.y - n.r - 0.3 * font}, "middle"};
@@ -173,6 +179,75 @@ std::pair<std::pair<double, double>, const char*> labelAnchor(const Scene::Node&
       return {{n.x + n.r + 0.3 * font, n.y + 0.35 * font}, "start"};
     default:
       return {{n.x, n.y + 0.35 * font}, "middle"};
+  }
+}
+
+constexpr size_t kLabelLength = 40;
+
+// The first kLabelLength characters of valid UTF-8 text, with an ellipsis when cut; `count` is
+// told how many characters the result has.
+std::string shortened(const std::string& text, size_t& count) {
+  count = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (count == kLabelLength - 1) {
+      size_t rest = 0;
+      for (size_t j = i; j < text.size(); ++j)
+        rest += (static_cast<unsigned char>(text[j]) & 0xC0) != 0x80;
+      if (rest > 1) {
+        count = kLabelLength;
+        return text.substr(0, i) + "\xE2\x80\xA6";
+      }
+    }
+    ++count;
+  }
+  return text;
+}
+
+void chooseLabels(Scene& s) {
+  std::vector<size_t> order(s.nodes.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return s.nodes[a].r > s.nodes[b].r; });
+  struct Rect {
+    double x0, y0, x1, y1;
+  };
+  // Kept labels by the grid cells they touch.
+  const double cell = 160;
+  std::unordered_map<long long, std::vector<Rect>> grid;
+  auto key = [](long long cx, long long cy) { return cx * 1000003LL + cy; };
+  for (size_t k : order) {
+    Scene::Node& n = s.nodes[k];
+    if (n.title.empty()) continue;
+    size_t count = 0;
+    std::string text = shortened(io::xmlText(n.title), count);
+    const double w = 0.62 * n.fontSize * static_cast<double>(count), font = n.fontSize;
+    auto anchor = labelAnchor(n);
+    double x0 = anchor.first.first;
+    if (std::string(anchor.second) == "middle")
+      x0 -= w / 2;
+    else if (std::string(anchor.second) == "end")
+      x0 -= w;
+    const Rect box{x0, anchor.first.second - 0.95 * font, x0 + w, anchor.first.second + 0.3 * font};
+    const long long cx0 = static_cast<long long>(std::floor(box.x0 / cell)),
+                    cx1 = static_cast<long long>(std::floor(box.x1 / cell)),
+                    cy0 = static_cast<long long>(std::floor(box.y0 / cell)),
+                    cy1 = static_cast<long long>(std::floor(box.y1 / cell));
+    bool free = true;
+    for (long long cx = cx0; cx <= cx1 && free; ++cx)
+      for (long long cy = cy0; cy <= cy1 && free; ++cy) {
+        auto it = grid.find(key(cx, cy));
+        if (it == grid.end()) continue;
+        for (const Rect& r : it->second)
+          if (r.x0 < box.x1 && box.x0 < r.x1 && r.y0 < box.y1 && box.y0 < r.y1) {
+            free = false;
+            break;
+          }
+      }
+    if (!free) continue;
+    for (long long cx = cx0; cx <= cx1; ++cx)
+      for (long long cy = cy0; cy <= cy1; ++cy) grid[key(cx, cy)].push_back(box);
+    n.label = std::move(text);
   }
 }
 
@@ -201,8 +276,6 @@ void writeSvg(const Graph& g, std::ostream& out) {
   svg.append_attribute("xmlns") = "http://www.w3.org/2000/svg";
   svg.append_attribute("xmlns:xlink") = "http://www.w3.org/1999/xlink";
   svg.append_attribute("version") = "1.1";
-  svg.append_attribute("width") = num(s.width).c_str();
-  svg.append_attribute("height") = num(s.height).c_str();
   svg.append_attribute("viewBox") = ("0 0 " + num(s.width) + " " + num(s.height)).c_str();
   pugi::xml_node defs = svg.append_child("defs");
   for (size_t k = 0; k < s.textures.size(); ++k) {
@@ -224,7 +297,6 @@ void writeSvg(const Graph& g, std::ostream& out) {
   background.append_attribute("fill") = "white";
 
   pugi::xml_node edges = svg.append_child("g");
-  edges.append_attribute("stroke-width") = "1";
   edges.append_attribute("fill") = "none";
   for (const Scene::Edge& e : s.edges) {
     pugi::xml_node line;
@@ -241,6 +313,7 @@ void writeSvg(const Graph& g, std::ostream& out) {
       line.append_attribute("y2") = num(e.y2).c_str();
     }
     line.append_attribute("stroke") = rgb(e.color).c_str();
+    line.append_attribute("stroke-width") = num(e.width).c_str();
     line.append_attribute("stroke-opacity") = num(e.color.a / 255.0 * 0.7).c_str();
   }
   pugi::xml_node nodes = svg.append_child("g");
@@ -262,6 +335,7 @@ void writeSvg(const Graph& g, std::ostream& out) {
     }
     shape.append_attribute("fill") = rgb(n.color).c_str();
     if (n.color.a != 255) shape.append_attribute("fill-opacity") = num(n.color.a / 255.0).c_str();
+    if (!n.title.empty()) shape.append_child("title").text() = io::xmlText(n.title).c_str();
     if (n.texture >= 0) {
       pugi::xml_node use = nodes.append_child("use");
       use.append_attribute("xlink:href") = ("#texture" + std::to_string(n.texture)).c_str();
@@ -277,18 +351,20 @@ void writeSvg(const Graph& g, std::ostream& out) {
   labels.append_attribute("fill") = "#000000";
   for (const Scene::Node& n : s.nodes) {
     if (n.label.empty()) continue;
-    auto anchor = labelAnchor(n, s.fontSize);
+    auto anchor = labelAnchor(n);
     pugi::xml_node text = labels.append_child("text");
     text.append_attribute("x") = num(anchor.first.first).c_str();
     text.append_attribute("y") = num(anchor.first.second).c_str();
     text.append_attribute("text-anchor") = anchor.second;
-    text.text() = io::xmlText(n.label).c_str();
+    if (std::abs(n.fontSize - s.fontSize) > 0.05)
+      text.append_attribute("font-size") = num(n.fontSize).c_str();
+    text.text() = n.label.c_str();
   }
   doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
   out << "\n";
 }
 
-void writePng(const Graph& g, const std::string& path) {
+void writePng(const Graph& g, std::ostream& out) {
   // Text needs Qt's font database, which exists only with a GUI application object; one made
   // here lives for this call only, since tearing it down among static destructors crashes.
   std::unique_ptr<QGuiApplication> app;
@@ -306,13 +382,13 @@ void writePng(const Graph& g, const std::string& path) {
   Scene s = buildScene(g);
   QImage image(static_cast<int>(std::ceil(s.width)), static_cast<int>(std::ceil(s.height)),
                QImage::Format_ARGB32);
-  if (image.isNull()) throw io_error(path + ": picture too large");
+  if (image.isNull()) throw io_error("picture too large");
   image.fill(Qt::white);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   for (const Scene::Edge& e : s.edges) {
     QColor c(e.color.r, e.color.g, e.color.b, static_cast<int>(e.color.a * 0.7));
-    p.setPen(QPen(c, 1));
+    p.setPen(QPen(c, e.width));
     p.setBrush(Qt::NoBrush);
     if (e.loop)
       p.drawEllipse(QPointF(e.x1 + s.fontSize, e.y1 - s.fontSize), s.fontSize, s.fontSize);
@@ -330,13 +406,13 @@ void writePng(const Graph& g, const std::string& path) {
     if (n.texture >= 0) p.drawImage(box, s.textures[n.texture]);
   }
   QFont font("DejaVu Sans");
-  font.setPixelSize(std::max(1, static_cast<int>(std::lround(s.fontSize))));
-  p.setFont(font);
   p.setPen(Qt::black);
   for (const Scene::Node& n : s.nodes) {
     if (n.label.empty()) continue;
-    auto anchor = labelAnchor(n, s.fontSize);
-    QString text = QString::fromUtf8(io::xmlText(n.label).c_str());
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(n.fontSize))));
+    p.setFont(font);
+    auto anchor = labelAnchor(n);
+    QString text = QString::fromUtf8(n.label.c_str());
     double w = p.fontMetrics().horizontalAdvance(text);
     double x = anchor.first.first;
     if (std::string(anchor.second) == "middle")
@@ -346,8 +422,9 @@ void writePng(const Graph& g, const std::string& path) {
     p.drawText(QPointF(x, anchor.first.second), text);
   }
   p.end();
-  if (!image.save(QString::fromStdString(path), "PNG"))
-    throw io_error(path + ": cannot be written");
+  QByteArray bytes = pngBytes(image);
+  if (bytes.isEmpty()) throw io_error("picture cannot be encoded");
+  out.write(bytes.constData(), bytes.size());
 }
 
 }  // namespace nrv

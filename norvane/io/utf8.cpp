@@ -1,5 +1,8 @@
-// Byte-string cleaning for the XML and DOT formats.
+// Byte-string cleaning for the XML, DOT, Pajek and VOSviewer formats and for JSON inside an
+// HTML page.
 #include "norvane/io/utf8.h"
+
+#include <cstdio>
 
 #include "bytetext/utf8.h"
 
@@ -22,6 +25,39 @@ unsigned codePoint(const std::string& s, size_t i, size_t len) {
 
 }  // namespace
 
+std::string scriptJsonQuote(const std::string& s) {
+  std::string out;
+  out.reserve(s.size() + 2);
+  out += '"';
+  char buf[8];
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = byteAt(s, i);
+    size_t len = bytetext::sequenceLength(s, i);
+    if (len == 0) {
+      out += kReplacement;
+      ++i;
+      continue;
+    }
+    unsigned cp = codePoint(s, i, len);
+    if (cp == '"') {
+      out += "\\\"";
+    } else if (cp == '\\') {
+      out += "\\\\";
+    } else if (cp < 0x20 || cp == 0x7F || cp == '<' || cp == '>' || cp == '&' || cp == 0x2028 ||
+               cp == 0x2029) {
+      std::snprintf(buf, sizeof buf, "\\u%04x", cp);
+      out += buf;
+    } else if (len > 1) {
+      out.append(s, i, len);
+    } else {
+      out += static_cast<char>(c);
+    }
+    i += len;
+  }
+  out += '"';
+  return out;
+}
+
 std::string xmlText(const std::string& s) {
   std::string out;
   out.reserve(s.size());
@@ -39,6 +75,26 @@ std::string xmlText(const std::string& s) {
       out.append(s, i, len);
     else
       out += kReplacement;
+    i += len;
+  }
+  return out;
+}
+
+std::string oneLineText(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    size_t len = bytetext::sequenceLength(s, i);
+    if (len == 0) {
+      out += kReplacement;
+      ++i;
+      continue;
+    }
+    unsigned char c = byteAt(s, i);
+    if (len == 1 && (c < 0x20 || c == 0x7F))
+      out += ' ';
+    else
+      out.append(s, i, len);
     i += len;
   }
   return out;

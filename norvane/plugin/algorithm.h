@@ -8,7 +8,8 @@
 
 namespace nrv {
 
-/// An algorithm; Graph::applyPropertyAlgorithm creates it, calls check() then run().
+/// An algorithm; Graph::applyPropertyAlgorithm (propertyalgorithm.cpp) creates it, calls check()
+/// then run().
 class Algorithm : public Plugin {
  public:
   /// Takes graph, data set and progress from `context` when it is an AlgorithmContext.

@@ -6,12 +6,84 @@
 #include <string>
 #include <vector>
 
+#include "zelbibtex/author.h"
+
 namespace {
 
 using importbibtex::displayName;
 using importbibtex::foldAccentedVowels;
 using importbibtex::identityKey;
+using importbibtex::ReadableWords;
 using Names = std::vector<std::string>;
+
+// Names as written in an author field, in UTF-8, Latin-1, code page 850 and TeX, with the label
+// and the key of the one author each makes.
+TEST(AuthorIdentityTest, NamesAsWrittenInAField) {
+  const struct {
+    const char* field;
+    const char* display;
+    const char* key;
+  } cases[] = {
+      // One accent command after another, braced or not, on capitals and small letters.
+      {"Nord, Ren{\\`e}", "Renè Nord", "R. Nord"},
+      {"{\\'E}va Nord", "Éva Nord", "É. Nord"},
+      {"J{\\'e}r{\\^o}me Laurens", "Jérôme Laurens", "J. Laurens"},
+      {"Hans M{\\\"{u}}ller", "Hans Müller", "H. Muller"},
+      {"Jo{\\~a}o Nord", "João Nord", "J. Nord"},
+      {"K\\=oji Sat\\=o", "Kōji Satō", "K. Satō"},
+      {"{\\.Z}aneta Nord", "Żaneta Nord", "Ż. Nord"},
+      {"Ion Gr\\u{a}u", "Ion Grău", "I. Grău"},
+      {"{\\v{S}}imon Kova{\\v{c}}", "Šimon Kovač", "Š. Kovač"},
+      {"Paul Erd\\H{o}s", "Paul Erdős", "P. Erdős"},
+      {"Fran\\c{c}oise Nord", "Françoise Nord", "F. Nord"},
+      {"Ewa W\\k{a}s", "Ewa Wąs", "E. Wąs"},
+      {"Jan R\\r{u}{\\v{z}}i{\\v{c}}ka", "Jan Růžička", "J. Růžička"},
+      {"Tr\\d{a}n Nord", "Trạn Nord", "T. Nord"},
+      {"{\\b{T}}aha Nord", "Ṯaha Nord", "Ṯ. Nord"},
+      // \i and \j, in braces or not; the dotless letters alone.
+      {"Lu{\\'\\i}s Nord", "Luís Nord", "L. Nord"},
+      {"Lo\\\"{\\i}c Y{\\i}lmaz", "Loïc Yılmaz", "L. Yılmaz"},
+      {"Ma{\\^\\j}a A{\\j}a", "Maĵa Aȷa", "M. Aȷa"},
+      // Special letters, with an empty argument or in braces.
+      {"\\L{}ukasz Ma{\\l}ecki", "Łukasz Małecki", "Ł. Małecki"},
+      {"J{\\o}rgen {\\O}rsted", "Jørgen Ørsted", "J. Ørsted"},
+      {"Hans Stra\\ss{}er", "Hans Straßer", "H. Straßer"},
+      {"{\\AE}sa L{\\ae}rk", "Æsa Lærk", "Æ. Lærk"},
+      {"{\\OE}lle C{\\oe}ur", "Œlle Cœur", "Œ. Cœur"},
+      {"{\\AA}sa Bj{\\aa}rne", "Åsa Bjårne", "Å. Bjarne"},
+      // Letters written in UTF-8, Latin-1 and code page 850.
+      {"Hans Müller", "Hans Müller", "H. Muller"},
+      {"Hans M\xFCller", "Hans Müller", "H. Muller"},
+      {"Ren\x82"
+       "e Nord",
+       "Renée Nord", "R. Nord"},
+      {"\xC9mile Zola", "Émile Zola", "É. Zola"},
+      // Groups of several letters, with or without first names.
+      {"{Anonymous}", "Anonymous", " Anonymous"},
+      {"{Xerox Corporation}", "Xerox Corporation", " Xerox Corporation"},
+      {"Xerox Corporation", "Xerox Corporation", "X. Corporation"},
+      {"{Van Gogh}, Vincent", "Vincent Van Gogh", "V. Van Gogh"},
+      // Commands that are not accents: dropped before their argument, kept at the end of a word.
+      {"Jo \\textsc{Smith}", "Jo Smith", "J. Smith"},
+      {"Jo Smith\\relax", "Jo Smith\\relax", "J. Smith\\relax"},
+      // Pairs that have no composed letter lose the accent; plain names stay as they are.
+      {"{\\'X}ena Nord", "Xena Nord", "X. Nord"},
+      {"Ludo van Berkel", "Ludo Berkel", "L. Berkel"},
+      {"et, al.", "al. et", "a. et"},
+  };
+  Names first, last;
+  ReadableWords words;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    zelbib::AuthorList list;
+    list.readFrom(c.field);
+    ASSERT_EQ(list.size(), 1u);
+    words.read(list[0].first(), first);
+    words.read(list[0].last(), last);
+    EXPECT_EQ(displayName(first, last), c.display);
+    EXPECT_EQ(identityKey(first, last, false), c.key);
+  }
+}
 
 struct IdentityCase {
   Names first;
@@ -28,8 +100,9 @@ TEST(AuthorIdentityTest, DisplayNameAndKey) {
       {{"John", "Paul"}, {"Doe"}, false, "John Paul Doe", "J. P. Doe"},
       {{"John", "Ronald"}, {"Tolkien"}, true, "John Ronald Tolkien", "J. Tolkien"},
       {{"Marc"}, {"La", "Tour"}, false, "Marc La Tour", "M. La Tour"},
-      {{}, {"Orlo"}, false, " Orlo", " Orlo"},
-      {{}, {"Orlo"}, true, " Orlo", " Orlo"},
+      // Without first names the label has no leading space, the key keeps its own.
+      {{}, {"Orlo"}, false, "Orlo", " Orlo"},
+      {{}, {"Orlo"}, true, "Orlo", " Orlo"},
       {{"al."}, {"et"}, false, "al. et", "a. et"},
       {{"Jean"}, {"Dupr\xC3\xA9"}, false, "Jean Dupr\xC3\xA9", "J. Dupre"},
       {{"Jean"}, {"Dupre"}, false, "Jean Dupre", "J. Dupre"},
@@ -57,7 +130,6 @@ TEST(AuthorIdentityTest, DisplayNameAndKey) {
        true,
        "\xC3\xA9lo\xC3\xAFse M\xC3\xBCller",
        "e. Muller"},
-      {{"{\\'E}mile"}, {"Zola"}, false, "{\\'E}mile Zola", "{. Zola"},
   };
   for (const IdentityCase& c : cases) {
     SCOPED_TRACE(c.display);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <pugixml.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,21 +85,29 @@ struct Export {
   }
 };
 
-Export runImport(const std::string& path, const std::string& mode,
-                 const std::string& options = "") {
+// Imports `path` in `mode` into a scratch file ending in `extension`, with the command's
+// `options`; returns the exit status, with the file's path and standard error.
+int importTo(const std::string& path, const std::string& mode, const std::string& extension,
+             const std::string& options, std::string& out, std::string& errors) {
   static const zbtest::ScratchDir dir;
-  const std::string out = dir / "graph.json", err = dir / "stderr.txt";
-  std::remove(out.c_str());
+  out = dir / ("graph" + extension);
+  const std::string& target = out;
+  const std::string err = dir / "stderr.txt";
+  std::remove(target.c_str());
   const std::string command = quoted(ZB_NORVANE_CLI) + " --plugins " + quoted(ZB_PLUGIN_DIR) +
                               " import BibTeX " + quoted("file::filename=" + path) + " " +
-                              quoted("Nodes to import=" + mode) + " -o " + quoted(out) + " " +
+                              quoted("Nodes to import=" + mode) + " -o " + quoted(target) + " " +
                               options + " >/dev/null 2>" + quoted(err);
-  Export result;
-  result.out = out;
   const int raw = std::system(command.c_str());
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  result.errors = slurp(err);
-  const std::string text = slurp(out);
+  errors = slurp(err);
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+Export runImport(const std::string& path, const std::string& mode,
+                 const std::string& options = "") {
+  Export result;
+  result.status = importTo(path, mode, ".json", options, result.out, result.errors);
+  const std::string text = slurp(result.out);
   if (!text.empty()) result.graph = json::parse(text);
   return result;
 }
@@ -109,7 +118,7 @@ TEST(NorvaneImportBibTeXTest, EachModeInTheJsonExport) {
     unsigned nodes, edges;
   };
   const Case cases[] = {
-      {"Authors", 9, 13}, {"Authors & Publications", 15, 14}, {"Publications", 6, 0}};
+      {"Authors", 8, 13}, {"Authors & Publications", 14, 14}, {"Publications", 6, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     const Export e = runImport(fixture("valid/basic.bib"), c.mode);
@@ -160,6 +169,19 @@ TEST(NorvaneImportBibTeXTest, EachModeInTheJsonExport) {
   }
 }
 
+TEST(NorvaneImportBibTeXTest, TheLayoutsThreadsAreSetOnTheCommandLine) {
+  const Export plain = runImport(fixture("valid/basic.bib"), "Authors & Publications");
+  ASSERT_EQ(plain.status, 0) << plain.errors;
+  for (const char* threads : {"1", "3"}) {
+    SCOPED_TRACE(threads);
+    const Export e = runImport(fixture("valid/basic.bib"), "Authors & Publications",
+                               "--threads " + std::string(threads));
+    ASSERT_EQ(e.status, 0) << e.errors;
+    EXPECT_EQ(e.graph, plain.graph);
+  }
+  EXPECT_EQ(runImport(fixture("valid/basic.bib"), "Authors", "--threads -2").status, 2);
+}
+
 TEST(NorvaneImportBibTeXTest, LaboratoryNotesInTheJsonExport) {
   const Export e = runImport(fixture("valid/kevra.bib"), "Authors & Publications");
   ASSERT_EQ(e.status, 0) << e.errors;
@@ -169,6 +191,27 @@ TEST(NorvaneImportBibTeXTest, LaboratoryNotesInTheJsonExport) {
   EXPECT_EQ(e.value("Kevra team", e.only("Cy Gamma")), "TeamB");
   EXPECT_EQ(e.value("viewColor", e.only("Cy Gamma")), (std::vector<int>{127, 255, 212, 255}));
   EXPECT_EQ(e.value("from Kevra", e.only("Ben Beta")), false);
+}
+
+// The labels of the bundled example's picture are names as people write them, each person once.
+TEST(NorvaneImportBibTeXTest, ExamplePictureShowsReadableNames) {
+  std::string svg, errors;
+  ASSERT_EQ(importTo(std::string(ZB_EXAMPLES_DIR) + "/example.bib", "Authors & Publications",
+                     ".svg", "--quiet", svg, errors),
+            0)
+      << errors;
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file(svg.c_str()));
+  // Every node carries its whole label as a tooltip; labels drawn may be fewer, where they
+  // would overlap.
+  Strings tooltips;
+  for (const pugi::xpath_node& text : doc.select_nodes("//text | //title")) {
+    const std::string label = text.node().text().get();
+    EXPECT_EQ(label.find_first_of("\\{}"), std::string::npos) << label;
+    if (std::string(text.node().name()) == "title") tooltips.push_back(label);
+  }
+  EXPECT_EQ(std::count(tooltips.begin(), tooltips.end(), "\xC3\x89va Nord"), 1);
+  EXPECT_EQ(std::count(tooltips.begin(), tooltips.end(), "Jean Dupr\xC3\xA9"), 1);
 }
 
 TEST(NorvaneImportBibTeXTest, FailuresOnTheErrorStream) {

@@ -117,6 +117,34 @@ TEST(ImportBibTeXTest, RefusesAPropertyOfAnotherKind) {
   EXPECT_EQ(run.graph->numberOfNodes(), 0u);
 }
 
+// Every property an import makes, met beforehand with another kind: the import's own ones are
+// refused with the graph untouched, and a field's is left alone while the rest is imported.
+TEST(ImportBibTeXTest, MeetsEachPropertyItMakesWithAnotherKind) {
+  const std::string path = fixture("valid/basic.bib");
+  for (const char* mode : kModes) {
+    const ImportRun first = runImport(path, mode);
+    ASSERT_TRUE(first.result) << first.progressError;
+    std::size_t refused = 0;
+    for (const std::string& name : first.graph->getPropertyNames()) {
+      SCOPED_TRACE(std::string(mode) + ": " + name);
+      ImportRun run;
+      run.graph->getProperty<nrv::DoubleProperty>(name);
+      runImportInto(run, path, mode);
+      if (!run.result) {
+        ++refused;
+        EXPECT_EQ(run.progressError, "Property \"" + name + "\" already exists with another kind.");
+        EXPECT_EQ(run.graph->getPropertyNames(), Strings{name});
+        EXPECT_EQ(run.graph->numberOfNodes(), 0u);
+      } else {
+        EXPECT_EQ(run.graph->numberOfNodes(), first.graph->numberOfNodes());
+        EXPECT_EQ(run.graph->getProperty(name)->getTypename(), "double");
+      }
+    }
+    // The graph's identity and view properties at least.
+    EXPECT_GE(refused, 8u) << mode;
+  }
+}
+
 // The publications of basic.bib, as every mode with publication nodes stores them.
 void expectPublications(nrv::Graph& g) {
   using S = nrv::StringProperty;
@@ -147,7 +175,7 @@ void expectPublications(nrv::Graph& g) {
   EXPECT_EQ(nodeValue<S>(g, "type (field)", tr), "Memo");
   EXPECT_EQ(nodeValue<S>(g, "title", tr), "Caf\xC3\xA9 cr\xC3\xA8me");
   EXPECT_EQ(nodeValue<S>(g, "number", tr), "7");
-  EXPECT_EQ(nodeValue<V>(g, "authors", tr), (Strings{"Ludo Berkel", "Ludo Berkel", " Orlo"}));
+  EXPECT_EQ(nodeValue<V>(g, "authors", tr), (Strings{"Ludo Berkel", "Ludo Berkel", "Orlo"}));
 
   const node nodate = only(g, "nodate");
   EXPECT_EQ(nodeValue<I>(g, "year", nodate), 0);
@@ -169,8 +197,8 @@ void expectPublications(nrv::Graph& g) {
 
 // The authors of basic.bib: one node per identity key, named as first met.
 void expectAuthors(nrv::Graph& g) {
-  for (const char* name : {"John Doe", "Richard Roe", "John Paul Doe", "Ludo Berkel", " Orlo",
-                           "Ann Smith", "Bob Jones"}) {
+  for (const char* name : {"John Doe", "Richard Roe", "John Paul Doe", "Ludo Berkel", "Orlo",
+                           "Ann Smith", "Bob Jones", "Jean Dupr\xC3\xA9"}) {
     SCOPED_TRACE(name);
     const node n = only(g, name);
     EXPECT_EQ(nodeValue<nrv::StringProperty>(g, "name", n), name);
@@ -179,8 +207,7 @@ void expectAuthors(nrv::Graph& g) {
     EXPECT_EQ(nodeValue<nrv::IntegerProperty>(g, "viewShape", n), 4);
     EXPECT_FALSE(nodeValue<nrv::BooleanProperty>(g, "from Kevra", n));
   }
-  // Dupré in UTF-8 meets Dupre; in Latin-1 it is someone else, shown repaired.
-  EXPECT_EQ(labelled(g, "Jean Dupr\xC3\xA9").size(), 2u);
+  // Dupré in UTF-8 and in Latin-1 meets Dupre.
   EXPECT_TRUE(labelled(g, "Jean Dupre").empty());
   EXPECT_TRUE(labelled(g, "J. Doe").empty());
   EXPECT_TRUE(labelled(g, "al. et").empty());
@@ -209,16 +236,16 @@ TEST(ImportBibTeXTest, AuthorsAndPublications) {
   nrv::Graph& g = *run.graph;
   EXPECT_TRUE(run.result) << run.progressError;
   EXPECT_EQ(run.errorStream, "");
-  EXPECT_EQ(g.numberOfNodes(), 6u + 9u);
+  EXPECT_EQ(g.numberOfNodes(), 6u + 8u);
   expectPublications(g);
   expectAuthors(g);
   const std::string dupre = "Jean Dupr\xC3\xA9";
   EXPECT_EQ(edgeList(g),
-            sorted({" Orlo -> tr1", "Ann Smith -> twice", "Ann Smith -> twice",
-                    "Bob Jones -> twice", dupre + " -> nodate", dupre + " -> nodate",
-                    dupre + " -> nodate", "John Doe -> Doe2014", "John Doe -> Doe2014",
-                    "John Doe -> doe2014", "John Paul Doe -> Doe2014", "Ludo Berkel -> tr1",
-                    "Ludo Berkel -> tr1", "Richard Roe -> doe2014"}));
+            sorted({"Orlo -> tr1", "Ann Smith -> twice", "Ann Smith -> twice", "Bob Jones -> twice",
+                    dupre + " -> nodate", dupre + " -> nodate", dupre + " -> nodate",
+                    "John Doe -> Doe2014", "John Doe -> Doe2014", "John Doe -> doe2014",
+                    "John Paul Doe -> Doe2014", "Ludo Berkel -> tr1", "Ludo Berkel -> tr1",
+                    "Richard Roe -> doe2014"}));
   for (nrv::edge e : g.edges()) {
     EXPECT_EQ(edgeValue<nrv::IntegerProperty>(g, "year", e),
               nodeValue<nrv::IntegerProperty>(g, "year", g.target(e)));
@@ -234,7 +261,7 @@ TEST(ImportBibTeXTest, AuthorsOnly) {
   ImportRun run = runImport(fixture("valid/basic.bib"), "Authors");
   nrv::Graph& g = *run.graph;
   EXPECT_TRUE(run.result) << run.progressError;
-  EXPECT_EQ(g.numberOfNodes(), 9u);
+  EXPECT_EQ(g.numberOfNodes(), 8u);
   expectAuthors(g);
   const std::string dupre = "Jean Dupr\xC3\xA9";
   EXPECT_EQ(edgeList(g),
@@ -242,7 +269,7 @@ TEST(ImportBibTeXTest, AuthorsOnly) {
                     dupre + " -> " + dupre, dupre + " -> " + dupre, dupre + " -> " + dupre,
                     "John Doe -> John Doe", "John Doe -> John Paul Doe",
                     "John Doe -> John Paul Doe", "John Doe -> Richard Roe",
-                    "Ludo Berkel -> Ludo Berkel", "Ludo Berkel ->  Orlo", "Ludo Berkel ->  Orlo"}));
+                    "Ludo Berkel -> Ludo Berkel", "Ludo Berkel -> Orlo", "Ludo Berkel -> Orlo"}));
   for (nrv::edge e : g.edges()) {
     const std::string key = edgeValue<nrv::StringProperty>(g, "key", e);
     if (key == "twice") {
@@ -258,6 +285,22 @@ TEST(ImportBibTeXTest, AuthorsOnly) {
     EXPECT_FALSE(g.existProperty(absent)) << absent;
   }
   EXPECT_TRUE(g.existProperty("Kevra team"));
+}
+
+// Names are read before they are compared: TeX accents and Latin-1 meet UTF-8, braces go.
+TEST(ImportBibTeXTest, SpellingsOfOnePersonMeet) {
+  ImportRun run = runImport(fixture("valid/spellings.bib"), "Authors & Publications");
+  nrv::Graph& g = *run.graph;
+  EXPECT_TRUE(run.result) << run.progressError;
+  EXPECT_EQ(run.errorStream, "");
+  const node muller = only(g, "Hans M\xC3\xBCller");
+  EXPECT_EQ(g.deg(muller), 3u);
+  EXPECT_EQ(g.deg(only(g, "Anonymous")), 2u);
+  // One last name against a first and a last name: two people of one label.
+  EXPECT_EQ(labelled(g, "Xerox Corporation").size(), 2u);
+  EXPECT_EQ(g.numberOfNodes(), 3u + 4u);
+  EXPECT_EQ(nodeValue<nrv::StringVectorProperty>(g, "authors", only(g, "latin1")),
+            (Strings{"Hans M\xC3\xBCller", "Xerox Corporation", "Xerox Corporation"}));
 }
 
 TEST(ImportBibTeXTest, FieldsNamedLikeTheImportsPropertiesGoBesideThem) {
@@ -456,13 +499,13 @@ TEST(ImportBibTeXTest, ErrorsInThreeEntriesCostThoseEntriesOnly) {
                                "Fay Zeta", "Gus Eta"})
         only(g, name);
       // "others" is "et al.": no node.
-      EXPECT_TRUE(labelled(g, " others").empty());
+      EXPECT_TRUE(labelled(g, "others").empty());
     }
     if (std::string(c.mode) == "Authors") continue;
     EXPECT_EQ(nodeValue<nrv::StringProperty>(g, "title", only(g, "stray")), "Stray comment line");
     EXPECT_EQ(nodeValue<nrv::IntegerProperty>(g, "year", only(g, "good4")), 2004);
     EXPECT_EQ(nodeValue<nrv::StringVectorProperty>(g, "authors", only(g, "good2")),
-              (Strings{"Ann Smith", " others"}));
+              (Strings{"Ann Smith", "others"}));
   }
 }
 

@@ -114,6 +114,9 @@ inline void buildSample(Graph& g) {
   g.getProperty<StringProperty>("viewTexture")->setNodeValue(n[4], ":/test/texture.png");
   g.getProperty<IntegerProperty>("viewLabelPosition")->setAllNodeValue(2);
   g.getProperty<IntegerProperty>("viewShape")->setNodeValue(n[5], 0);
+  // A name that readers of GEXF and GraphML use for something of their own.
+  g.getProperty<StringProperty>("key")->setEdgeValue(b, "doe2014");
+  g.getProperty<StringProperty>("key")->setNodeValue(n[1], "ann");
   (void)loop;
 }
 

@@ -82,8 +82,19 @@ TEST(AuthorTest, AccentedCapitalsBeginGivenNames) {
       {"{\\'e}tienne Nord", "|{\\'e}tienne|Nord|"},
       {"{\\\"O}rn {\\ss}ara Nord", "{\\\"O}rn|{\\ss}ara|Nord|"},
       {"{{\\'E}}va Nord", "|{{\\'E}}va|Nord|"},
-      {"{\\relax}Eva Nord", "|{\\relax}Eva|Nord|"},
+      // Inside such a group only a special letter's command has a case; accents named by
+      // letters are passed over, and nested groups looked into.
+      {"{\\relax}Eva Nord", "{\\relax}Eva||Nord|"},
       {"{\\'{}}eva Nord", "|{\\'{}}eva|Nord|"},
+      {"{\\v{S}}imon Kova{\\v{c}}", "{\\v{S}}imon||Kova{\\v{c}}|"},
+      {"{\\v{s}}imon Nord", "|{\\v{s}}imon|Nord|"},
+      {"{\\H{O}}d{\\'{\\i}}n Nord", "{\\H{O}}d{\\'{\\i}}n||Nord|"},
+      {"{\\u{\\i}}on Nord", "|{\\u{\\i}}on|Nord|"},
+      {"{\\O}rn {\\o}rsted Nord", "{\\O}rn|{\\o}rsted|Nord|"},
+      {"{\\AE}sa {\\aa}se Nord", "{\\AE}sa|{\\aa}se|Nord|"},
+      {"{\\sc Ivo} Nord", "{\\sc Ivo}||Nord|"},
+      // Outside a group a command still judges by its name, as BibTeX does.
+      {"\\v{S}imon Nord", "|\\v{S}imon|Nord|"},
       {"\xC3\x89mile Zola", "\xC3\x89mile||Zola|"},
       {"\xC9mile Zola", "\xC9mile||Zola|"},
       {"\x90mile Zola", "\x90mile||Zola|"},
@@ -173,7 +184,7 @@ std::string dump(const std::vector<detail::NameWord>& words) {
 // The words read straight from the bytes must be those of the parsed text, rendered and judged
 // the same way, and the direct reader must give up wherever the grammar fails.
 TEST(AuthorTest, DirectWordsMatchTheParsedText) {
-  const std::string alphabet("aZe, \t\n\r{{}}\\\\'\"1\x00\x01\xC9", 21);
+  const std::string alphabet("aZevoOs, \t\n\r{{}}\\\\'\"1\x00\x01\xC9", 25);
   std::mt19937 random(5101);
   std::uniform_int_distribution<std::size_t> length(0, 16);
   std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);

@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "jsonbytes.h"
 #include "zelbibtex/base.h"
+#include "zelbibtex/readabletext.h"
 #include "zelbibtex/value.h"
 
 namespace zelbibtool {
@@ -18,6 +19,7 @@ using nlohmann::ordered_json;
 struct TextOptions {
   std::string split;
   bool translate = false;
+  bool unicode = false;
   std::string text;
 };
 
@@ -45,7 +47,10 @@ void runText(const TextOptions& options) {
   ordered_json error = nullptr;
   try {
     text.readFrom(options.text, options.split);
-    if (options.translate) text.translate(zelbib::isoaccents());
+    if (options.unicode)
+      text.translate(zelbib::unicodeaccents());
+    else if (options.translate)
+      text.translate(zelbib::isoaccents());
   } catch (const zelbib::parsing_error& e) {
     error = {{"kind", "parsing_error"}, {"message", e.what()}};
   } catch (const std::invalid_argument& e) {
@@ -57,6 +62,7 @@ void runText(const TextOptions& options) {
   doc["braces"] = text.content(zelbib::BracesStripped);
   doc["commands"] = text.content(zelbib::CommandStripped);
   doc["both"] = text.content(static_cast<zelbib::ContentOptions>(3));
+  if (options.unicode) doc["readable"] = zelbib::readableContent(text);
   doc["error"] = error;
   std::cout << jsonText(doc, 2) << "\n" << std::flush;
   if (!error.is_null()) throw CLI::RuntimeError(kParseFailed);
@@ -72,6 +78,9 @@ void addTextCommand(CLI::App& app) {
       ->option_text("WORD");
   text->add_flag("--translate", options->translate,
                  "Replace accent commands by ISO 8859-1 letters after reading");
+  text->add_flag("--unicode", options->unicode,
+                 "Replace accent commands by UTF-8 letters after reading, and add the text as "
+                 "people read it (special letters too, no braces) as \"readable\"");
   text->add_option("TEXT", options->text, "The field text")->required();
   text->callback([options] { runText(*options); });
 }

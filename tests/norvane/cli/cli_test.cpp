@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "norvane/cli/helptext.h"
 #include "norvane/cli/parameters.h"
@@ -131,7 +132,7 @@ TEST(CliTest, UsageErrorsHaveStatusTwoAndNameTheFault) {
       {"--bogus plugins", "unknown option '--bogus'"},
       {"import 'Test import' --bogus -o " + out, "unknown option '--bogus'"},
       {"help 'Test import' more", "unexpected argument 'more'"},
-      {"import 'Test import' -o - --format png", "\"png\" cannot be written to standard output"},
+      {"import 'Test import' -o - --format txt", "\"txt\" cannot be written to standard output"},
       {"layout in.json seed=-1 -o " + out,
        "\"-1\" is not a value of kind unsigned int for \"seed\""},
       {"layout in.json colour=red -o " + out, "\"FM^3 (OGDF)\" has no parameter \"colour\""},
@@ -246,12 +247,40 @@ TEST(CliTest, DashWritesTheGraphToStandardOutput) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.rfind("<?xml", 0), 0u);
   EXPECT_NE(r.out.find("<graphml"), std::string::npos);
+  // Pictures and maps go through the same stream as every other format.
+  r = norvane("import 'Test import' file::filename=x -o - --format png", dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("\x89PNG\r\n", 0), 0u);
+  r = norvane("import 'Test import' file::filename=x -o - --format html", dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("<!DOCTYPE html>", 0), 0u);
   size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     (void)entry;
     ++files;
   }
   EXPECT_EQ(files, 2u);  // only the captured stdout and stderr
+}
+
+TEST(CliTest, LayoutReadsEveryGraphFormatItWrites) {
+  ScratchDir dir;
+  for (const char* ext : {"json", "graphml", "gexf"}) {
+    SCOPED_TRACE(ext);
+    const std::string in = shellQuote(dir / (std::string("g.") + ext));
+    ASSERT_EQ(norvane("import 'Test import' file::filename=x Count=4 -o " + in, dir).status, 0);
+    RunResult r = norvane("layout " + in + " seed=3 -o -", dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    Graph g;
+    std::istringstream json(r.out);
+    readJson(json, g);
+    EXPECT_EQ(g.numberOfNodes(), 4u);
+    EXPECT_EQ(g.getProperty<StringProperty>("viewLabel")->getNodeValue(node(2)), "node 2");
+    auto* layout = g.getProperty<LayoutProperty>("viewLayout");
+    EXPECT_NE(layout->getNodeValue(node(0)), layout->getNodeValue(node(3)));
+  }
+  RunResult r = norvane("layout " + shellQuote(dir / "g.dot") + " -o -", dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("(use .json, .graphml, .gexf)"), std::string::npos) << r.err;
 }
 
 TEST(CliTest, LayoutTakesTheParametersOfTheLayout) {
@@ -272,6 +301,39 @@ TEST(CliTest, LayoutTakesTheParametersOfTheLayout) {
   RunResult r = norvane("layout " + in + " 'unit edge length=0' -o -", dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("\"unit edge length\" must be a positive number"), std::string::npos);
+}
+
+TEST(CliTest, LayoutThreadsChangeNothingInTheDrawing) {
+  // A grid big enough for the layout to share its work out over the threads.
+  ScratchDir dir;
+  const unsigned side = 80;
+  {
+    std::ofstream g(dir / "grid.json");
+    g << "{\"nodes\": [";
+    for (unsigned v = 0; v < side * side; ++v) g << (v ? ", " : "") << v;
+    g << "], \"edges\": [";
+    unsigned id = 0;
+    auto edge = [&](unsigned u, unsigned v) {
+      if (id != 0) g << ", ";
+      g << "{\"id\": " << id << ", \"source\": " << u << ", \"target\": " << v << "}";
+      ++id;
+    };
+    for (unsigned v = 0; v < side * side; ++v) {
+      if (v % side + 1 < side) edge(v, v + 1);
+      if (v + side < side * side) edge(v, v + side);
+    }
+    g << "], \"properties\": []}";
+  }
+  const std::string in = shellQuote(dir / "grid.json");
+  const RunResult one = norvane("layout " + in + " threads=1 -o -", dir);
+  ASSERT_EQ(one.status, 0) << one.err;
+  for (const char* threads : {"threads=6", "--threads 3", "--threads 0 threads=0"}) {
+    SCOPED_TRACE(threads);
+    const RunResult r = norvane("layout " + in + " " + std::string(threads) + " -o -", dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out == one.out);
+  }
+  EXPECT_EQ(norvane("layout " + in + " --threads x -o -", dir).status, 2);
 }
 
 }  // namespace

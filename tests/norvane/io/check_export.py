@@ -129,7 +129,9 @@ def main(json_path, graphml_path, gexf_path, hostile_path):
                     pos = data["viz"]["position"]
                     have = [pos["x"], pos["y"], pos["z"]]
                 else:
-                    have = data.get(name, fallback.get(name, "" if p["type"] == "string" else None))
+                    # networkx takes an edge attribute "key" for its own edge key.
+                    title = "key_" if name == "key" and side == "edges" else name
+                    have = data.get(title, fallback.get(title, "" if p["type"] == "string" else None))
                     if p["type"] in ("color", "layout"):
                         have = json.loads(have)
                 if have != want:

@@ -270,9 +270,54 @@ TEST(PictureTest, SvgEmbedsTexturesOnceAndDrawsEveryNode) {
   EXPECT_EQ(doc.select_nodes("//use").size(), 2u);
   EXPECT_EQ(doc.select_nodes("//circle").size() + doc.select_nodes("//rect").size(), 5u + 1 + 1);
   EXPECT_EQ(doc.select_nodes("//line").size(), 4u);
-  EXPECT_EQ(doc.select_nodes("//text").size(), 3u);  // two labels are empty
+  // Two labels are empty; the others are tooltips, and written where they do not overlap.
+  EXPECT_EQ(doc.select_nodes("//circle/title").size() + doc.select_nodes("//rect/title").size(),
+            3u);
+  EXPECT_LE(doc.select_nodes("//text").size(), 3u);
   std::string href = doc.select_node("//symbol/image").node().attribute("xlink:href").value();
   EXPECT_EQ(href.rfind("data:image/png;base64,", 0), 0u);
+}
+
+// Nodes sized by papers; labels of the larger nodes win where two would overlap; the SVG scales
+// to its window and names every node in a tooltip.
+TEST(PictureTest, SizesLabelsAndTooltips) {
+  Graph g;
+  std::vector<node> n;
+  g.addNodes(4, n);
+  auto* layout = g.getProperty<LayoutProperty>("viewLayout");
+  layout->setNodeValue(n[0], Coord(0, 0, 0));
+  layout->setNodeValue(n[1], Coord(0.5f, 0.1f, 0));  // on top of node 0
+  layout->setNodeValue(n[2], Coord(40, 0, 0));
+  layout->setNodeValue(n[3], Coord(80, 0, 0));
+  g.addEdge(n[0], n[1]);
+  const std::string longName(10000, 'W');
+  const std::string names[] = {"Small Author", "Large Author", "Far Author", longName};
+  for (int k = 0; k < 4; ++k) {
+    g.getProperty<StringProperty>("viewLabel")->setNodeValue(n[k], names[k]);
+    g.getProperty<IntegerProperty>("papers")->setNodeValue(n[k], k == 1 ? 30 : 1);
+  }
+  std::ostringstream out;
+  writeSvg(g, out);
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(out.str().c_str()));
+  pugi::xml_node svg = doc.child("svg");
+  EXPECT_FALSE(svg.attribute("width"));
+  EXPECT_FALSE(svg.attribute("height"));
+  EXPECT_TRUE(svg.attribute("viewBox"));
+  std::map<std::string, double> radius;
+  for (auto c : doc.select_nodes("//circle"))
+    radius[c.node().child_value("title")] = c.node().attribute("r").as_double();
+  ASSERT_EQ(radius.size(), 4u);
+  EXPECT_GT(radius["Large Author"], 2 * radius["Small Author"]);
+  EXPECT_EQ(radius["Small Author"], radius["Far Author"]);
+  std::set<std::string> texts;
+  for (auto t : doc.select_nodes("//text")) texts.insert(t.node().child_value());
+  EXPECT_EQ(texts.count("Large Author"), 1u);
+  EXPECT_EQ(texts.count("Small Author"), 0u);
+  EXPECT_EQ(texts.count("Far Author"), 1u);
+  // A very long name is cut in the picture, whole in its tooltip.
+  EXPECT_EQ(texts.count(std::string(39, 'W') + "\xE2\x80\xA6"), 1u);
+  EXPECT_EQ(radius.count(longName), 1u);
 }
 
 TEST(PictureTest, GraphWithoutLayoutIsLaidOutForThePictureOnly) {

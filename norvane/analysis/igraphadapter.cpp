@@ -1,0 +1,192 @@
+// The igraph calls behind igraphadapter.h; no other file of the host includes igraph.
+#include "norvane/analysis/igraphadapter.h"
+
+#include <igraph.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "norvane/graph/graph.h"
+
+namespace nrv {
+namespace analysis {
+namespace {
+
+// igraph aborts the process on an error unless told otherwise; this handler frees what igraph
+// had allocated and keeps the message for the exception thrown on return.
+thread_local std::string lastError;
+
+void keepError(const char* reason, const char* /*file*/, int /*line*/, igraph_error_t code) {
+  lastError = std::string(igraph_strerror(code)) + (reason ? std::string(": ") + reason : "");
+  IGRAPH_FINALLY_FREE();
+}
+
+void quietWarning(const char*, const char*, int) {}
+
+struct Handlers {
+  Handlers() {
+    previousError = igraph_set_error_handler(keepError);
+    previousWarning = igraph_set_warning_handler(quietWarning);
+  }
+  ~Handlers() {
+    igraph_set_error_handler(previousError);
+    igraph_set_warning_handler(previousWarning);
+  }
+  igraph_error_handler_t* previousError;
+  igraph_warning_handler_t* previousWarning;
+};
+
+void check(igraph_error_t code, const char* what) {
+  if (code != IGRAPH_SUCCESS) throw std::runtime_error(std::string(what) + " failed: " + lastError);
+}
+
+struct Vector {
+  Vector() { check(igraph_vector_init(&v, 0), "allocation"); }
+  ~Vector() { igraph_vector_destroy(&v); }
+  igraph_vector_t v;
+};
+struct IntVector {
+  IntVector() { check(igraph_vector_int_init(&v, 0), "allocation"); }
+  ~IntVector() { igraph_vector_int_destroy(&v); }
+  igraph_vector_int_t v;
+};
+
+// The graph with dense vertex ids (positions in g.nodes()) and its weights.
+class Input {
+ public:
+  explicit Input(const Graph& g) {
+    const std::vector<node>& nodes = g.nodes();
+    std::vector<igraph_integer_t> index(g.nodeIdBound(), -1);
+    for (size_t k = 0; k < nodes.size(); ++k) index[nodes[k].id] = static_cast<igraph_integer_t>(k);
+    const auto* realWeight = dynamic_cast<const DoubleProperty*>(g.getProperty("weight"));
+    const auto* intWeight = dynamic_cast<const IntegerProperty*>(g.getProperty("weight"));
+    const std::vector<edge>& edges = g.edges();
+    IntVector ends;
+    check(igraph_vector_int_resize(&ends.v, 2 * static_cast<igraph_integer_t>(edges.size())),
+          "allocation");
+    check(igraph_vector_resize(&weights_.v, static_cast<igraph_integer_t>(edges.size())),
+          "allocation");
+    for (size_t k = 0; k < edges.size(); ++k) {
+      VECTOR(ends.v)[2 * k] = index[g.source(edges[k]).id];
+      VECTOR(ends.v)[2 * k + 1] = index[g.target(edges[k]).id];
+      double w = realWeight  ? realWeight->getEdgeValue(edges[k])
+                 : intWeight ? intWeight->getEdgeValue(edges[k])
+                             : 1.0;
+      VECTOR(weights_.v)[k] = w;
+      totalWeight_ += w;
+    }
+    check(igraph_create(&graph_, &ends.v, static_cast<igraph_integer_t>(nodes.size()),
+                        IGRAPH_UNDIRECTED),
+          "building the igraph graph");
+  }
+  ~Input() { igraph_destroy(&graph_); }
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+
+  const igraph_t* graph() const { return &graph_; }
+  const igraph_vector_t* weights() const { return &weights_.v; }
+  double totalWeight() const { return totalWeight_; }
+  igraph_integer_t size() const { return igraph_vcount(&graph_); }
+
+ private:
+  igraph_t graph_;
+  Vector weights_;
+  double totalWeight_ = 0;
+};
+
+std::vector<long> membershipOf(const igraph_vector_int_t& m) {
+  std::vector<long> out(static_cast<size_t>(igraph_vector_int_size(&m)));
+  for (size_t k = 0; k < out.size(); ++k) out[k] = static_cast<long>(VECTOR(m)[k]);
+  return out;
+}
+
+std::vector<double> valuesOf(const igraph_vector_t& v) {
+  std::vector<double> out(static_cast<size_t>(igraph_vector_size(&v)));
+  for (size_t k = 0; k < out.size(); ++k) out[k] = VECTOR(v)[k];
+  return out;
+}
+
+// Without edges every node is a community of its own; igraph's objectives are undefined there.
+std::vector<long> singletons(igraph_integer_t n) {
+  std::vector<long> out(static_cast<size_t>(n));
+  for (size_t k = 0; k < out.size(); ++k) out[k] = static_cast<long>(k);
+  return out;
+}
+
+}  // namespace
+
+std::vector<long> leidenModularity(const Graph& g, double resolution, unsigned long seed) {
+  Handlers handlers;
+  Input in(g);
+  if (in.totalWeight() <= 0) return singletons(in.size());
+  check(igraph_rng_seed(igraph_rng_default(), seed), "seeding");
+  // Modularity is the Leiden objective with node weights equal to the strengths and the
+  // resolution divided by twice the total weight.
+  Vector strength;
+  check(igraph_strength(in.graph(), &strength.v, igraph_vss_all(), IGRAPH_ALL, IGRAPH_LOOPS,
+                        in.weights()),
+        "strength");
+  IntVector membership;
+  igraph_integer_t clusters = 0;
+  igraph_real_t quality = 0;
+  check(igraph_community_leiden(in.graph(), in.weights(), &strength.v,
+                                resolution / (2 * in.totalWeight()), 0.01, false, -1, &membership.v,
+                                &clusters, &quality),
+        "Leiden");
+  return membershipOf(membership.v);
+}
+
+std::vector<long> louvain(const Graph& g, double resolution, unsigned long seed) {
+  Handlers handlers;
+  Input in(g);
+  if (in.totalWeight() <= 0) return singletons(in.size());
+  check(igraph_rng_seed(igraph_rng_default(), seed), "seeding");
+  IntVector membership;
+  check(igraph_community_multilevel(in.graph(), in.weights(), resolution, &membership.v, nullptr,
+                                    nullptr),
+        "Louvain");
+  return membershipOf(membership.v);
+}
+
+std::vector<double> pageRank(const Graph& g, double damping) {
+  Handlers handlers;
+  Input in(g);
+  if (in.size() == 0) return {};
+  Vector result;
+  igraph_real_t value = 0;
+  check(
+      igraph_pagerank(in.graph(), IGRAPH_PAGERANK_ALGO_PRPACK, &result.v, &value, igraph_vss_all(),
+                      false, damping, in.totalWeight() > 0 ? in.weights() : nullptr, nullptr),
+      "PageRank");
+  return valuesOf(result.v);
+}
+
+std::vector<double> betweenness(const Graph& g, const std::vector<unsigned>& sources) {
+  Handlers handlers;
+  Input in(g);
+  if (in.size() == 0) return {};
+  Vector result;
+  if (sources.empty()) {
+    check(igraph_betweenness(in.graph(), &result.v, igraph_vss_all(), false, nullptr),
+          "betweenness");
+    return valuesOf(result.v);
+  }
+  IntVector ids;
+  check(igraph_vector_int_resize(&ids.v, static_cast<igraph_integer_t>(sources.size())),
+        "allocation");
+  for (size_t k = 0; k < sources.size(); ++k) VECTOR(ids.v)[k] = sources[k];
+  igraph_vs_t from;
+  check(igraph_vs_vector(&from, &ids.v), "source selection");
+  check(igraph_betweenness_subset(in.graph(), &result.v, igraph_vss_all(), false, from,
+                                  igraph_vss_all(), nullptr),
+        "sampled betweenness");
+  igraph_vs_destroy(&from);
+  std::vector<double> out = valuesOf(result.v);
+  // Paths from a uniform sample of sources stand for the paths from every node.
+  const double scale = static_cast<double>(in.size()) / static_cast<double>(sources.size());
+  for (double& v : out) v *= scale;
+  return out;
+}
+
+}  // namespace analysis
+}  // namespace nrv

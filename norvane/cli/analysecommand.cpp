@@ -1,0 +1,37 @@
+// The analyse command: the co-authorship network of a saved graph.
+#include <filesystem>
+#include <iostream>
+
+#include "norvane/cli/analysisoptions.h"
+#include "norvane/cli/commands.h"
+#include "norvane/cli/output.h"
+#include "norvane/cli/status.h"
+#include "norvane/graph/graph.h"
+#include "norvane/io/export.h"
+
+namespace nrv {
+namespace cli {
+
+int runAnalyse(const std::string& in, const std::string& out, const std::string& format,
+               const AnalysisOptions& analysis) {
+  outputFormat(out, format);
+  std::error_code ec;
+  if (out != "-" && std::filesystem::equivalent(in, out, ec))
+    throw UsageError("the output \"" + out + "\" is the input \"" + in + "\"");
+  Graph graph, network;
+  try {
+    readJsonFile(in, graph);
+  } catch (const std::exception& e) {
+    std::cerr << "norvane: " << e.what() << "\n";
+    return Failed;
+  }
+  const std::string why = makeNetwork(graph, network, analysis);
+  if (!why.empty()) {
+    std::cerr << "norvane: " << why << "\n";
+    return Failed;
+  }
+  return writeOutput(network, out, format);
+}
+
+}  // namespace cli
+}  // namespace nrv

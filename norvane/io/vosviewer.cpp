@@ -1,0 +1,81 @@
+// The VOSviewer map and network files.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "norvane/graph/graph.h"
+#include "norvane/io/export.h"
+#include "norvane/io/utf8.h"
+
+namespace nrv {
+namespace {
+
+// Tab-separated fields on one line; a label with a quote is quoted, its quotes doubled, as
+// spreadsheet-style readers expect.
+std::string vosLabel(const std::string& s) {
+  std::string text = io::oneLineText(s);
+  if (text.find('"') == std::string::npos) return text;
+  std::string out = "\"";
+  for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+std::string weightText(const DoubleProperty* real, const IntegerProperty* whole, edge e) {
+  if (real) return realText(real->getEdgeValue(e));
+  if (whole) return std::to_string(whole->getEdgeValue(e));
+  return "1";
+}
+
+void flushIfFull(std::string& buf, std::ostream& out) {
+  if (buf.size() < (1u << 20)) return;
+  out << buf;
+  buf.clear();
+}
+
+}  // namespace
+
+void writeVosviewer(const Graph& g, std::ostream& map, std::ostream& network) {
+  const auto* label = dynamic_cast<const StringProperty*>(g.getProperty("viewLabel"));
+  const auto* layout = dynamic_cast<const LayoutProperty*>(g.getProperty("viewLayout"));
+  const auto* community = dynamic_cast<const IntegerProperty*>(g.getProperty("community"));
+  const auto* papers = dynamic_cast<const IntegerProperty*>(g.getProperty("papers"));
+  const auto* realWeight = dynamic_cast<const DoubleProperty*>(g.getProperty("weight"));
+  const auto* intWeight = dynamic_cast<const IntegerProperty*>(g.getProperty("weight"));
+
+  // Ids from 1 in node order; links and strengths summed over the edges first.
+  std::vector<unsigned> number(g.nodeIdBound(), 0), links(g.nodeIdBound(), 0);
+  std::vector<double> strength(g.nodeIdBound(), 0);
+  unsigned next = 0;
+  for (node n : g.nodes()) number[n.id] = ++next;
+  std::string buf;
+  for (edge e : g.edges()) {
+    unsigned s = g.source(e).id, t = g.target(e).id;
+    double w = realWeight  ? realWeight->getEdgeValue(e)
+               : intWeight ? intWeight->getEdgeValue(e)
+                           : 1;
+    for (unsigned end : {s, t}) {
+      ++links[end];
+      strength[end] += w;
+    }
+    buf += std::to_string(number[s]) + "\t" + std::to_string(number[t]) + "\t" +
+           weightText(realWeight, intWeight, e) + "\n";
+    flushIfFull(buf, network);
+  }
+  network << buf;
+
+  buf = "id\tlabel\tx\ty\tcluster\tweight<Links>\tweight<Total link strength>\tweight<Documents>\n";
+  for (node n : g.nodes()) {
+    Coord c = layout ? layout->getNodeValue(n) : Coord();
+    // Clusters start at 1 there; a graph without communities is one cluster.
+    int cluster = community ? community->getNodeValue(n) : 0;
+    buf += std::to_string(number[n.id]) + "\t" +
+           vosLabel(label ? label->getNodeValue(n) : std::to_string(n.id)) + "\t" + realText(c.x) +
+           "\t" + realText(c.y) + "\t" + std::to_string(cluster > 0 ? cluster : 1) + "\t" +
+           std::to_string(links[n.id]) + "\t" + realText(strength[n.id]) + "\t" +
+           std::to_string(papers ? papers->getNodeValue(n) : 0) + "\n";
+    flushIfFull(buf, map);
+  }
+  map << buf;
+}
+
+}  // namespace nrv

@@ -1,0 +1,154 @@
+// The co-authorship network from both kinds of bibliography graph.
+#include "norvane/analysis/coauthorship.h"
+
+#include <gtest/gtest.h>
+
+#include "network_fixture.h"
+
+namespace nrv {
+namespace {
+
+using testing::between;
+using testing::byName;
+using testing::Paper;
+
+const std::vector<Paper> kPapers = {
+    {"p1", 2001, {"Ann", "Bob", "Cy"}},
+    {"p2", 2005, {"Bob", "Ann"}},
+    {"p3", 0, {"Ann"}},                   // no year, single author
+    {"p4", 1999, {"Bob", "Dee", "Bob"}},  // an author listed twice
+};
+
+int intValue(const Graph& g, const char* name, node n) {
+  return dynamic_cast<const IntegerProperty*>(g.getProperty(name))->getNodeValue(n);
+}
+int intValue(const Graph& g, const char* name, edge e) {
+  return dynamic_cast<const IntegerProperty*>(g.getProperty(name))->getEdgeValue(e);
+}
+double weight(const Graph& g, edge e) {
+  return dynamic_cast<const DoubleProperty*>(g.getProperty("weight"))->getEdgeValue(e);
+}
+
+TEST(CoauthorshipTest, AuthorsAndPublicationsGiveOneWeightedUndirectedEdgePerPair) {
+  Graph source, net;
+  testing::authorsAndPublications(source, kPapers);
+  analysis::buildCoauthorship(source, net);
+  EXPECT_FALSE(net.isDirected());
+  ASSERT_EQ(net.numberOfNodes(), 4u);
+  ASSERT_EQ(net.numberOfEdges(), 4u);  // Ann-Bob, Ann-Cy, Bob-Cy, Bob-Dee
+  node ann = byName(net, "Ann"), bob = byName(net, "Bob"), cy = byName(net, "Cy"),
+       dee = byName(net, "Dee");
+  struct Row {
+    node n;
+    int papers, first, last, coauthors;
+  };
+  for (const Row& r : {Row{ann, 3, 2001, 2005, 2}, Row{bob, 3, 1999, 2005, 3},
+                       Row{cy, 1, 2001, 2001, 2}, Row{dee, 1, 1999, 1999, 1}}) {
+    SCOPED_TRACE(r.n.id);
+    EXPECT_EQ(intValue(net, "papers", r.n), r.papers);
+    EXPECT_EQ(intValue(net, "first year", r.n), r.first);
+    EXPECT_EQ(intValue(net, "last year", r.n), r.last);
+    EXPECT_EQ(intValue(net, "co-authors", r.n), r.coauthors);
+    EXPECT_EQ(intValue(net, "community", r.n), 0);
+  }
+  edge ab = between(net, ann, bob);
+  ASSERT_TRUE(ab.isValid());
+  EXPECT_DOUBLE_EQ(weight(net, ab), 2);
+  EXPECT_EQ(intValue(net, "first year", ab), 2001);
+  EXPECT_EQ(intValue(net, "last year", ab), 2005);
+  EXPECT_DOUBLE_EQ(weight(net, between(net, bob, dee)), 1);
+  for (edge e : net.edges()) EXPECT_LT(net.source(e).id, net.target(e).id);
+  EXPECT_EQ(dynamic_cast<const StringProperty*>(net.getProperty("viewLabel"))->getNodeValue(cy),
+            "Cy");
+}
+
+TEST(CoauthorshipTest, FractionalCountingSharesEachPaperAmongItsPairs) {
+  Graph source, net;
+  testing::authorsAndPublications(source, kPapers);
+  analysis::CoauthorshipOptions o;
+  o.fractional = true;
+  analysis::buildCoauthorship(source, net, o);
+  node ann = byName(net, "Ann"), bob = byName(net, "Bob"), cy = byName(net, "Cy");
+  EXPECT_DOUBLE_EQ(weight(net, between(net, ann, bob)), 0.5 + 1);
+  EXPECT_DOUBLE_EQ(weight(net, between(net, ann, cy)), 0.5);
+  // Bob twice on p4 is one author: p4 has two, so its one pair weighs 1.
+  EXPECT_DOUBLE_EQ(weight(net, between(net, bob, byName(net, "Dee"))), 1);
+}
+
+TEST(CoauthorshipTest, AuthorsGraphCountsOnlyCoauthoredPapers) {
+  Graph source, net;
+  testing::authorsOnly(source, kPapers);
+  analysis::buildCoauthorship(source, net);
+  ASSERT_EQ(net.numberOfEdges(), 4u);
+  node ann = byName(net, "Ann"), bob = byName(net, "Bob");
+  EXPECT_EQ(intValue(net, "papers", ann), 2);  // p3 has no edge to show it
+  EXPECT_EQ(intValue(net, "papers", bob), 3);
+  EXPECT_DOUBLE_EQ(weight(net, between(net, ann, bob)), 2);
+  EXPECT_EQ(intValue(net, "co-authors", bob), 3);
+}
+
+TEST(CoauthorshipTest, YearsAndAuthorLimitApplyBeforeCounting) {
+  struct Case {
+    const char* what;
+    int from, to;
+    unsigned maxAuthors;
+    int annPapers;
+    unsigned nodes, edges;
+  };
+  const Case cases[] = {
+      {"from 2000", 2000, INT_MAX, 0, 2, 3, 3},  // p4 and yearless p3 left out
+      {"up to 2001", INT_MIN, 2001, 0, 1, 4, 4},
+      {"no paper in range", 2010, 2020, 0, 0, 0, 0},
+      {"two authors at most", INT_MIN, INT_MAX, 2, 3, 4, 2},  // p1 counts, links nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Graph source, net;
+    testing::authorsAndPublications(source, kPapers);
+    analysis::CoauthorshipOptions o;
+    o.fromYear = c.from;
+    o.toYear = c.to;
+    o.maxAuthors = c.maxAuthors;
+    analysis::buildCoauthorship(source, net, o);
+    EXPECT_EQ(net.numberOfNodes(), c.nodes);
+    EXPECT_EQ(net.numberOfEdges(), c.edges);
+    node ann = byName(net, "Ann");
+    EXPECT_EQ(ann.isValid() ? intValue(net, "papers", ann) : 0, c.annPapers);
+  }
+}
+
+TEST(CoauthorshipTest, DegenerateInputs) {
+  {
+    Graph source, net;
+    analysis::buildCoauthorship(source, net);
+    EXPECT_EQ(net.numberOfNodes(), 0u);
+    EXPECT_FALSE(net.isDirected());
+  }
+  {
+    Graph source, net;
+    testing::authorsAndPublications(source, {{"solo", 2000, {"Ann"}}});
+    analysis::buildCoauthorship(source, net);
+    EXPECT_EQ(net.numberOfNodes(), 1u);
+    EXPECT_EQ(net.numberOfEdges(), 0u);
+  }
+  {
+    // An author with 1,000 co-authors on one paper, and the same paper over the limit.
+    std::vector<std::string> many{"Hub"};
+    for (int k = 0; k < 1000; ++k) many.push_back("A" + std::to_string(k));
+    for (unsigned limit : {0u, 100u}) {
+      Graph source, net;
+      testing::authorsAndPublications(source, {{"big", 2020, many}});
+      analysis::CoauthorshipOptions o;
+      o.maxAuthors = limit;
+      analysis::buildCoauthorship(source, net, o);
+      node hub = byName(net, "Hub");
+      EXPECT_EQ(net.numberOfNodes(), 1001u);
+      EXPECT_EQ(net.numberOfEdges(), limit == 0 ? 1001u * 1000 / 2 : 0u);
+      EXPECT_EQ(intValue(net, "co-authors", hub), limit == 0 ? 1000 : 0);
+      EXPECT_EQ(intValue(net, "papers", hub), 1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace nrv

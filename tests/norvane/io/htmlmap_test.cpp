@@ -1,0 +1,247 @@
+// The HTML map: what the page carries, that no text from the graph can become markup, and what
+// a person sees and can do with it in headless Chromium.
+#include <gtest/gtest.h>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <set>
+#include <sstream>
+
+#include "norvane/graph/graph.h"
+#include "norvane/io/export.h"
+#include "testutil.h"
+
+namespace nrv {
+namespace {
+
+using testing::readFile;
+using testing::ScratchDir;
+using testing::shellQuote;
+
+const std::string kBreakOut =
+    "</script><script>window.injected=1</script><!-- <img src=x onerror=\"window.injected=2\"> "
+    "&amp;";
+const std::string kBadBytes = "Bad \xff\xc3( Byte\xe2\x80\xa8s";
+
+// A co-author network as the analysis makes it: communities of authors, weighted edges,
+// papers, years and positions; node 0 is the author the tests search for.
+void buildNetwork(Graph& g, unsigned authors = 40) {
+  std::vector<node> n;
+  g.addNodes(authors, n);
+  auto* name = g.getProperty<StringProperty>("name");
+  auto* label = g.getProperty<StringProperty>("viewLabel");
+  auto* papers = g.getProperty<IntegerProperty>("papers");
+  auto* first = g.getProperty<IntegerProperty>("first year");
+  auto* last = g.getProperty<IntegerProperty>("last year");
+  auto* community = g.getProperty<IntegerProperty>("community");
+  auto* color = g.getProperty<ColorProperty>("viewColor");
+  auto* layout = g.getProperty<LayoutProperty>("viewLayout");
+  auto* weight = g.getProperty<DoubleProperty>("weight");
+  const Color palette[] = {Color(78, 121, 167), Color(242, 142, 43), Color(225, 87, 89)};
+  for (unsigned k = 0; k < authors; ++k) {
+    const std::string who = k == 0 ? "Ada Quillfeather" : "Author " + std::to_string(k);
+    name->setNodeValue(n[k], who);
+    label->setNodeValue(n[k], who);
+    papers->setNodeValue(n[k], k == 0 ? 30 : 1 + static_cast<int>(k % 7));
+    first->setNodeValue(n[k], 2000 + static_cast<int>(k % 5));
+    last->setNodeValue(n[k], 2010 + static_cast<int>(k % 9));
+    const unsigned c = k % 3;
+    community->setNodeValue(n[k], static_cast<int>(c) + 1);
+    color->setNodeValue(n[k], palette[c]);
+    const double angle = 2.1 * c + 0.5 * k / authors;
+    layout->setNodeValue(n[k],
+                         Coord(static_cast<float>(100 * c + 20 * std::cos(angle * 7)),
+                               static_cast<float>(60 * (c % 2) + 20 * std::sin(angle * 7)), 0));
+  }
+  for (unsigned k = 1; k < authors; ++k) {
+    weight->setEdgeValue(g.addEdge(n[k], n[k % 3 == 0 ? 0 : k - 1]), 1 + k % 4);
+  }
+}
+
+std::string pageOf(const Graph& g) {
+  std::ostringstream out;
+  writeHtmlMap(g, out);
+  return out.str();
+}
+
+// The graph's data as the page holds it, parsed as the page parses it.
+QJsonObject dataOf(const std::string& page) {
+  const std::string open = "<script type=\"application/json\" id=\"graph-data\">";
+  size_t start = page.find(open);
+  EXPECT_NE(start, std::string::npos);
+  start += open.size();
+  size_t end = page.find("</script>", start);
+  const std::string json = page.substr(start, end - start);
+  EXPECT_EQ(json.find_first_of("<>&"), std::string::npos) << "markup characters in the data";
+  QJsonParseError error;
+  QJsonDocument doc =
+      QJsonDocument::fromJson(QByteArray(json.data(), static_cast<int>(json.size())), &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+  return doc.object();
+}
+
+std::string labelAt(const QJsonObject& data, int k) {
+  return data["nodes"].toObject()["label"].toArray()[k].toString().toStdString();
+}
+
+TEST(HtmlMapTest, HostileTextsStayTextInTheData) {
+  Graph g;
+  buildNetwork(g, 4);
+  auto* label = g.getProperty<StringProperty>("viewLabel");
+  label->setNodeValue(node(1), kBreakOut);
+  label->setNodeValue(node(2), kBadBytes);
+  label->setNodeValue(node(3), std::string(10000, 'W'));
+  const std::string page = pageOf(g);
+  // Outside the libraries, the page has exactly its own four scripts and one comment.
+  size_t scripts = 0;
+  for (size_t at = 0; (at = page.find("<script", at)) != std::string::npos; ++at) ++scripts;
+  EXPECT_EQ(scripts, 4u);
+  QJsonObject data = dataOf(page);
+  EXPECT_EQ(labelAt(data, 1), kBreakOut);
+  EXPECT_EQ(labelAt(data, 2), "Bad \xef\xbf\xbd\xef\xbf\xbd( Byte\xe2\x80\xa8s");
+  EXPECT_EQ(labelAt(data, 3), std::string(10000, 'W'));
+}
+
+TEST(HtmlMapTest, CarriesSizesCommunitiesWeightsAndPublications) {
+  Graph network;
+  buildNetwork(network, 6);
+  QJsonObject nodes = dataOf(pageOf(network))["nodes"].toObject();
+  EXPECT_EQ(nodes["papers"].toArray()[0].toInt(), 30);
+  EXPECT_EQ(nodes["community"].toArray()[2].toInt(), 3);
+  EXPECT_EQ(nodes["color"].toArray()[1].toInt(), (242 << 16) | (142 << 8) | 43);
+  EXPECT_EQ(nodes["first"].toArray()[1].toInt(), 2001);
+  EXPECT_FALSE(nodes.contains("kind"));
+  EXPECT_EQ(dataOf(pageOf(network))["edges"].toObject()["weight"].toArray()[0].toDouble(), 2.0);
+
+  // Straight from the import: publications with keys, titles and years beside their authors.
+  Graph ap;
+  node paper = ap.addNode(), author = ap.addNode();
+  ap.addEdge(author, paper);
+  ap.getProperty<StringProperty>("key")->setNodeValue(paper, "velt2014");
+  ap.getProperty<StringProperty>("title")->setNodeValue(paper, "Drawing {Networks} at \\{Scale\\}");
+  ap.getProperty<StringProperty>("viewLabel")->setNodeValue(paper, "velt2014");
+  ap.getProperty<IntegerProperty>("year")->setNodeValue(paper, 2014);
+  ap.getProperty<StringProperty>("viewLabel")->setNodeValue(author, "Arno Velt");
+  ap.getProperty<StringProperty>("Kevra team")->setNodeValue(author, "Graphs");
+  QJsonObject data = dataOf(pageOf(ap));
+  nodes = data["nodes"].toObject();
+  EXPECT_EQ(labelAt(data, 0), "Drawing Networks at {Scale}");
+  EXPECT_EQ(nodes["kind"].toArray(), QJsonArray({1, 0}));
+  EXPECT_EQ(nodes["key"].toObject()["0"].toString(), "velt2014");
+  EXPECT_EQ(nodes["first"].toArray()[0].toInt(), 2014);
+  EXPECT_EQ(nodes["team"].toArray(), QJsonArray({-1, 0}));
+  EXPECT_EQ(data["teams"].toArray(), QJsonArray({"Graphs"}));
+  EXPECT_FALSE(nodes.contains("papers"));
+}
+
+TEST(HtmlMapTest, EmptyGraphAndGraphWithoutPositions) {
+  Graph empty;
+  QJsonObject data = dataOf(pageOf(empty));
+  EXPECT_EQ(data["nodes"].toObject()["count"].toInt(), 0);
+
+  Graph unplaced;
+  std::vector<node> n;
+  unplaced.addNodes(5, n);
+  for (unsigned k = 1; k < 5; ++k) unplaced.addEdge(n[k - 1], n[k]);
+  QJsonObject nodes = dataOf(pageOf(unplaced))["nodes"].toObject();
+  std::set<std::pair<double, double>> places;
+  for (int k = 0; k < 5; ++k)
+    places.insert({nodes["x"].toArray()[k].toDouble(), nodes["y"].toArray()[k].toDouble()});
+  EXPECT_EQ(places.size(), 5u);
+  EXPECT_TRUE(unplaced.getPropertyNames().empty()) << "the graph itself was changed";
+}
+
+// In the browser: the browser driver lives beside this test and uses the map's own npm folder.
+class HtmlMapBrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing::commandWorks("command -v chromium") || !testing::commandWorks("command -v node"))
+      GTEST_SKIP() << "chromium or node missing";
+    if (!testing::commandWorks("cd " + shellQuote(NORVANE_MAP_DIR) +
+                               " && node -e 'require(\"playwright-core\")'"))
+      GTEST_SKIP() << "playwright-core missing (npm ci in norvane/io/map)";
+  }
+
+  // Opens `page` and returns the driver's report.
+  QJsonObject open(const std::string& page, const std::string& options) {
+    auto r = testing::run("timeout 300 node " + shellQuote(NORVANE_MAP_BROWSER) + " " +
+                              shellQuote(page) + " " + options,
+                          dir_);
+    EXPECT_EQ(r.status, 0) << r.err;
+    QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.out));
+    QJsonObject report = doc.object();
+    // Only the page itself, nothing from anywhere else; no script errors.
+    EXPECT_EQ(report["requests"].toArray(), QJsonArray({QString::fromStdString("file://" + page)}));
+    EXPECT_EQ(report["errors"].toArray(), QJsonArray()) << r.out;
+    EXPECT_FALSE(report["injected"].toBool());
+    return report;
+  }
+
+  ScratchDir dir_;
+};
+
+TEST_F(HtmlMapBrowserTest, DrawsTheGraphAndASearchOpensTheAuthor) {
+  Graph g;
+  buildNetwork(g);
+  const std::string page = dir_ / "map.html", shot = dir_ / "shot.png";
+  exportGraph(g, page);
+  QJsonObject report = open(page, "--search quill --screenshot " + shellQuote(shot));
+  EXPECT_EQ(report["panelTitle"].toString().toStdString(), "Ada Quillfeather");
+  const std::string text = report["panelText"].toString().toStdString();
+  EXPECT_NE(text.find("30"), std::string::npos) << text;
+  EXPECT_NE(text.find("2000\xe2\x80\x93"
+                      "2010"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Co-authors (14)"), std::string::npos) << text;
+
+  // Not blank: the three community colours are drawn in the map area.
+  QImage image(QString::fromStdString(shot));
+  ASSERT_FALSE(image.isNull());
+  const QRgb colours[] = {qRgb(78, 121, 167), qRgb(242, 142, 43), qRgb(225, 87, 89)};
+  for (QRgb c : colours) {
+    int found = 0;
+    for (int y = 60; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        QRgb p = image.pixel(x, y);
+        found += std::abs(qRed(p) - qRed(c)) + std::abs(qGreen(p) - qGreen(c)) +
+                     std::abs(qBlue(p) - qBlue(c)) <
+                 30;
+      }
+    EXPECT_GT(found, 20) << std::hex << c;
+  }
+}
+
+TEST_F(HtmlMapBrowserTest, HostileLabelsAreShownAsText) {
+  Graph g;
+  buildNetwork(g, 6);
+  g.getProperty<StringProperty>("viewLabel")->setNodeValue(node(1), "Eve " + kBreakOut);
+  g.getProperty<StringProperty>("viewLabel")->setNodeValue(node(2), kBadBytes);
+  g.getProperty<StringProperty>("viewLabel")->setNodeValue(node(3), std::string(10000, 'W'));
+  const std::string page = dir_ / "map.html";
+  exportGraph(g, page);
+  QJsonObject report = open(page, "--search " + shellQuote("eve </script"));
+  EXPECT_EQ(report["panelTitle"].toString().toStdString(), "Eve " + kBreakOut);
+  std::set<std::string> tags;
+  for (const auto& t : report["panelElements"].toArray()) tags.insert(t.toString().toStdString());
+  EXPECT_EQ(tags.count("img") + tags.count("script") + tags.count("b"), 0u);
+
+  report = open(page, "--search " + shellQuote("bad"));
+  EXPECT_EQ(report["panelTitle"].toString().toStdString(),
+            "Bad \xef\xbf\xbd\xef\xbf\xbd( Byte\xe2\x80\xa8s");
+  report = open(page, "--search WWWW");
+  EXPECT_EQ(report["panelTitle"].toString().size(), 10000);
+}
+
+TEST_F(HtmlMapBrowserTest, EmptyGraphSaysSo) {
+  Graph g;
+  const std::string page = dir_ / "map.html";
+  exportGraph(g, page);
+  QJsonObject report = open(page, "");
+  EXPECT_EQ(report["notice"].toString().toStdString(), "This graph has no nodes.");
+}
+
+}  // namespace
+}  // namespace nrv

@@ -1,0 +1,134 @@
+// Opens a map page in headless Chromium as a person would and reports what happened, as JSON on
+// standard output: the requests the page made, errors it logged, the time to its first frame,
+// what a search for a name opened in the side panel, and how long hovering and searching took.
+//
+//   node map_browser.mjs PAGE.html [--search TEXT] [--screenshot OUT.png] [--timings]
+//
+// playwright-core comes from the map's own npm folder; Chromium is Debian's, found on PATH.
+import { execFileSync } from "node:child_process";
+import { createRequire } from "node:module";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+
+const require = createRequire(new URL("../../../norvane/io/map/package.json", import.meta.url));
+const { chromium } = require("playwright-core");
+
+function parseArguments(argv) {
+  const options = { page: null, search: null, screenshot: null, timings: false };
+  for (let k = 0; k < argv.length; ++k) {
+    if (argv[k] === "--search") options.search = argv[++k];
+    else if (argv[k] === "--screenshot") options.screenshot = argv[++k];
+    else if (argv[k] === "--timings") options.timings = true;
+    else options.page = argv[k];
+  }
+  if (!options.page) throw new Error("usage: map_browser.mjs PAGE.html [--search TEXT] [--screenshot OUT.png] [--timings]");
+  return options;
+}
+
+function chromiumPath() {
+  const found = execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"], { encoding: "utf8" }).trim();
+  if (!found) throw new Error("chromium is not on PATH");
+  // Debian's /usr/bin/chromium is a wrapper script; the browser behind it takes the flags.
+  const real = "/usr/lib/chromium/chromium";
+  return fs.existsSync(real) ? real : found;
+}
+
+async function main() {
+  const options = parseArguments(process.argv.slice(2));
+  const fileUrl = pathToFileURL(path.resolve(options.page)).href;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "norvane-map-profile-"));
+  const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", "--use-angle=swiftshader",
+                "--enable-unsafe-swiftshader"];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath(),
+    headless: true,
+    args: args,
+    viewport: { width: 1280, height: 800 },
+  });
+  const report = { requests: [], errors: [] };
+  try {
+    const page = context.pages()[0] || (await context.newPage());
+    page.on("request", (request) => report.requests.push(request.url()));
+    page.on("pageerror", (error) => report.errors.push(String(error)));
+    page.on("console", (message) => {
+      if (message.type() === "error") report.errors.push(message.text());
+    });
+    // Anything but the page itself is refused, so a leak cannot reach out even when it is reported.
+    await context.route("**/*", (route) => (route.request().url() === fileUrl ? route.continue() : route.abort()));
+
+    const opened = Date.now();
+    await page.goto(fileUrl);
+    try {
+      await page.waitForFunction(() => window.norvaneMap && window.norvaneMap.ready, null, { timeout: 120000 });
+    } catch (error) {
+      throw new Error("the map never became ready: " + JSON.stringify(report.errors));
+    }
+    report.loadMs = Date.now() - opened;
+    report.firstRenderMs = await page.evaluate(() => {
+      const t = window.norvaneMap.timings;
+      return t.firstRender !== undefined ? t.firstRender : null;
+    });
+    report.notice = await page.evaluate(() => {
+      const n = document.getElementById("notice");
+      return n.hidden ? null : n.textContent;
+    });
+    report.title = await page.title();
+    report.injected = await page.evaluate(() => window.injected !== undefined);
+
+    if (options.search !== null) {
+      await page.fill("#search-input", options.search);
+      report.suggestions = await page.$$eval("#search-results li", (items) => items.length);
+      await page.press("#search-input", "Enter");
+      report.panelTitle = await page.evaluate(() => {
+        const panel = document.getElementById("panel");
+        return panel.hidden ? null : panel.querySelector("h2").textContent;
+      });
+      report.panelText = await page.evaluate(() => document.getElementById("panel-body").innerText);
+      report.panelElements = await page.evaluate(() =>
+        Array.from(document.querySelectorAll("#panel-body *"), (e) => e.tagName.toLowerCase()));
+      await page.waitForTimeout(600); // the camera's move to the author
+    }
+    if (options.timings) report.timings = await page.evaluate(measure);
+    if (options.screenshot) await page.screenshot({ path: options.screenshot });
+  } finally {
+    await context.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  process.stdout.write(JSON.stringify(report, null, 1) + "\n");
+}
+
+// In the page: hover a few large nodes (highlight and redraw) and run a few searches, each timed
+// from the event to the frame after the one that shows it.
+async function measure() {
+  const map = window.norvaneMap, renderer = map.renderer, graph = map.graph;
+  const frame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+  const nodes = graph.nodes().sort((a, b) => graph.degree(b) - graph.degree(a)).slice(0, 5);
+  const hover = [];
+  for (const node of nodes) {
+    const start = performance.now();
+    renderer.emit("enterNode", { node: node });
+    await frame();
+    hover.push(performance.now() - start);
+    renderer.emit("leaveNode", { node: node });
+    await frame();
+  }
+  const search = [];
+  const input = document.getElementById("search-input");
+  for (const text of ["a", "ma", "smi", "zh", "ol"]) {
+    const start = performance.now();
+    input.value = text;
+    input.dispatchEvent(new Event("input"));
+    await frame();
+    search.push(performance.now() - start);
+  }
+  return { hoverMs: hover, searchMs: search };
+}
+
+main().catch((error) => {
+  process.stderr.write(String(error && error.stack ? error.stack : error) + "\n");
+  process.exit(1);
+});
