@@ -108,7 +108,7 @@ int run(int argc, char** argv) {
 
   std::string layoutIn;
   CLI::App* layout = app.add_subcommand("layout", "Lay out a graph file again");
-  layout->add_option("input", layoutIn, "Graph file (.json)")->required();
+  layout->add_option("input", layoutIn, "Graph file (.json .graphml .gexf)")->required();
   layout->add_option("parameters", assignments, "PARAMETER=VALUE settings of the layout");
   layout->add_option("-o,--output", out, outputHelp)->required();
   layout->add_option("-f,--format", format, formatHelp);

@@ -261,6 +261,27 @@ TEST(CliTest, DashWritesTheGraphToStandardOutput) {
   EXPECT_EQ(files, 2u);  // only the captured stdout and stderr
 }
 
+TEST(CliTest, LayoutReadsEveryGraphFormatItWrites) {
+  ScratchDir dir;
+  for (const char* ext : {"json", "graphml", "gexf"}) {
+    SCOPED_TRACE(ext);
+    const std::string in = shellQuote(dir / (std::string("g.") + ext));
+    ASSERT_EQ(norvane("import 'Test import' file::filename=x Count=4 -o " + in, dir).status, 0);
+    RunResult r = norvane("layout " + in + " seed=3 -o -", dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    Graph g;
+    std::istringstream json(r.out);
+    readJson(json, g);
+    EXPECT_EQ(g.numberOfNodes(), 4u);
+    EXPECT_EQ(g.getProperty<StringProperty>("viewLabel")->getNodeValue(node(2)), "node 2");
+    auto* layout = g.getProperty<LayoutProperty>("viewLayout");
+    EXPECT_NE(layout->getNodeValue(node(0)), layout->getNodeValue(node(3)));
+  }
+  RunResult r = norvane("layout " + shellQuote(dir / "g.dot") + " -o -", dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("(use .json, .graphml, .gexf)"), std::string::npos) << r.err;
+}
+
 TEST(CliTest, LayoutTakesTheParametersOfTheLayout) {
   ScratchDir dir;
   std::string in = shellQuote(std::string(ZB_TEST_DATA_DIR) + "/norvane/valid/structure-only.json");
