@@ -86,7 +86,8 @@ MultipoleTree::MultipoleTree(unsigned order, double theta, unsigned leafSize, un
     : order_(std::max(1u, std::min(order, 20u))),
       theta_(std::isfinite(theta) ? std::min(0.95, std::max(0.05, theta)) : 0.5),
       leafSize_(std::max(1u, leafSize)),
-      workers_(std::make_unique<Workers>(threads)) {
+      own_(std::make_unique<Workers>(threads)),
+      workers_(own_.get()) {
   unsigned size = 2 * order_ + 1;
   binomial_.assign(size * size, 0.0);
   for (unsigned l = 0; l < size; ++l) {
@@ -97,14 +98,22 @@ MultipoleTree::MultipoleTree(unsigned order, double theta, unsigned leafSize, un
   }
 }
 
+MultipoleTree::MultipoleTree(unsigned order, double theta, unsigned leafSize,
+                             const Workers& workers)
+    : MultipoleTree(order, theta, leafSize, 1u) {
+  workers_ = &workers;
+}
+
 MultipoleTree::~MultipoleTree() = default;
 
 void MultipoleTree::setThreads(unsigned threads) {
-  if (std::max(1u, threads) != workers_->threads()) workers_ = std::make_unique<Workers>(threads);
+  if (workers_ == own_.get() && std::max(1u, threads) == own_->threads()) return;
+  own_ = std::make_unique<Workers>(threads);
+  workers_ = own_.get();
 }
 
 const Workers* MultipoleTree::workersFor(std::size_t points) const {
-  return points >= kParallelPoints && workers_->threads() > 1 ? workers_.get() : nullptr;
+  return points >= kParallelPoints && workers_->threads() > 1 ? workers_ : nullptr;
 }
 
 // Sets the cell's centre and radius from the bounding box of its bodies; returns the box's
@@ -118,7 +127,7 @@ double MultipoleTree::bound(Cell& cell, bool shared) {
     // Minima and maxima are exact in any order; the chunks only share out the reading.
     const std::size_t chunks = (cell.count + kChunk - 1) / kChunk;
     chunkBounds_.resize(chunks);
-    parallelFor(workers_.get(), chunks, 1, [&](std::size_t c) {
+    parallelFor(workers_, chunks, 1, [&](std::size_t c) {
       const std::size_t begin = c * kChunk;
       chunkBounds_[c] =
           boundsOf<Bounds>(b + begin, std::min<std::size_t>(kChunk, cell.count - begin));
@@ -161,7 +170,7 @@ void MultipoleTree::sortIntoQuadrants(const Cell& cell, bool shared, unsigned co
   auto chunkEnd = [&](std::size_t c) {
     return std::min<std::size_t>((c + 1) * kChunk, cell.count);
   };
-  parallelFor(workers_.get(), chunks, 1, [&](std::size_t c) {
+  parallelFor(workers_, chunks, 1, [&](std::size_t c) {
     for (std::size_t k = c * kChunk; k < chunkEnd(c); ++k)
       ++chunkCounts_[c][quadrant(b[k], cx, cy)];
   });
@@ -174,12 +183,12 @@ void MultipoleTree::sortIntoQuadrants(const Cell& cell, bool shared, unsigned co
       at += size;
       counts[q] += size;
     }
-  parallelFor(workers_.get(), chunks, 1, [&](std::size_t c) {
+  parallelFor(workers_, chunks, 1, [&](std::size_t c) {
     std::array<unsigned, 4> place = chunkCounts_[c];
     for (std::size_t k = c * kChunk; k < chunkEnd(c); ++k)
       out[place[quadrant(b[k], cx, cy)]++] = b[k];
   });
-  parallelFor(workers_.get(), cell.count, kChunk, [&](std::size_t k) { b[k] = out[k]; });
+  parallelFor(workers_, cell.count, kChunk, [&](std::size_t k) { b[k] = out[k]; });
 }
 
 // Appends the quadrants that hold bodies to `into` as the cell's children.
@@ -368,7 +377,7 @@ void MultipoleTree::direct(const Cell& target, const Cell& source) {
     sortedForce_[k].y += fy;
   };
   if (std::size_t(target.count) * sources >= kSharedDirectPairs && workers_->threads() > 1) {
-    parallelFor(workers_.get(), target.count, 64, [&](std::size_t i) { row(target.first + i); });
+    parallelFor(workers_, target.count, 64, [&](std::size_t i) { row(target.first + i); });
     return;
   }
   for (unsigned k = target.first; k < target.first + target.count; ++k) row(k);

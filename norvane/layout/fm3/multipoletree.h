@@ -38,9 +38,12 @@ class MultipoleTree {
   /// Values outside order 1..20, theta 0.05..0.95 and leafSize >= 1 are moved into range; 0
   /// threads count as 1.
   MultipoleTree(unsigned order, double theta, unsigned leafSize, unsigned threads = 1);
+  /// The same on the caller's threads (fm3/parallel.h), which must outlive the tree.
+  MultipoleTree(unsigned order, double theta, unsigned leafSize, const Workers& workers);
   ~MultipoleTree();
 
-  /// The number of threads of the next calls (0 counts as 1); the forces do not change.
+  /// The number of threads of the next calls, on threads of its own (0 counts as 1); the
+  /// forces do not change.
   void setThreads(unsigned threads);
 
   /// Sets force[i] to the repulsion on point i; force is resized to points.size().
@@ -87,7 +90,8 @@ class MultipoleTree {
   unsigned order_;
   double theta_;
   unsigned leafSize_;
-  std::unique_ptr<Workers> workers_;
+  std::unique_ptr<Workers> own_;
+  const Workers* workers_;
   double rootExtent_ = 0;
   double minDistance2_ = 0;
   std::vector<Body> bodies_;          // points in tree order
