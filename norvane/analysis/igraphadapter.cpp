@@ -155,7 +155,7 @@ std::vector<double> pageRank(const Graph& g, double damping) {
   Vector result;
   igraph_real_t value = 0;
   check(
-      igraph_pagerank(in.graph(), IGRAPH_PAGERANK_ALGO_PRPACK, &result.v, &value, igraph_vss_all(),
+      igraph_pagerank(in.graph(), IGRAPH_PAGERANK_ALGO_ARPACK, &result.v, &value, igraph_vss_all(),
                       false, damping, in.totalWeight() > 0 ? in.weights() : nullptr, nullptr),
       "PageRank");
   return valuesOf(result.v);
