@@ -33,7 +33,16 @@ const char kNodesChoices[] = "Authors;Authors & Publications;Publications";
 const char kAuthorPicture[] = ":/bibtex/author.png";
 const char kLayoutAlgorithm[] = "FM^3 (OGDF)";
 
-enum Mode { Authors = 0, AuthorsAndPublications = 1, Publications = 2 };
+// What "Nodes to import" asks for, in the order of its choices.
+enum class Mode { Authors, AuthorsAndPublications, Publications };
+
+// A set of modes, as bits.
+using Modes = unsigned;
+constexpr Modes bit(Mode m) { return 1u << static_cast<unsigned>(m); }
+constexpr Modes kAllModes =
+    bit(Mode::Authors) | bit(Mode::AuthorsAndPublications) | bit(Mode::Publications);
+constexpr Modes kWithAuthors = bit(Mode::Authors) | bit(Mode::AuthorsAndPublications);
+constexpr Modes kWithPublications = bit(Mode::AuthorsAndPublications) | bit(Mode::Publications);
 
 // Co-author edges grow with the square of an entry's authors; a list longer than this is a
 // broken or hostile file, not a paper.
@@ -66,16 +75,6 @@ void defineMonthMacros(zelbib::File& file) {
   }
 }
 
-// The property a field is stored under: a field named like one of the import's own properties
-// goes beside it, so that "key" keeps the citation key and "type" the entry type.
-std::string fieldProperty(const std::string& field) {
-  static const char* const kOwn[] = {"key", "type", "name", "authors"};
-  for (const char* own : kOwn) {
-    if (field == own) return field + " (field)";
-  }
-  return field;
-}
-
 // "and others" is BibTeX's "et al.", not a person.
 bool isOthers(const zelbib::Author& a) {
   return a.first().empty() && a.von().empty() && a.jr().empty() && a.last().size() == 1 &&
@@ -100,12 +99,14 @@ bool canOpenForReading(const std::string& path) {
 // One run of importGraph: the property handles and the maps shared by all entries.
 class Importer {
  public:
-  Importer(nrv::Graph& graph, int mode, const std::string& fileName)
+  Importer(nrv::Graph& graph, Mode mode, const std::string& fileName)
       : graph_(graph), mode_(mode), fileName_(fileName) {}
 
   // A name of the graph that already holds a property of another kind, or "" when none does.
   std::string clashingProperty() const;
   void fetchProperties();
+  // True when `name` is one of the import's own properties, in any mode.
+  static bool isOwnProperty(const std::string& name);
   // Walks the entries; an entry whose author list fails loses its authors only.
   void importEntries(const zelbib::File::Entries& entries);
   // One line per author list that failed, in walk order.
@@ -115,8 +116,21 @@ class Importer {
   bool layOut(nrv::PluginProgress* progress);
 
  private:
-  bool withPublications() const { return mode_ == AuthorsAndPublications || mode_ == Publications; }
-  bool withAuthors() const { return mode_ == Authors || mode_ == AuthorsAndPublications; }
+  // One of the import's own properties: its name, the modes that use it, whether the graph's
+  // property of that name (if any) has its kind, and how the member that holds it is set.
+  struct OwnProperty {
+    const char* name;
+    Modes modes;
+    bool (*fits)(const nrv::Graph& graph, const char* name);
+    void (*fetch)(Importer& importer, const char* name);
+  };
+  template <class P, P* Importer::*member>
+  static OwnProperty own(const char* name, Modes modes);
+  static const std::vector<OwnProperty>& ownProperties();
+
+  bool uses(Modes modes) const { return (modes & bit(mode_)) != 0; }
+  bool withPublications() const { return uses(kWithPublications); }
+  bool withAuthors() const { return uses(kWithAuthors); }
 
   void importEntry(const zelbib::FileEntry& entry, nrv::node publi);
   void storeField(const zelbib::FileEntry& entry, const std::string& name,
@@ -127,7 +141,7 @@ class Importer {
   void deleteSpareNodes(std::size_t taken);
 
   nrv::Graph& graph_;
-  int mode_;
+  Mode mode_;
   std::string fileName_;
   std::vector<std::string> walkErrors_;
   std::size_t duplicates_ = 0;
@@ -146,6 +160,7 @@ class Importer {
   nrv::ColorProperty* viewColor_ = nullptr;
   nrv::StringProperty* viewTexture_ = nullptr;
   nrv::IntegerProperty* viewShape_ = nullptr;
+  nrv::LayoutProperty* viewLayout_ = nullptr;
 
   std::vector<nrv::node> publis_;
   std::unordered_set<std::string> publisMap_;
@@ -155,59 +170,66 @@ class Importer {
   std::unordered_map<std::string, nrv::PropertyInterface*> textFields_, numberFields_;
 };
 
-template <class P>
-bool fits(const nrv::Graph& graph, const std::string& name) {
-  const nrv::PropertyInterface* p = graph.getProperty(name);
-  return p == nullptr || dynamic_cast<const P*>(p) != nullptr;
+template <class P, P* Importer::*member>
+Importer::OwnProperty Importer::own(const char* name, Modes modes) {
+  return {name, modes,
+          [](const nrv::Graph& graph, const char* n) {
+            const nrv::PropertyInterface* p = graph.getProperty(n);
+            return p == nullptr || dynamic_cast<const P*>(p) != nullptr;
+          },
+          [](Importer& importer, const char* n) {
+            importer.*member = importer.graph_.getProperty<P>(n);
+          }};
+}
+
+const std::vector<Importer::OwnProperty>& Importer::ownProperties() {
+  using nrv::BooleanProperty, nrv::ColorProperty, nrv::IntegerProperty, nrv::LayoutProperty,
+      nrv::StringProperty, nrv::StringVectorProperty, nrv::IntegerVectorProperty;
+  static const std::vector<OwnProperty> table = {
+      own<StringProperty, &Importer::key_>("key", kAllModes),
+      own<StringProperty, &Importer::type_>("type", kAllModes),
+      own<IntegerProperty, &Importer::year_>("year", kAllModes),
+      own<BooleanProperty, &Importer::fromKevra_>("from Kevra", kWithAuthors),
+      own<IntegerVectorProperty, &Importer::kevraAuthors_>("Kevra authors", kWithPublications),
+      own<StringVectorProperty, &Importer::kevraTeams_>("Kevra teams", kWithPublications),
+      own<StringProperty, &Importer::kevraTeam_>("Kevra team", kWithAuthors),
+      own<StringVectorProperty, &Importer::authors_>("authors", kWithPublications),
+      own<StringProperty, &Importer::name_>("name", kWithAuthors),
+      own<StringProperty, &Importer::viewLabel_>("viewLabel", kAllModes),
+      own<IntegerProperty, &Importer::viewLabelPosition_>("viewLabelPosition", kAllModes),
+      own<ColorProperty, &Importer::viewColor_>("viewColor", kAllModes),
+      own<StringProperty, &Importer::viewTexture_>("viewTexture", kAllModes),
+      own<IntegerProperty, &Importer::viewShape_>("viewShape", kAllModes),
+      own<LayoutProperty, &Importer::viewLayout_>("viewLayout", kWithAuthors),
+  };
+  return table;
 }
 
 std::string Importer::clashingProperty() const {
-  struct Check {
-    const char* name;
-    bool (*fits)(const nrv::Graph&, const std::string&);
-    bool wanted;
-  };
-  const Check checks[] = {
-      {"key", fits<nrv::StringProperty>, true},
-      {"type", fits<nrv::StringProperty>, true},
-      {"year", fits<nrv::IntegerProperty>, true},
-      {"from Kevra", fits<nrv::BooleanProperty>, withAuthors()},
-      {"Kevra authors", fits<nrv::IntegerVectorProperty>, withPublications()},
-      {"Kevra teams", fits<nrv::StringVectorProperty>, withPublications()},
-      {"Kevra team", fits<nrv::StringProperty>, withAuthors()},
-      {"authors", fits<nrv::StringVectorProperty>, withPublications()},
-      {"name", fits<nrv::StringProperty>, withAuthors()},
-      {"viewLabel", fits<nrv::StringProperty>, true},
-      {"viewLabelPosition", fits<nrv::IntegerProperty>, true},
-      {"viewColor", fits<nrv::ColorProperty>, true},
-      {"viewTexture", fits<nrv::StringProperty>, true},
-      {"viewShape", fits<nrv::IntegerProperty>, true},
-      {"viewLayout", fits<nrv::LayoutProperty>, withAuthors()},
-  };
-  for (const Check& c : checks) {
-    if (c.wanted && !c.fits(graph_, c.name)) return c.name;
+  for (const OwnProperty& p : ownProperties()) {
+    if (uses(p.modes) && !p.fits(graph_, p.name)) return p.name;
   }
   return "";
 }
 
 void Importer::fetchProperties() {
-  key_ = graph_.getProperty<nrv::StringProperty>("key");
-  type_ = graph_.getProperty<nrv::StringProperty>("type");
-  year_ = graph_.getProperty<nrv::IntegerProperty>("year");
-  if (withAuthors()) fromKevra_ = graph_.getProperty<nrv::BooleanProperty>("from Kevra");
-  if (withPublications()) {
-    kevraAuthors_ = graph_.getProperty<nrv::IntegerVectorProperty>("Kevra authors");
-    kevraTeams_ = graph_.getProperty<nrv::StringVectorProperty>("Kevra teams");
+  for (const OwnProperty& p : ownProperties()) {
+    if (uses(p.modes)) p.fetch(*this, p.name);
   }
-  if (withAuthors()) kevraTeam_ = graph_.getProperty<nrv::StringProperty>("Kevra team");
-  if (withPublications()) authors_ = graph_.getProperty<nrv::StringVectorProperty>("authors");
-  if (withAuthors()) name_ = graph_.getProperty<nrv::StringProperty>("name");
-  viewLabel_ = graph_.getProperty<nrv::StringProperty>("viewLabel");
-  viewLabelPosition_ = graph_.getProperty<nrv::IntegerProperty>("viewLabelPosition");
-  viewColor_ = graph_.getProperty<nrv::ColorProperty>("viewColor");
-  viewTexture_ = graph_.getProperty<nrv::StringProperty>("viewTexture");
-  viewShape_ = graph_.getProperty<nrv::IntegerProperty>("viewShape");
   viewShape_->setAllNodeValue(4);
+}
+
+bool Importer::isOwnProperty(const std::string& name) {
+  for (const OwnProperty& p : ownProperties()) {
+    if (name == p.name) return true;
+  }
+  return false;
+}
+
+// The property a field is stored under: a field named like one of the import's own properties
+// goes beside it, so that "key" keeps the citation key and "type" the entry type.
+std::string fieldProperty(const std::string& field) {
+  return Importer::isOwnProperty(field) ? field + " (field)" : field;
 }
 
 void Importer::importEntries(const zelbib::File::Entries& entries) {
@@ -308,18 +330,19 @@ void Importer::importAuthors(const zelbib::FileEntry& entry, nrv::node publi, in
       fromKevra_->setNodeValue(author, true);
       viewColor_->setNodeValue(author, nrv::Color::Aquamarine);
     }
-    if (mode_ == AuthorsAndPublications) year_->setEdgeValue(graph_.addEdge(author, publi), year);
+    if (mode_ == Mode::AuthorsAndPublications)
+      year_->setEdgeValue(graph_.addEdge(author, publi), year);
   }
 
   if (withPublications()) {
     authors_->setNodeValue(publi, authPropValue);
     kevraAuthors_->setNodeValue(publi, note.indices());
   }
-  if (mode_ == Authors && authorNodes.size() > kMaxCoAuthors) {
+  if (mode_ == Mode::Authors && authorNodes.size() > kMaxCoAuthors) {
     nrv::error() << "Entry " << entry.key() << " has " << authorNodes.size()
                  << " authors: no co-author edges made (more than " << kMaxCoAuthors << ")."
                  << std::endl;
-  } else if (mode_ == Authors) {
+  } else if (mode_ == Mode::Authors) {
     for (std::size_t a = 0; a < authorNodes.size(); ++a) {
       for (std::size_t b = a + 1; b < authorNodes.size(); ++b) {
         const nrv::edge e = graph_.addEdge(authorNodes[a], authorNodes[b]);
@@ -360,9 +383,8 @@ void Importer::dropUnusedKevraProperties() {
 
 bool Importer::layOut(nrv::PluginProgress* progress) {
   if (!withAuthors()) return true;
-  auto* layout = graph_.getProperty<nrv::LayoutProperty>("viewLayout");
   std::string errorMessage;
-  if (graph_.applyPropertyAlgorithm(kLayoutAlgorithm, layout, errorMessage, progress, nullptr))
+  if (graph_.applyPropertyAlgorithm(kLayoutAlgorithm, viewLayout_, errorMessage, progress, nullptr))
     return true;
   // Without it a refused or cancelled layout reaches the user as a bare failure.
   if (progress != nullptr && progress->getError().empty()) progress->setError(errorMessage);
@@ -393,13 +415,13 @@ ImportBibTeX::ImportBibTeX(const nrv::PluginContext* context) : nrv::ImportModul
 
 bool ImportBibTeX::importGraph() {
   std::string filename;
-  int toImport = Authors;
+  Mode toImport = Mode::Authors;
   if (dataSet != nullptr) {
     dataSet->get(kFileParameter, filename);
     nrv::StringCollection choice(kNodesChoices);
     choice.setCurrent(0u);
     if (dataSet->exists(kNodesParameter) && dataSet->get(kNodesParameter, choice)) {
-      toImport = static_cast<int>(choice.getCurrent());
+      toImport = static_cast<Mode>(choice.getCurrent());
     }
   }
   auto refuse = [this](const std::string& reason) {

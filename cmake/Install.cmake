@@ -6,12 +6,13 @@ include(CMakePackageConfigHelpers)
 
 set(ZB_PACKAGE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/zelbibtex")
 
-file(GLOB zelbibtex_headers "${PROJECT_SOURCE_DIR}/ImportBibTeX/zelbibtex/*.h")
-install(FILES ${zelbibtex_headers} DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/zelbibtex")
-# zb_warnings goes along only because the archive names it as a private link dependency; it
-# brings no flags to users.
-install(TARGETS zelbibtex zb_warnings EXPORT zelbibtexTargets
-  ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}")
+# The public headers only: the reader's internals (parse context, scanner, parser, input window,
+# name words) stay in the tree.
+set(zelbibtex_public_headers author.h base.h entry.h fieldstorage.h file.h nodepool.h value.h
+  valuepart.h)
+list(TRANSFORM zelbibtex_public_headers PREPEND "${PROJECT_SOURCE_DIR}/ImportBibTeX/zelbibtex/")
+install(FILES ${zelbibtex_public_headers} DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/zelbibtex")
+install(TARGETS zelbibtex EXPORT zelbibtexTargets ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}")
 install(EXPORT zelbibtexTargets NAMESPACE zelbibtex:: DESTINATION "${ZB_PACKAGE_DIR}")
 
 configure_package_config_file("${CMAKE_CURRENT_LIST_DIR}/zelbibtexConfig.cmake.in"

@@ -8,6 +8,7 @@
 #include "norvane/cli/commands.h"
 #include "norvane/cli/status.h"
 #include "norvane/io/atomicfile.h"
+#include "norvane/layout/fm3layout.h"
 #include "norvane/plugin/pluginloader.h"
 
 namespace nrv {
@@ -91,6 +92,11 @@ int run(int argc, char** argv) {
   import->add_option("parameters", assignments, "PARAMETER=VALUE settings");
   import->add_option("-o,--output", out, outputHelp)->required();
   import->add_option("-f,--format", format, formatHelp);
+  unsigned threads = 0;
+  const char* threadsHelp =
+      "Threads of the layout (default 0: every core the process may use); the drawing does not "
+      "depend on it";
+  import->add_option("--threads", threads, threadsHelp);
   bool quiet = false;
   import->add_flag("-q,--quiet", quiet, "No summary line on standard error");
   AnalysisOptions importAnalysis;
@@ -105,13 +111,15 @@ int run(int argc, char** argv) {
   analyse->add_option("-o,--output", out, outputHelp)->required();
   analyse->add_option("-f,--format", format, formatHelp);
   addAnalysisOptions(*analyse, analyseOptions, false);
+  analyse->add_option("--threads", threads, threadsHelp);
 
   std::string layoutIn;
   CLI::App* layout = app.add_subcommand("layout", "Lay out a graph file again");
-  layout->add_option("input", layoutIn, "Graph file (.json)")->required();
+  layout->add_option("input", layoutIn, "Graph file (.json .graphml .gexf)")->required();
   layout->add_option("parameters", assignments, "PARAMETER=VALUE settings of the layout");
   layout->add_option("-o,--output", out, outputHelp)->required();
   layout->add_option("-f,--format", format, formatHelp);
+  layout->add_option("--threads", threads, threadsHelp);
   allowExtras(app);
 
   try {
@@ -124,6 +132,7 @@ int run(int argc, char** argv) {
     return parseFailure(app, e);
   }
 
+  FM3Layout::setDefaultThreads(threads);
   if (!loadAll(pluginFolder(folder)) && !folder.empty()) return Failed;
   try {
     if (*plugins) return listPlugins();

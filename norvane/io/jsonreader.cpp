@@ -14,6 +14,7 @@
 
 #include "norvane/graph/graph.h"
 #include "norvane/io/export.h"
+#include "norvane/io/jsontext.h"
 
 namespace nrv {
 namespace {
@@ -577,6 +578,31 @@ class GraphReader {
 };
 
 }  // namespace
+
+namespace io {
+
+template <class T>
+bool readJsonValueAs(const std::string& text, T& value) {
+  try {
+    Reader reader(text, "");
+    Value v = reader.value();
+    reader.expectEnd();
+    return convert(v, value);
+  } catch (const io_error&) {
+    return false;
+  }
+}
+
+bool readJsonValue(const std::string& text, Color& value) { return readJsonValueAs(text, value); }
+bool readJsonValue(const std::string& text, Coord& value) { return readJsonValueAs(text, value); }
+bool readJsonValue(const std::string& text, std::vector<int>& value) {
+  return readJsonValueAs(text, value);
+}
+bool readJsonValue(const std::string& text, std::vector<std::string>& value) {
+  return readJsonValueAs(text, value);
+}
+
+}  // namespace io
 
 void readJson(std::istream& in, Graph& graph, const std::string& fileName) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -1,5 +1,4 @@
-// Byte-string escaping for the formats that cannot carry every byte (JSON keeps them all:
-// bytetext/jsonstring.h).
+// Byte-string cleaning for the formats that cannot carry every byte (JSON keeps them all).
 #pragma once
 
 #include <string>

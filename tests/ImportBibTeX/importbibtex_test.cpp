@@ -117,6 +117,34 @@ TEST(ImportBibTeXTest, RefusesAPropertyOfAnotherKind) {
   EXPECT_EQ(run.graph->numberOfNodes(), 0u);
 }
 
+// Every property an import makes, met beforehand with another kind: the import's own ones are
+// refused with the graph untouched, and a field's is left alone while the rest is imported.
+TEST(ImportBibTeXTest, MeetsEachPropertyItMakesWithAnotherKind) {
+  const std::string path = fixture("valid/basic.bib");
+  for (const char* mode : kModes) {
+    const ImportRun first = runImport(path, mode);
+    ASSERT_TRUE(first.result) << first.progressError;
+    std::size_t refused = 0;
+    for (const std::string& name : first.graph->getPropertyNames()) {
+      SCOPED_TRACE(std::string(mode) + ": " + name);
+      ImportRun run;
+      run.graph->getProperty<nrv::DoubleProperty>(name);
+      runImportInto(run, path, mode);
+      if (!run.result) {
+        ++refused;
+        EXPECT_EQ(run.progressError, "Property \"" + name + "\" already exists with another kind.");
+        EXPECT_EQ(run.graph->getPropertyNames(), Strings{name});
+        EXPECT_EQ(run.graph->numberOfNodes(), 0u);
+      } else {
+        EXPECT_EQ(run.graph->numberOfNodes(), first.graph->numberOfNodes());
+        EXPECT_EQ(run.graph->getProperty(name)->getTypename(), "double");
+      }
+    }
+    // The graph's identity and view properties at least.
+    EXPECT_GE(refused, 8u) << mode;
+  }
+}
+
 // The publications of basic.bib, as every mode with publication nodes stores them.
 void expectPublications(nrv::Graph& g) {
   using S = nrv::StringProperty;

@@ -13,12 +13,31 @@ function(run what)
 endfunction()
 
 run("install" "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
-foreach(installed bin/norvane lib/libnorvane.so lib/norvane/plugins/libImportBibTeX.so
+foreach(installed bin/norvane bin/zelbib lib/libnorvane.so lib/norvane/plugins/libImportBibTeX.so
         include/zelbibtex/file.h lib/libzelbibtex.a lib/cmake/zelbibtex/zelbibtexConfig.cmake)
   if(NOT EXISTS "${prefix}/${installed}")
     message(FATAL_ERROR "not installed: ${installed}")
   endif()
 endforeach()
+
+# zelbibtex: its public headers only, and no build-only target (warning flags) in its package.
+file(GLOB headers RELATIVE "${prefix}/include/zelbibtex" "${prefix}/include/zelbibtex/*")
+list(SORT headers)
+set(public author.h base.h entry.h fieldstorage.h file.h nodepool.h value.h valuepart.h)
+if(NOT headers STREQUAL public)
+  message(FATAL_ERROR "installed zelbibtex headers: ${headers}; expected: ${public}")
+endif()
+file(GLOB package_files "${prefix}/lib/cmake/zelbibtex/*.cmake")
+foreach(f IN LISTS package_files)
+  file(READ "${f}" text)
+  if(text MATCHES "zb_warnings")
+    message(FATAL_ERROR "the zelbibtex package names the build-only zb_warnings: ${f}")
+  endif()
+endforeach()
+run("zelbib names" "${prefix}/bin/zelbib" names "Hale, Jr., Owen")
+if(NOT last_output MATCHES "\"Hale\"")
+  message(FATAL_ERROR "unexpected output of the installed zelbib:\n${last_output}")
+endif()
 
 # The installed command line finds the installed plug-in by itself.
 run("norvane plugins" "${prefix}/bin/norvane" plugins)

@@ -1,0 +1,27 @@
+// Fuzz target: any bytes given to the GraphML and GEXF readers either load or fail with
+// io_error, and what loads writes out again.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "norvane/graph/graph.h"
+#include "norvane/io/export.h"
+#include "norvane/io/graphreaders.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  for (auto* read : {nrv::readGraphML, nrv::readGexf}) {
+    std::istringstream in(bytes);
+    nrv::Graph g;
+    try {
+      read(in, g, "<fuzz>");
+    } catch (const nrv::io_error&) {
+      continue;
+    }
+    std::ostringstream out;
+    nrv::writeJson(g, out);
+    nrv::writeGexf(g, out);
+  }
+  return 0;
+}

@@ -1,0 +1,21 @@
+// Single JSON values as text, the form the XML writers give compound values, read back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "norvane/graph/color.h"
+#include "norvane/graph/coord.h"
+
+namespace nrv {
+namespace io {
+
+/// Reads `text`, one JSON value of the kind of `value` and nothing else; false, and `value`
+/// untouched, when it is not one. Texts may carry bytes escaped as \udcXX (see utf8.h).
+bool readJsonValue(const std::string& text, Color& value);
+bool readJsonValue(const std::string& text, Coord& value);
+bool readJsonValue(const std::string& text, std::vector<int>& value);
+bool readJsonValue(const std::string& text, std::vector<std::string>& value);
+
+}  // namespace io
+}  // namespace nrv

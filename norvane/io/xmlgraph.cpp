@@ -1,0 +1,122 @@
+// Documents and element ids of the XML graph readers.
+#include "norvane/io/xmlgraph.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <numeric>
+#include <unordered_set>
+
+#include "norvane/io/export.h"
+
+namespace nrv {
+namespace io {
+
+XmlGraphDocument::XmlGraphDocument(std::istream& in, std::string fileName)
+    : text_((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+      file_(std::move(fileName)) {
+  if (in.bad()) throw io_error(file_ + ": cannot be read");
+  pugi::xml_parse_result r = doc_.load_buffer(text_.data(), text_.size(),
+                                              pugi::parse_default | pugi::parse_ws_pcdata_single);
+  if (!r) failAt(r.offset, r.description());
+  if (!root()) failAt(0, "no document element");
+}
+
+void XmlGraphDocument::fail(pugi::xml_node at, const std::string& message) const {
+  // pugixml places an element at its name; the place shown is its "<".
+  ptrdiff_t offset = at.offset_debug();
+  if (offset > 0 && static_cast<size_t>(offset) <= text_.size() &&
+      text_[static_cast<size_t>(offset - 1)] == '<')
+    --offset;
+  failAt(offset, message);
+}
+
+void XmlGraphDocument::failAt(ptrdiff_t offset, const std::string& message) const {
+  size_t line = 1, column = 1;
+  for (ptrdiff_t k = 0; k < offset && static_cast<size_t>(k) < text_.size(); ++k) {
+    if (text_[static_cast<size_t>(k)] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  throw io_error(file_ + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
+                 message);
+}
+
+void XmlGraphBuilder::addNode(pugi::xml_node element, const std::string& id) {
+  pendingNodes_.push_back({element, id, "", ""});
+}
+
+void XmlGraphBuilder::addEdge(pugi::xml_node element, const std::string& id,
+                              const std::string& source, const std::string& target) {
+  pendingEdges_.push_back({element, id, source, target});
+}
+
+std::vector<unsigned> XmlGraphBuilder::numbers(const std::vector<Pending>& items,
+                                               const char* prefix, const char* what) const {
+  std::unordered_set<std::string> seen;
+  for (const Pending& p : items)
+    if (!p.id.empty() && !seen.insert(p.id).second)
+      doc_.fail(p.element, std::string(what) + " \"" + p.id + "\" is listed twice");
+  const size_t skip = std::char_traits<char>::length(prefix);
+  std::vector<unsigned> out;
+  out.reserve(items.size());
+  for (const Pending& p : items) {
+    unsigned n = 0;
+    const char* first = p.id.data() + skip;
+    const char* last = p.id.data() + p.id.size();
+    std::from_chars_result r{first, std::errc()};
+    bool ours = p.id.size() > skip && p.id.compare(0, skip, prefix) == 0 &&
+                (r = std::from_chars(first, last, n)).ec == std::errc() && r.ptr == last &&
+                (*first != '0' || last - first == 1) && n != UINT_MAX;
+    if (!ours) break;
+    out.push_back(n);
+  }
+  // Gaps between ids cost memory, so a few elements may not claim a huge id range.
+  if (out.size() == items.size() && !out.empty() &&
+      *std::max_element(out.begin(), out.end()) / 64 <= out.size() + 1024)
+    return out;
+  out.resize(items.size());
+  std::iota(out.begin(), out.end(), 0u);
+  return out;
+}
+
+void XmlGraphBuilder::build(const char* nodePrefix, const char* edgePrefix) {
+  std::vector<unsigned> nodeIds = numbers(pendingNodes_, nodePrefix, "node");
+  std::vector<size_t> order(pendingNodes_.size());
+  std::iota(order.begin(), order.end(), size_t(0));
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return nodeIds[a] < nodeIds[b]; });
+  std::unordered_map<std::string, node> byId;
+  std::vector<node> made(pendingNodes_.size());
+  for (size_t k : order) {
+    graph_.skipIds(nodeIds[k], 0);
+    made[k] = graph_.addNode();
+    byId.emplace(pendingNodes_[k].id, made[k]);
+  }
+  for (size_t k = 0; k < made.size(); ++k)
+    nodeElements_.emplace_back(pendingNodes_[k].element, made[k]);
+
+  std::vector<unsigned> edgeIds = numbers(pendingEdges_, edgePrefix, "edge");
+  order.resize(pendingEdges_.size());
+  std::iota(order.begin(), order.end(), size_t(0));
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return edgeIds[a] < edgeIds[b]; });
+  std::vector<edge> madeEdges(pendingEdges_.size());
+  for (size_t k : order) {
+    const Pending& p = pendingEdges_[k];
+    auto source = byId.find(p.source), target = byId.find(p.target);
+    if (source == byId.end() || target == byId.end())
+      doc_.fail(p.element, "edge joins \"" + (source == byId.end() ? p.source : p.target) +
+                               "\", which is no node listed");
+    graph_.skipIds(0, edgeIds[k]);
+    madeEdges[k] = graph_.addEdge(source->second, target->second);
+  }
+  for (size_t k = 0; k < madeEdges.size(); ++k)
+    edgeElements_.emplace_back(pendingEdges_[k].element, madeEdges[k]);
+}
+
+}  // namespace io
+}  // namespace nrv

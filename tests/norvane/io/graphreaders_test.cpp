@@ -1,0 +1,187 @@
+// GraphML and GEXF read back: what the writers put in comes out, and faults name their place.
+#include "norvane/io/graphreaders.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "norvane/io/export.h"
+#include "norvane/io/utf8.h"
+#include "testutil.h"
+
+namespace nrv {
+namespace {
+
+using testing::buildSample;
+using testing::ScratchDir;
+
+using Writer = void (*)(const Graph&, std::ostream&);
+using Reader = void (*)(std::istream&, Graph&, const std::string&);
+
+void roundTrip(const Graph& g, Writer write, Reader read, Graph& back) {
+  std::ostringstream out;
+  write(g, out);
+  std::istringstream in(out.str());
+  read(in, back, "g");
+}
+
+void expectSameStructure(const Graph& g, const Graph& back) {
+  EXPECT_EQ(back.nodes(), g.nodes());
+  EXPECT_EQ(back.edges(), g.edges());
+  for (edge e : g.edges()) {
+    EXPECT_EQ(back.source(e), g.source(e));
+    EXPECT_EQ(back.target(e), g.target(e));
+  }
+}
+
+// Every value of `name` on both sides as text; `exact` unless the texts are the ones XML can
+// carry (lists, as JSON text, keep every byte).
+void expectSameValues(const Graph& g, const Graph& back, const std::string& name,
+                      bool exact = false) {
+  SCOPED_TRACE(name);
+  const PropertyInterface* p = g.getProperty(name);
+  const PropertyInterface* q = back.getProperty(name);
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->getTypename(), p->getTypename());
+  for (node n : g.nodes())
+    EXPECT_EQ(q->getNodeStringValue(n),
+              exact ? p->getNodeStringValue(n) : io::xmlText(p->getNodeStringValue(n)))
+        << n.id;
+  for (edge e : g.edges())
+    EXPECT_EQ(q->getEdgeStringValue(e),
+              exact ? p->getEdgeStringValue(e) : io::xmlText(p->getEdgeStringValue(e)))
+        << e.id;
+}
+
+TEST(GraphReadersTest, GraphMLGivesBackIdsValuesColoursAndPositions) {
+  Graph g;
+  buildSample(g);
+  Graph back;
+  roundTrip(g, writeGraphML, readGraphML, back);
+  expectSameStructure(g, back);
+  for (const char* name : {"year", "weight", "from Kevra", "viewLabel", "key", "viewShape"})
+    expectSameValues(g, back, name);
+  // Compound kinds travel as JSON text; the view ones as their components.
+  auto* highlight = back.getProperty<StringProperty>("highlight");
+  ASSERT_NE(highlight, nullptr);
+  EXPECT_EQ(highlight->getNodeValue(node(3)), "[127, 255, 212, 255]");
+  auto* color = back.getProperty<ColorProperty>("viewColor");
+  auto* layout = back.getProperty<LayoutProperty>("viewLayout");
+  ASSERT_NE(color, nullptr);
+  ASSERT_NE(layout, nullptr);
+  const auto* original = g.getProperty<ColorProperty>("viewColor");
+  for (node n : g.nodes()) {
+    Color a = original->getNodeValue(n), b = color->getNodeValue(n);
+    EXPECT_EQ(std::vector<int>({a.r, a.g, a.b}), std::vector<int>({b.r, b.g, b.b})) << n.id;
+    EXPECT_EQ(layout->getNodeValue(n),
+              g.getProperty<LayoutProperty>("viewLayout")->getNodeValue(n));
+  }
+  Color c = color->getEdgeValue(edge(3));
+  EXPECT_EQ(std::vector<int>({c.r, c.g, c.b}), std::vector<int>({1, 2, 3}));
+}
+
+TEST(GraphReadersTest, GexfGivesBackKindsViewsAndTheEdgeKey) {
+  Graph g;
+  buildSample(g);
+  Graph back;
+  roundTrip(g, writeGexf, readGexf, back);
+  expectSameStructure(g, back);
+  for (const char* name : {"year", "weight", "from Kevra", "key", "viewLabel"})
+    expectSameValues(g, back, name);
+  expectSameValues(g, back, "Kevra authors", true);
+  expectSameValues(g, back, "Kevra teams", true);
+  EXPECT_FALSE(back.existProperty("key_"));
+  auto* color = back.getProperty<ColorProperty>("viewColor");
+  ASSERT_NE(color, nullptr);
+  EXPECT_EQ(color->getNodeValue(node(1)), Color::Beige);
+  EXPECT_EQ(color->getEdgeValue(edge(3)), Color(1, 2, 3, 4));
+  auto* layout = back.getProperty<LayoutProperty>("viewLayout");
+  for (node n : g.nodes())
+    EXPECT_EQ(layout->getNodeValue(n),
+              g.getProperty<LayoutProperty>("viewLayout")->getNodeValue(n));
+  EXPECT_EQ(back.getProperty<IntegerProperty>("viewShape")->getNodeValue(node(5)), 0);
+}
+
+TEST(GraphReadersTest, ForeignIdsAreNumberedInDocumentOrder) {
+  std::istringstream graphml(
+      "<graphml><key id='w' for='edge' attr.name='weight' attr.type='double'/>"
+      "<graph edgedefault='undirected'><node id='b'/><node id='a'/>"
+      "<edge source='a' target='b'><data key='w'>0.5</data></edge></graph></graphml>");
+  Graph g;
+  readGraphML(graphml, g, "g.graphml");
+  EXPECT_EQ(g.numberOfNodes(), 2u);
+  EXPECT_EQ(g.source(edge(0)), node(1));
+  EXPECT_EQ(g.getProperty<DoubleProperty>("weight")->getEdgeValue(edge(0)), 0.5);
+
+  std::istringstream gexf(
+      "<gexf><graph><nodes><node id='7' label='seven'/><node id='x' label='x'/></nodes>"
+      "<edges><edge id='0' source='x' target='7'/></edges></graph></gexf>");
+  Graph h;
+  readGexf(gexf, h, "g.gexf");
+  EXPECT_EQ(h.nodes(), (std::vector<node>{node(0), node(1)}));
+  EXPECT_EQ(h.getProperty<StringProperty>("viewLabel")->getNodeValue(node(0)), "seven");
+}
+
+TEST(GraphReadersTest, FaultsNameFileLineAndColumn) {
+  const std::tuple<Reader, std::string, std::string> cases[] = {
+      {readGraphML, "<graphml><graph>", "g:1:16: Start-end tags mismatch"},
+      {readGraphML, "<gexf/>", "g:1:1: expected a <graphml> document"},
+      {readGraphML, "<graphml/>", "no <graph> in the document"},
+      {readGraphML, "<graphml><graph>\n<node/></graph></graphml>", "g:2:1: <node> needs \"id\""},
+      {readGraphML, "<graphml><graph><node id='n0'/><node id='n0'/></graph></graphml>",
+       "node \"n0\" is listed twice"},
+      {readGraphML,
+       "<graphml><graph><node id='n0'/><edge source='n0' target='n9'/></graph></graphml>",
+       "edge joins \"n9\", which is no node listed"},
+      {readGraphML,
+       "<graphml><graph><node id='n0'><data key='d9'>1</data></node></graph></graphml>",
+       "<data> for the unknown key \"d9\""},
+      {readGraphML,
+       "<graphml><key id='d0' for='node' attr.name='year' attr.type='int'/><graph>"
+       "<node id='n0'><data key='d0'>1,5</data></node></graph></graphml>",
+       "\"1,5\" is no value of type int for \"year\""},
+      {readGexf,
+       "<gexf><graph><nodes><node id='0'><viz:color r='300' g='0' b='0'/></node>"
+       "</nodes></graph></gexf>",
+       "\"300\" is no colour component"},
+      {readGexf,
+       "<gexf><graph><nodes><node id='0'><attvalues><attvalue for='a0' value='1'/>"
+       "</attvalues></node></nodes></graph></gexf>",
+       "<attvalue> for the unknown attribute \"a0\""},
+      {readGexf,
+       "<gexf><graph><attributes class='node'><attribute id='a0' title='t' type='listinteger'>"
+       "<default>[1, x]</default></attribute></attributes></graph></gexf>",
+       "bad default \"[1, x]\" of attribute \"t\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::get<1>(c));
+    Graph g;
+    std::istringstream in(std::get<1>(c));
+    try {
+      std::get<0>(c)(in, g, "g");
+      ADD_FAILURE() << "read without complaint";
+    } catch (const io_error& e) {
+      EXPECT_NE(std::string(e.what()).find(std::get<2>(c)), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(GraphReadersTest, FilesByExtension) {
+  ScratchDir dir;
+  Graph g;
+  buildSample(g);
+  for (const char* ext : {"json", "graphml", "gexf"}) {
+    SCOPED_TRACE(ext);
+    const std::string path = dir / (std::string("g.") + ext);
+    exportGraph(g, path);
+    Graph back;
+    readGraphFile(path, back);
+    EXPECT_EQ(back.nodes(), g.nodes());
+  }
+  Graph none;
+  EXPECT_THROW(readGraphFile(dir / "g.dot", none), io_error);
+  EXPECT_THROW(readGraphFile(dir / "missing.gexf", none), io_error);
+}
+
+}  // namespace
+}  // namespace nrv
