@@ -1,9 +1,9 @@
 // Time and memory of each analysis step.
 //
-//   analysis_bench generated N [--layout] [--exports DIR]
+//   analysis_bench generated N [--layout] [--exports DIR] [--quick]
 //       a generated co-authorship bibliography of N authors (coauthorgen.h): each step once,
 //       with the process's resident memory after it and its peak so far; run one size per
-//       process.
+//       process. --quick leaves out Louvain and betweenness.
 //   analysis_bench bib FILE.bib [REPEAT]
 //       the BibTeX import in "Authors & Publications" mode (itself laid out, as the command
 //       does) beside the network, the filters and Leiden made from it; medians over REPEAT.
@@ -71,7 +71,7 @@ nrv::analysis::NetworkFilters benchFilters() {
   return f;
 }
 
-int generated(unsigned n, bool layout, const std::string& exports) {
+int generated(unsigned n, bool layout, const std::string& exports, bool quick) {
   nrv::bench::GeneratedPapers papers;
   nrv::Graph source, net;
   std::printf("%u authors\n", n);
@@ -88,14 +88,16 @@ int generated(unsigned n, bool layout, const std::string& exports) {
   unsigned communities = 0;
   step("leiden", [&] { communities = nrv::analysis::detectCommunities(net); });
   std::printf("leiden: %u communities\n", communities);
-  step("louvain", [&] {
-    nrv::analysis::CommunityOptions o;
-    o.method = nrv::analysis::CommunityMethod::Louvain;
-    communities = nrv::analysis::detectCommunities(net, o);
-  });
-  std::printf("louvain: %u communities\n", communities);
+  if (!quick) {
+    step("louvain", [&] {
+      nrv::analysis::CommunityOptions o;
+      o.method = nrv::analysis::CommunityMethod::Louvain;
+      communities = nrv::analysis::detectCommunities(net, o);
+    });
+    std::printf("louvain: %u communities\n", communities);
+  }
   step("pagerank", [&] { nrv::analysis::computePageRank(net); });
-  step("betweenness", [&] { nrv::analysis::computeBetweenness(net); });
+  if (!quick) step("betweenness", [&] { nrv::analysis::computeBetweenness(net); });
   step("colours", [&] { nrv::analysis::colorByCommunity(net); });
   if (layout) {
     step("layout", [&] {
@@ -186,17 +188,19 @@ int bib(const std::string& path, int repeat) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 2 ? argv[1] : "";
   if (mode == "generated") {
-    bool layout = false;
+    bool layout = false, quick = false;
     std::string exports;
     for (int k = 3; k < argc; ++k) {
       if (std::string(argv[k]) == "--layout") layout = true;
+      if (std::string(argv[k]) == "--quick") quick = true;
       if (std::string(argv[k]) == "--exports" && k + 1 < argc) exports = argv[++k];
     }
-    return generated(static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)), layout, exports);
+    return generated(static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)), layout, exports,
+                     quick);
   }
   if (mode == "bib") return bib(argv[2], argc > 3 ? std::max(1, std::atoi(argv[3])) : 3);
   std::fprintf(stderr,
-               "usage: analysis_bench generated N [--layout] [--exports DIR]\n"
+               "usage: analysis_bench generated N [--layout] [--exports DIR] [--quick]\n"
                "       analysis_bench bib FILE.bib [REPEAT]\n");
   return 2;
 }
