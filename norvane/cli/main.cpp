@@ -10,6 +10,7 @@
 #include "norvane/io/atomicfile.h"
 #include "norvane/io/export.h"
 #include "norvane/io/graphreaders.h"
+#include "norvane/layout/fm3layout.h"
 #include "norvane/plugin/pluginloader.h"
 
 namespace nrv {
@@ -119,7 +120,8 @@ int run(int argc, char** argv) {
   layout->add_option("input", layoutIn, "Graph file (" + extensions(readFormats()) + ")")
       ->required();
   layout->add_option("parameters", assignments,
-                     "PARAMETER=VALUE settings of the layout (norvane help 'FM^3 (OGDF)')");
+                     std::string("PARAMETER=VALUE settings of the layout (norvane help '") +
+                         FM3Layout::kName + "')");
   layout->add_option("-o,--output", out, outputHelp)->required();
   layout->add_option("-f,--format", format, formatHelp);
   allowExtras(app);
