@@ -8,8 +8,8 @@ set(ZB_PACKAGE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/zelbibtex")
 
 # The public headers only: the reader's internals (parse context, scanner, parser, input window,
 # name words) stay in the tree.
-set(zelbibtex_public_headers author.h base.h entry.h fieldstorage.h file.h nodepool.h value.h
-  valuepart.h)
+set(zelbibtex_public_headers author.h base.h entry.h fieldstorage.h file.h nodepool.h readabletext.h
+  value.h valuepart.h)
 list(TRANSFORM zelbibtex_public_headers PREPEND "${PROJECT_SOURCE_DIR}/ImportBibTeX/zelbibtex/")
 install(FILES ${zelbibtex_public_headers} DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/zelbibtex")
 install(TARGETS zelbibtex EXPORT zelbibtexTargets ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}")

@@ -1,11 +1,11 @@
 // Lays out a NAME.edges graph with the FM^3 core and writes the positions as id,x,y CSV.
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
       o.leafSize = static_cast<unsigned>(value);
     else if (name == "seed")
       o.seed = static_cast<unsigned>(value);
+    else if (name == "threads")
+      o.threads = static_cast<unsigned>(value);
     else {
       std::cerr << "fm3_layout: unknown option '" << arg << "'\n";
       return 2;
@@ -75,9 +77,18 @@ int main(int argc, char** argv) {
       if (std::sscanf(line.c_str(), "# n=%u", &declared) == 1) n = std::max(n, declared);
       continue;
     }
-    std::istringstream fields(line);
-    unsigned u, v;
-    if (!(fields >> u >> v)) {
+    // Whitespace-separated ids; a stream per line would cost seconds at a million nodes.
+    unsigned u = 0, v = 0;
+    const char* p = line.data();
+    const char* end = p + line.size();
+    auto id = [&](unsigned& out) {
+      while (p != end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
+      const auto r = std::from_chars(p, end, out);
+      if (r.ec != std::errc()) return false;
+      p = r.ptr;
+      return true;
+    };
+    if (!id(u) || !id(v)) {
       std::cerr << argv[1] << ":" << lineNumber << ":1: expected two node ids: '" << line << "'\n";
       return 1;
     }

@@ -100,6 +100,11 @@ int run(int argc, char** argv) {
   import->add_option("parameters", assignments, "PARAMETER=VALUE settings");
   import->add_option("-o,--output", out, outputHelp)->required();
   import->add_option("-f,--format", format, formatHelp);
+  unsigned threads = 0;
+  const char* threadsHelp =
+      "Threads of the layout (default 0: every core the process may use); the drawing does not "
+      "depend on it";
+  import->add_option("--threads", threads, threadsHelp);
   bool quiet = false;
   import->add_flag("-q,--quiet", quiet, "No summary line on standard error");
   AnalysisOptions importAnalysis;
@@ -114,6 +119,7 @@ int run(int argc, char** argv) {
   analyse->add_option("-o,--output", out, outputHelp)->required();
   analyse->add_option("-f,--format", format, formatHelp);
   addAnalysisOptions(*analyse, analyseOptions, false);
+  analyse->add_option("--threads", threads, threadsHelp);
 
   std::string layoutIn;
   CLI::App* layout = app.add_subcommand("layout", "Lay out a graph file again");
@@ -124,6 +130,7 @@ int run(int argc, char** argv) {
                          FM3Layout::kName + "')");
   layout->add_option("-o,--output", out, outputHelp)->required();
   layout->add_option("-f,--format", format, formatHelp);
+  layout->add_option("--threads", threads, threadsHelp);
   allowExtras(app);
 
   try {
@@ -136,6 +143,7 @@ int run(int argc, char** argv) {
     return parseFailure(app, e);
   }
 
+  FM3Layout::setDefaultThreads(threads);
   if (!loadAll(pluginFolder(folder)) && !folder.empty()) return Failed;
   try {
     if (*plugins) return listPlugins();

@@ -1,6 +1,7 @@
 // Registration of the FM^3 layout and the translation between the graph store and the FM^3 core.
 #include "norvane/layout/fm3layout.h"
 
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -18,12 +19,22 @@ namespace nrv {
 namespace {
 constexpr const char* kUnitEdgeLength = "unit edge length";
 constexpr const char* kSeed = "seed";
+constexpr const char* kThreads = "threads";
+
+std::atomic<unsigned> processThreads{0};
 }  // namespace
 
 FM3Layout::FM3Layout(const PluginContext* context) : LayoutAlgorithm(context) {
   addInParameter<double>(kUnitEdgeLength, "Desired length of an edge.", "10", false);
   addInParameter<unsigned>(kSeed, "Seed of the random choices; one seed, one drawing.", "1", false);
+  addInParameter<unsigned>(kThreads,
+                           "Threads of the layout; 0: the process's default, every core it may "
+                           "use unless set otherwise. The drawing does not depend on it.",
+                           "0", false);
 }
+
+void FM3Layout::setDefaultThreads(unsigned threads) { processThreads = threads; }
+unsigned FM3Layout::defaultThreads() { return processThreads; }
 
 std::string FM3Layout::name() const { return kName; }
 std::string FM3Layout::author() const { return "Norvane layout team"; }
@@ -45,11 +56,14 @@ bool FM3Layout::check(std::string& errorMessage) {
 
 bool FM3Layout::run() {
   fm3::MultilevelLayout layout;
+  unsigned threads = 0;
   if (dataSet != nullptr) {
     dataSet->get(kUnitEdgeLength, layout.options().unitEdgeLength);
     unsigned seed = 1;
     if (dataSet->get(kSeed, seed)) layout.options().seed = seed;
+    dataSet->get(kThreads, threads);
   }
+  layout.options().threads = threads != 0 ? threads : defaultThreads();
   // Node ids may have gaps; the core wants 0 .. n-1.
   const std::vector<node>& nodes = graph->nodes();
   std::vector<unsigned> index(graph->nodeIdBound(), 0);

@@ -15,6 +15,10 @@ namespace nrv {
 /// |--------------------|--------------|---------|--------------------------------------|
 /// | "unit edge length" | double       | 10      | desired length of an edge            |
 /// | "seed"             | unsigned int | 1       | seed of the random choices           |
+/// | "threads"          | unsigned int | 0       | threads of the layout; 0: the default |
+/// |                    |              |         | of the process (setDefaultThreads)   |
+///
+/// The drawing is the same with any number of threads.
 ///
 /// Nodes get z = 0; edges keep their values (no bends). Progress goes to the progress object
 /// in thousandths; when it answers Cancel or Stop, run() returns false and `result` is left as
@@ -33,6 +37,11 @@ class FM3Layout : public LayoutAlgorithm {
   /// Rejects a unit edge length that is not a positive finite number.
   bool check(std::string& errorMessage) override;
   bool run() override;
+
+  /// The threads of every layout whose "threads" is 0 or unset, as for the layouts that
+  /// imports run; 0, the initial value, means every core the process may use.
+  static void setDefaultThreads(unsigned threads);
+  static unsigned defaultThreads();
 };
 
 }  // namespace nrv

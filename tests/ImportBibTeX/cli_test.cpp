@@ -169,6 +169,19 @@ TEST(NorvaneImportBibTeXTest, EachModeInTheJsonExport) {
   }
 }
 
+TEST(NorvaneImportBibTeXTest, TheLayoutsThreadsAreSetOnTheCommandLine) {
+  const Export plain = runImport(fixture("valid/basic.bib"), "Authors & Publications");
+  ASSERT_EQ(plain.status, 0) << plain.errors;
+  for (const char* threads : {"1", "3"}) {
+    SCOPED_TRACE(threads);
+    const Export e = runImport(fixture("valid/basic.bib"), "Authors & Publications",
+                               "--threads " + std::string(threads));
+    ASSERT_EQ(e.status, 0) << e.errors;
+    EXPECT_EQ(e.graph, plain.graph);
+  }
+  EXPECT_EQ(runImport(fixture("valid/basic.bib"), "Authors", "--threads -2").status, 2);
+}
+
 TEST(NorvaneImportBibTeXTest, LaboratoryNotesInTheJsonExport) {
   const Export e = runImport(fixture("valid/kevra.bib"), "Authors & Publications");
   ASSERT_EQ(e.status, 0) << e.errors;

@@ -23,7 +23,8 @@ endforeach()
 # zelbibtex: its public headers only, and no build-only target (warning flags) in its package.
 file(GLOB headers RELATIVE "${prefix}/include/zelbibtex" "${prefix}/include/zelbibtex/*")
 list(SORT headers)
-set(public author.h base.h entry.h fieldstorage.h file.h nodepool.h value.h valuepart.h)
+set(public author.h base.h entry.h fieldstorage.h file.h nodepool.h readabletext.h value.h
+  valuepart.h)
 if(NOT headers STREQUAL public)
   message(FATAL_ERROR "installed zelbibtex headers: ${headers}; expected: ${public}")
 endif()

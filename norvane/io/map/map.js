@@ -6,7 +6,7 @@
 
   const AUTHOR = 0;
   const PUBLICATION = 1;
-  const DIMMED = "#e4e4e4";
+  const LABEL_FONT = '"DejaVu Sans", Verdana, sans-serif';
   const LABEL_LENGTH = 48;
   const LIST_LENGTH = 60;
   // A qualitative palette for laboratory teams, which carry no colour of their own.
@@ -131,7 +131,11 @@
     return;
   }
 
+  timings.parsed = performance.now();
   const graph = new graphology.Graph({ type: "undirected", multi: false, allowSelfLoops: true });
+  let heaviest = 0;
+  for (let i = 0; i < count; ++i)
+    for (const w of neighbours[i].values()) heaviest = Math.max(heaviest, w);
   const scheme = schemes[0].build();
   for (let i = 0; i < count; ++i) {
     graph.addNode(String(i), {
@@ -142,9 +146,6 @@
       label: shortLabel(nodes.label[i]),
     });
   }
-  let heaviest = 0;
-  for (let i = 0; i < count; ++i)
-    for (const w of neighbours[i].values()) heaviest = Math.max(heaviest, w);
   for (let i = 0; i < count; ++i) {
     for (const [j, w] of neighbours[i]) {
       if (j < i) continue;
@@ -155,52 +156,108 @@
     }
   }
 
-  // What the pointer or the selection points at: that node and its neighbours stand out.
-  let hovered = null, selected = null, focus = null, lit = null;
+  timings.built = performance.now();
+
+  // What the pointer or the selection points at: that node and its neighbours stand out. They
+  // are drawn on a canvas of their own over a veil, so that hovering never redraws the graph.
+  let hovered = null, selected = null, focus = null;
 
   let renderer;
   try {
     renderer = new Sigma(graph, $("map"), {
-      labelFont: '"DejaVu Sans", Verdana, sans-serif',
+      labelFont: LABEL_FONT,
       labelSize: 12,
       labelDensity: 0.8,
       labelGridCellSize: 120,
       labelRenderedSizeThreshold: count > 20000 ? 7 : 5,
-      zIndex: true,
       minCameraRatio: 0.02,
       maxCameraRatio: 4,
-      nodeReducer: (key, attrs) => {
-        if (lit === null) return attrs;
-        if (key === focus) return Object.assign({}, attrs, { zIndex: 2, forceLabel: true, highlighted: true });
-        if (lit.has(key)) return Object.assign({}, attrs, { zIndex: 1, forceLabel: lit.size < 40 });
-        return Object.assign({}, attrs, { color: DIMMED, label: null, zIndex: 0 });
-      },
-      edgeReducer: (key, attrs) => {
-        if (lit === null) return attrs;
-        if (graph.hasExtremity(key, focus)) return Object.assign({}, attrs, { color: "#555", zIndex: 1 });
-        return Object.assign({}, attrs, { hidden: true });
-      },
     });
   } catch (error) {
     notice("This map needs WebGL, which this browser does not offer (" + error.message + ").");
     return;
   }
-  // The renderer draws its first frame inside its constructor; the next animation frame is the
-  // one on screen.
+  // The renderer draws its first frame inside its constructor; it is on screen once the
+  // browser has had the next animation frame and is free again.
   timings.drawn = performance.now();
-  requestAnimationFrame(() => {
+  requestAnimationFrame(() => setTimeout(() => {
     timings.firstRender = performance.now();
     window.norvaneMap.ready = true;
-  });
+  }, 0));
   window.norvaneMap.renderer = renderer;
+
+  const overlay = element("canvas", null, "highlight");
+  $("map").append(overlay);
 
   function spotlight() {
     const next = hovered !== null ? hovered : selected;
     if (next === focus) return;
     focus = next;
-    lit = focus === null ? null : new Set([focus].concat(graph.neighbors(focus)));
-    renderer.refresh({ skipIndexation: true });
+    drawSpotlight();
   }
+
+  function drawSpotlight() {
+    const { width, height } = renderer.getDimensions();
+    const ratio = window.devicePixelRatio || 1;
+    if (overlay.width !== Math.round(width * ratio) || overlay.height !== Math.round(height * ratio)) {
+      overlay.width = Math.round(width * ratio);
+      overlay.height = Math.round(height * ratio);
+      overlay.style.width = width + "px";
+      overlay.style.height = height + "px";
+    }
+    const ctx = overlay.getContext("2d");
+    ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
+    ctx.clearRect(0, 0, width, height);
+    if (focus === null) return;
+    ctx.fillStyle = "rgba(255, 255, 255, 0.7)";
+    ctx.fillRect(0, 0, width, height);
+    const cameraRatio = renderer.getCamera().ratio;
+    const place = (key) => {
+      const d = renderer.getNodeDisplayData(key);
+      const p = renderer.framedGraphToViewport(d);
+      return { x: p.x, y: p.y, r: renderer.scaleSize(d.size, cameraRatio), color: d.color };
+    };
+    const centre = place(focus), i = Number(focus);
+    const around = Array.from(neighbours[i].keys(), (j) => ({ index: j, at: place(String(j)) }));
+    ctx.strokeStyle = "rgba(60, 60, 60, 0.7)";
+    for (const n of around) {
+      const w = neighbours[i].get(n.index);
+      ctx.lineWidth = heaviest > 1 ? 0.8 + 2.5 * Math.log1p(w) / Math.log1p(heaviest) : 1;
+      ctx.beginPath();
+      ctx.moveTo(centre.x, centre.y);
+      ctx.lineTo(n.at.x, n.at.y);
+      ctx.stroke();
+    }
+    const disc = (at, outline) => {
+      ctx.beginPath();
+      ctx.arc(at.x, at.y, Math.max(at.r, 2), 0, 2 * Math.PI);
+      ctx.fillStyle = at.color;
+      ctx.fill();
+      ctx.lineWidth = outline;
+      ctx.strokeStyle = "#fff";
+      ctx.stroke();
+    };
+    for (const n of around) disc(n.at, 1);
+    disc(centre, 2);
+    // Labels of the largest neighbours, then the focus itself on a white box.
+    ctx.font = "12px " + LABEL_FONT;
+    ctx.textBaseline = "middle";
+    ctx.fillStyle = "#222";
+    around.sort((a, b) => sizeValue[b.index] - sizeValue[a.index]);
+    for (const n of around.slice(0, 30))
+      ctx.fillText(shortLabel(nodes.label[n.index]), n.at.x + Math.max(n.at.r, 2) + 3, n.at.y);
+    ctx.font = "bold 13px " + LABEL_FONT;
+    const text = shortLabel(nodes.label[i]);
+    const x = centre.x + Math.max(centre.r, 2) + 4;
+    ctx.fillStyle = "rgba(255, 255, 255, 0.95)";
+    ctx.fillRect(x - 2, centre.y - 9, ctx.measureText(text).width + 4, 18);
+    ctx.fillStyle = "#000";
+    ctx.fillText(text, x, centre.y);
+  }
+  // The spotlight follows the camera and the window.
+  renderer.on("afterRender", () => {
+    if (focus !== null) drawSpotlight();
+  });
 
   renderer.on("enterNode", ({ node }) => {
     hovered = node;
@@ -218,10 +275,16 @@
     spotlight();
     showPanel(i);
     if (centre) {
+      // Into the middle of what the panel leaves visible, zoomed in on large graphs.
       const at = renderer.getNodeDisplayData(selected);
       const camera = renderer.getCamera();
-      camera.animate({ x: at.x, y: at.y, ratio: Math.min(camera.ratio, count > 2000 ? 0.15 : 0.5) },
-                     { duration: 400 });
+      const ratio = Math.min(camera.ratio, count > 2000 ? 0.15 : count > 200 ? 0.5 : 1);
+      const { width, height } = renderer.getDimensions();
+      const shift = Math.min($("panel").offsetWidth, width / 2) / 2;
+      const a = renderer.viewportToFramedGraph({ x: width / 2, y: height / 2 });
+      const b = renderer.viewportToFramedGraph({ x: width / 2 + shift, y: height / 2 });
+      const dx = (b.x - a.x) * ratio / camera.ratio, dy = (b.y - a.y) * ratio / camera.ratio;
+      camera.animate({ x: at.x + dx, y: at.y + dy, ratio: ratio }, { duration: 400 });
     }
   }
 
@@ -470,5 +533,6 @@
   }
 
   window.norvaneMap.graph = graph;
+  window.norvaneMap.focus = () => focus;
   window.norvaneMap.find = find;
 })();

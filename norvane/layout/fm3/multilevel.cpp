@@ -9,6 +9,7 @@
 #include "norvane/layout/fm3/levelgraph.h"
 #include "norvane/layout/fm3/multipoletree.h"
 #include "norvane/layout/fm3/packing.h"
+#include "norvane/layout/fm3/parallel.h"
 #include "norvane/layout/fm3/solarsystem.h"
 
 namespace nrv {
@@ -45,36 +46,45 @@ class Reporter {
   int reported_ = -1;
 };
 
-double meanLength(const LevelGraph& g) {
+// Loops over the nodes of a level are shared out over the threads from this size on.
+constexpr std::size_t kParallelNodes = 2048;
+constexpr std::size_t kNodeChunk = 1024;
+
+double meanLength(const LevelGraph& g, const Workers* workers) {
   if (g.length.empty()) return 1.0;
-  double sum = 0;
-  for (double l : g.length) sum += l;
+  const double sum =
+      parallelSum<double>(workers, g.length.size(), [&](std::size_t k) { return g.length[k]; });
   return sum / g.length.size();
 }
 
-void scaleAboutCentroid(std::vector<Point>& pos, double f) {
-  double cx = 0, cy = 0;
-  for (const Point& p : pos) {
-    cx += p.x;
-    cy += p.y;
-  }
-  cx /= pos.size();
-  cy /= pos.size();
-  for (Point& p : pos) p = {cx + f * (p.x - cx), cy + f * (p.y - cy)};
+Point centroid(const std::vector<Point>& pos, const Workers* workers) {
+  const SumPair sum = parallelSum<SumPair>(workers, pos.size(), [&](std::size_t v) {
+    return SumPair{pos[v].x, pos[v].y};
+  });
+  return {sum.a / pos.size(), sum.b / pos.size()};
 }
 
-double meanEdgeLength(const LevelGraph& g, const std::vector<Point>& pos) {
-  double sum = 0;
-  for (unsigned v = 0; v < g.numberOfNodes(); ++v)
+void scaleAboutCentroid(std::vector<Point>& pos, double f, const Workers* workers) {
+  const Point c = centroid(pos, workers);
+  parallelFor(workers, pos.size(), kNodeChunk, [&](std::size_t v) {
+    pos[v] = {c.x + f * (pos[v].x - c.x), c.y + f * (pos[v].y - c.y)};
+  });
+}
+
+double meanEdgeLength(const LevelGraph& g, const std::vector<Point>& pos, const Workers* workers) {
+  const double sum = parallelSum<double>(workers, g.numberOfNodes(), [&](std::size_t v) {
+    double s = 0;
     for (unsigned k = g.offset[v]; k < g.offset[v + 1]; ++k)
-      sum += std::hypot(pos[v].x - pos[g.target[k]].x, pos[v].y - pos[g.target[k]].y);
+      s += std::hypot(pos[v].x - pos[g.target[k]].x, pos[v].y - pos[g.target[k]].y);
+    return s;
+  });
   return g.target.empty() ? 0.0 : sum / g.target.size();
 }
 
 // Scales positions so that edges are, on average, as long as desired.
-void matchEdgeLengths(const LevelGraph& g, std::vector<Point>& pos) {
-  const double actual = meanEdgeLength(g, pos);
-  if (actual > 0) scaleAboutCentroid(pos, meanLength(g) / actual);
+void matchEdgeLengths(const LevelGraph& g, std::vector<Point>& pos, const Workers* workers) {
+  const double actual = meanEdgeLength(g, pos, workers);
+  if (actual > 0) scaleAboutCentroid(pos, meanLength(g, workers) / actual, workers);
 }
 
 enum class Spring { Logarithmic, Quadratic };
@@ -92,46 +102,52 @@ inline double attraction(double d, double l, Spring spring) {
 // Scales positions about their centroid to the size at which the forces balance on the whole:
 // the sum over edges of d f_attr(d) equals strength Q (Q = sum of the charge products over
 // pairs), found by bisection on the factor. Expanding or shrinking a whole level by steps of a
-// few edge lengths would take many iterations.
+// few edge lengths would take many iterations. Scaled by f, an edge of length d and desired
+// length l adds (f d)^3 / l (ln f + ln(d / l)) with the logarithmic spring, so two sums over
+// the edges give the whole sum for every f.
 void scaleToEquilibrium(const LevelGraph& g, const std::vector<double>& charges, double strength,
-                        Spring spring, std::vector<Point>& pos) {
-  double sum = 0, squares = 0;
-  for (double q : charges) {
-    sum += q;
-    squares += q * q;
-  }
-  const double pairs = 0.5 * (sum * sum - squares);
-  std::vector<double> d, l;
-  for (unsigned v = 0; v < g.numberOfNodes(); ++v)
-    for (unsigned k = g.offset[v]; k < g.offset[v + 1]; ++k)
-      if (g.target[k] > v) {
-        d.push_back(std::hypot(pos[v].x - pos[g.target[k]].x, pos[v].y - pos[g.target[k]].y));
-        l.push_back(g.length[k]);
-      }
-  auto virial = [&](double f) {
-    double s = 0;
-    for (std::size_t e = 0; e < d.size(); ++e) {
-      const double x = f * d[e];
-      s += x * x * attraction(x, l[e], spring);
+                        Spring spring, std::vector<Point>& pos, const Workers* workers) {
+  const SumPair q = parallelSum<SumPair>(workers, charges.size(), [&](std::size_t v) {
+    return SumPair{charges[v], charges[v] * charges[v]};
+  });
+  const double pairs = 0.5 * (q.a * q.a - q.b);
+  // cubes: sum of d^3 / l; logs: sum of d^3 / l ln(d / l), over the edges of nonzero length.
+  const SumPair edges = parallelSum<SumPair>(workers, g.numberOfNodes(), [&](std::size_t v) {
+    SumPair s;
+    for (unsigned k = g.offset[v]; k < g.offset[v + 1]; ++k) {
+      const unsigned w = g.target[k];
+      if (w <= v) continue;
+      const double d = std::hypot(pos[v].x - pos[w].x, pos[v].y - pos[w].y);
+      if (!(d > 0)) continue;
+      const double cube = d * d * d / g.length[k];
+      s.a += cube;
+      if (spring == Spring::Logarithmic) s.b += cube * std::log(d / g.length[k]);
     }
     return s;
+  });
+  const double cubes = edges.a, logs = edges.b;
+  // At f = exp(x).
+  auto virial = [&](double x) {
+    const double f3 = std::exp(3 * x);
+    return spring == Spring::Logarithmic ? f3 * (cubes * x + logs) : f3 * cubes;
   };
-  if (!(pairs > 0) || !(virial(1.0) != 0)) return;
+  if (!(pairs > 0) || !(virial(0.0) != 0)) return;
   // The sum grows with the factor beyond the few edges shorter than desired.
   double lo = -10, hi = 10;
   for (int i = 0; i < 40; ++i) {
     const double mid = 0.5 * (lo + hi);
-    (virial(std::exp(mid)) < strength * pairs ? lo : hi) = mid;
+    (virial(mid) < strength * pairs ? lo : hi) = mid;
   }
-  scaleAboutCentroid(pos, std::exp(0.5 * (lo + hi)));
+  scaleAboutCentroid(pos, std::exp(0.5 * (lo + hi)), workers);
 }
 
 // Force iterations on one level: repulsion from the multipole tree, attraction along edges,
-// each node moved along its force by at most the step, which cools geometrically.
+// each node moved along its force by at most the step, which cools geometrically. Each node's
+// force is added up in its own fixed order, so the threads share the nodes out as they like.
 class LevelRelaxation {
  public:
-  explicit LevelRelaxation(const Options& o)
-      : o_(o), tree_(o.multipoleOrder, o.separation, o.leafSize) {}
+  LevelRelaxation(const Options& o, const Workers& workers)
+      : o_(o), workers_(workers), tree_(o.multipoleOrder, o.separation, o.leafSize, o.threads) {}
 
   // firstStep is in mean edge lengths of the level once it has been scaled; the last
   // quadraticShare of the iterations use the quadratic spring; gravity is the share of the
@@ -139,21 +155,21 @@ class LevelRelaxation {
   void run(const LevelGraph& g, std::vector<Point>& pos, unsigned iterations, double firstStep,
            double quadraticShare, double gravity, Reporter& reporter) {
     const unsigned n = g.numberOfNodes();
-    double meanMass = 0;
-    for (double m : g.mass) meanMass += m;
-    meanMass /= n;
+    const Workers* workers = n >= kParallelNodes ? &workers_ : nullptr;
+    const double meanMass =
+        parallelSum<double>(workers, n, [&](std::size_t v) { return g.mass[v]; }) / n;
     charges_.resize(n);
     for (unsigned v = 0; v < n; ++v) charges_[v] = g.mass[v] / meanMass;
-    double totalCharge = 0;
-    for (double q : charges_) totalCharge += q;
-    const double k = meanLength(g);
+    const double totalCharge =
+        parallelSum<double>(workers, n, [&](std::size_t v) { return charges_[v]; });
+    const double k = meanLength(g, workers);
     const double strength = o_.repulsion * k * k;
     // A mean field is a poor model of a few nodes, and small levels grow no spokes: on them
     // the pull only folds elongated shapes such as narrow grids.
     if (n < kMeanFieldNodes) gravity = 0;
     Spring spring = Spring::Logarithmic;
-    scaleToEquilibrium(g, charges_, strength, spring, pos);
-    const double unit = std::max(meanEdgeLength(g, pos), 1e-9 * k);
+    scaleToEquilibrium(g, charges_, strength, spring, pos, workers);
+    const double unit = std::max(meanEdgeLength(g, pos, workers), 1e-9 * k);
     const double cooling =
         iterations > 1 ? std::pow(o_.finalStep / firstStep, 1.0 / (iterations - 1)) : 1.0;
     const unsigned switchAt = static_cast<unsigned>(
@@ -162,64 +178,65 @@ class LevelRelaxation {
     for (unsigned it = 0; it < iterations; ++it) {
       if (it == switchAt) spring = Spring::Quadratic;
       tree_.repulsion(pos, charges_, force_);
-      for (unsigned v = 0; v < n; ++v) {
-        force_[v].x *= strength;
-        force_[v].y *= strength;
-      }
-      if (gravity > 0) pullToCentroid(pos, gravity * strength * totalCharge);
-      for (unsigned v = 0; v < n; ++v)
-        for (unsigned e = g.offset[v]; e < g.offset[v + 1]; ++e) {
-          const unsigned w = g.target[e];
-          if (w < v) continue;
-          const double dx = pos[w].x - pos[v].x, dy = pos[w].y - pos[v].y;
-          const double f = attraction(std::sqrt(dx * dx + dy * dy), g.length[e], spring);
-          force_[v].x += f * dx;
-          force_[v].y += f * dy;
-          force_[w].x -= f * dx;
-          force_[w].y -= f * dy;
+      const Pull pull =
+          gravity > 0 ? pullToCentroid(pos, gravity * strength * totalCharge, workers) : Pull{};
+      // Every edge is seen from both ends; the two see the same length and opposite directions.
+      parallelFor(workers, n, kNodeChunk, [&](std::size_t v) {
+        double fx = strength * force_[v].x, fy = strength * force_[v].y;
+        if (pull.factor != 0) {
+          fx -= pull.factor * (pos[v].x - pull.centre.x);
+          fy -= pull.factor * (pos[v].y - pull.centre.y);
         }
-      for (unsigned v = 0; v < n; ++v) {
+        for (unsigned e = g.offset[v]; e < g.offset[v + 1]; ++e) {
+          const Point& q = pos[g.target[e]];
+          const double dx = q.x - pos[v].x, dy = q.y - pos[v].y;
+          const double f = attraction(std::sqrt(dx * dx + dy * dy), g.length[e], spring);
+          fx += f * dx;
+          fy += f * dy;
+        }
+        force_[v] = {fx, fy};
+      });
+      parallelFor(workers, n, kNodeChunk, [&](std::size_t v) {
         double fx = force_[v].x, fy = force_[v].y;
         const double len = std::sqrt(fx * fx + fy * fy);
-        if (!std::isfinite(len)) continue;
+        if (!std::isfinite(len)) return;
         if (len > step) {
           fx *= step / len;
           fy *= step / len;
         }
         pos[v].x += fx;
         pos[v].y += fy;
-      }
+      });
       step *= cooling;
       reporter.advance(n);
     }
   }
 
  private:
+  struct Pull {
+    Point centre;
+    double factor = 0;
+  };
+
   // Inside a uniform disc of charge Q and radius R the repulsion grows outwards as Q r / R^2.
   // That mean field drives the branches of a tree apart into long spokes with empty wedges
   // between them; cancelling it leaves the local forces to fill the disc evenly.
-  void pullToCentroid(const std::vector<Point>& pos, double charge) {
-    const unsigned n = static_cast<unsigned>(pos.size());
-    double cx = 0, cy = 0, spread = 0;
-    for (const Point& p : pos) {
-      cx += p.x;
-      cy += p.y;
-    }
-    cx /= n;
-    cy /= n;
-    for (const Point& p : pos) spread += (p.x - cx) * (p.x - cx) + (p.y - cy) * (p.y - cy);
+  static Pull pullToCentroid(const std::vector<Point>& pos, double charge, const Workers* workers) {
+    const std::size_t n = pos.size();
+    const Point c = centroid(pos, workers);
+    const double spread = parallelSum<double>(workers, n, [&](std::size_t v) {
+      return (pos[v].x - c.x) * (pos[v].x - c.x) + (pos[v].y - c.y) * (pos[v].y - c.y);
+    });
     // R^2 of the uniform disc with the same mean square distance from its centre.
     const double radius2 = 2 * spread / n;
-    if (!(radius2 > 0)) return;
-    const double c = charge / radius2;
-    if (!std::isfinite(c)) return;
-    for (unsigned v = 0; v < n; ++v) {
-      force_[v].x -= c * (pos[v].x - cx);
-      force_[v].y -= c * (pos[v].y - cy);
-    }
+    if (!(radius2 > 0)) return Pull{};
+    const double factor = charge / radius2;
+    if (!std::isfinite(factor)) return Pull{};
+    return Pull{c, factor};
   }
 
   const Options& o_;
+  const Workers& workers_;
   MultipoleTree tree_;
   std::vector<double> charges_;
   std::vector<Point> force_;
@@ -246,6 +263,9 @@ double estimatedWork(const Options& o, unsigned n) {
          double(o.coarsestIterations) * std::min(n, o.minGraphSize);
 }
 
+// More threads than this are asked for by mistake; each costs a stack and a share of the waits.
+constexpr unsigned kMaxThreads = 256;
+
 // Options with every value the layout cannot use replaced by its default, so that no setting
 // leads to NaN or endless work.
 Options sanitized(Options o) {
@@ -264,12 +284,14 @@ Options sanitized(Options o) {
   if (!(o.fineTuningShare >= 0 && o.fineTuningShare <= 1)) o.fineTuningShare = d.fineTuningShare;
   if (!(o.coarseGravity >= 0 && o.coarseGravity <= 1)) o.coarseGravity = d.coarseGravity;
   o.minGraphSize = std::max(o.minGraphSize, 2u);
+  if (o.threads == 0) o.threads = usableCores();
+  o.threads = std::min(o.threads, kMaxThreads);
   return o;
 }
 
 // Coarsens one connected component, lays it out and refines it level by level.
-void layoutComponent(const Options& o, LevelGraph g, std::vector<Point>& pos, Random& random,
-                     Reporter& reporter) {
+void layoutComponent(const Options& o, const Workers& workers, LevelGraph g,
+                     std::vector<Point>& pos, Random& random, Reporter& reporter) {
   const unsigned n = g.numberOfNodes();
   pos.assign(n, Point{});
   if (n == 2) pos[1] = {1.0, 0.0};
@@ -288,10 +310,11 @@ void layoutComponent(const Options& o, LevelGraph g, std::vector<Point>& pos, Ra
   }
   const unsigned coarsest = static_cast<unsigned>(levels.size() - 1);
 
-  LevelRelaxation relax(o);
+  LevelRelaxation relax(o, workers);
+  const Workers* shared = n >= kParallelNodes ? &workers : nullptr;
   {
     const LevelGraph& top = levels[coarsest];
-    const double side = std::sqrt(double(top.numberOfNodes())) * meanLength(top);
+    const double side = std::sqrt(double(top.numberOfNodes())) * meanLength(top, shared);
     pos.resize(top.numberOfNodes());
     for (Point& p : pos) p = {side * random.uniform(), side * random.uniform()};
     relax.run(top, pos, iterationsAt(o, coarsest, coarsest, n),
@@ -301,7 +324,7 @@ void layoutComponent(const Options& o, LevelGraph g, std::vector<Point>& pos, Ra
   }
   std::vector<Point> finer;
   for (unsigned l = coarsest; l-- > 0;) {
-    matchEdgeLengths(levels[l + 1], pos);
+    matchEdgeLengths(levels[l + 1], pos, shared);
     placeFromCoarse(levels[l], steps[l], levels[l + 1], pos, finer, random);
     pos.swap(finer);
     levels[l + 1] = LevelGraph();
@@ -309,7 +332,7 @@ void layoutComponent(const Options& o, LevelGraph g, std::vector<Point>& pos, Ra
     relax.run(levels[l], pos, iterationsAt(o, l, coarsest, n), o.refinementStep,
               l == 0 ? o.fineTuningShare : 0.0, l == 0 ? 0.0 : o.coarseGravity, reporter);
   }
-  matchEdgeLengths(levels[0], pos);
+  matchEdgeLengths(levels[0], pos, shared);
 }
 
 // The nodes of each component, in ascending order, and the component's own graph.
@@ -369,6 +392,7 @@ bool MultilevelLayout::call(unsigned numberOfNodes,
   double total = 0;
   for (unsigned c = 0; c < components; ++c) total += estimatedWork(o, start[c + 1] - start[c]);
   Reporter reporter(progress, total);
+  const Workers workers(o.threads);
   std::vector<Point> result(n);
   std::vector<Box> boxes(components);
   std::vector<unsigned> local(n);
@@ -380,7 +404,7 @@ bool MultilevelLayout::call(unsigned numberOfNodes,
       reporter.beginComponent(estimatedWork(o, static_cast<unsigned>(nodes.size())));
       // Each component draws from its own stream, so components do not change each other.
       Random random(o.seed * 0x9e3779b97f4a7c15ULL + nodes.front());
-      layoutComponent(o, subgraph(whole, nodes, local), pos, random, reporter);
+      layoutComponent(o, workers, subgraph(whole, nodes, local), pos, random, reporter);
       // Never expected; but a drawing with a NaN in it is worse than a plain grid.
       if (!std::all_of(pos.begin(), pos.end(),
                        [](const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); })) {

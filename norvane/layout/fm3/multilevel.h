@@ -38,6 +38,9 @@ namespace fm3 {
 /// | multipoleOrder     | unsigned | 4       | terms of the multipole expansions                |
 /// | separation         | double   | 0.6     | opening criterion of the quadtree (theta)        |
 /// | leafSize           | unsigned | 16      | points per quadtree leaf                         |
+/// | threads            | unsigned | 0       | threads of the force iterations; 0: one per core |
+/// |                    |          |         | the process may use (its affinity mask); at most |
+/// |                    |          |         | 256. The positions do not depend on it.          |
 struct Options {
   double unitEdgeLength = 10;
   double componentSpacing = 3;
@@ -55,6 +58,7 @@ struct Options {
   unsigned multipoleOrder = 4;
   double separation = 0.6;
   unsigned leafSize = 16;
+  unsigned threads = 0;
 };
 
 /// Lays out a graph in the plane by the Fast Multipole Multilevel Method of S. Hachul and

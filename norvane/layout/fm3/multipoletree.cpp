@@ -2,8 +2,11 @@
 #include "norvane/layout/fm3/multipoletree.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+
+#include "norvane/layout/fm3/parallel.h"
 
 namespace nrv {
 namespace fm3 {
@@ -13,25 +16,77 @@ namespace {
 // Deepest cell; only reached by points that nearly coincide, which then interact exactly.
 constexpr unsigned kMaxDepth = 60;
 
+// A task's cell holds at most the larger of these many points and the points / kTasks: enough
+// tasks for every thread to find work, few enough that the work above them stays small.
+constexpr unsigned kTaskPoints = 2048;
+constexpr unsigned kTasks = 256;
+
+// Cells of at least this many points are sorted into quadrants by all threads together.
+constexpr unsigned kSharedSplitPoints = 32768;
+
+// Points per chunk of the loops over points.
+constexpr std::size_t kChunk = 4096;
+
+// Fewer points are handled by one thread: the others would spend more time waiting than working.
+constexpr std::size_t kParallelPoints = 2048;
+
+// Two leaves with more pairs than this (only heaps of points at one place make them) share
+// their target points out over the threads.
+constexpr std::size_t kSharedDirectPairs = std::size_t(1) << 20;
+
+constexpr unsigned kNoTask = ~0u;
+
+// The directions of separation: angles of a thousandth of a radian, worked out once.
+constexpr unsigned kAngles = 6283;
+const std::vector<Point>& directions() {
+  static const std::vector<Point> table = [] {
+    std::vector<Point> t(kAngles);
+    for (unsigned k = 0; k < kAngles; ++k) {
+      const double angle = static_cast<double>(k) / 1000.0;
+      t[k] = {std::cos(angle), std::sin(angle)};
+    }
+    return t;
+  }();
+  return table;
+}
+
 // Unit direction in which point i is pushed away from a point j at the same place: opposite for
 // the two of them, and different for different pairs so that a heap of points spreads out.
-Point separation(unsigned i, unsigned j) {
+Point separation(const Point* table, unsigned i, unsigned j) {
   std::uint64_t a = std::min(i, j), b = std::max(i, j);
   std::uint64_t h = (a * 0x9e3779b97f4a7c15ULL) ^ (b + 0x632be59bd9b4e019ULL + (a << 6));
   h ^= h >> 29;
   h *= 0xbf58476d1ce4e5b9ULL;
   h ^= h >> 32;
-  double angle = static_cast<double>(h % 6283) / 1000.0;
-  double s = i < j ? 1.0 : -1.0;
-  return {s * std::cos(angle), s * std::sin(angle)};
+  const Point& d = table[h % kAngles];
+  return i < j ? d : Point{-d.x, -d.y};
+}
+
+template <class Bounds, class Body>
+Bounds boundsOf(const Body* b, std::size_t count) {
+  Bounds r{b[0].x, b[0].x, b[0].y, b[0].y};
+  for (std::size_t k = 1; k < count; ++k) {
+    r.minX = std::min(r.minX, b[k].x);
+    r.maxX = std::max(r.maxX, b[k].x);
+    r.minY = std::min(r.minY, b[k].y);
+    r.maxY = std::max(r.maxY, b[k].y);
+  }
+  return r;
+}
+
+// The quadrant in the order of the children: lower x first, then lower y.
+template <class Body>
+unsigned quadrant(const Body& b, double cx, double cy) {
+  return (b.x < cx ? 0u : 2u) + (b.y < cy ? 0u : 1u);
 }
 
 }  // namespace
 
-MultipoleTree::MultipoleTree(unsigned order, double theta, unsigned leafSize)
+MultipoleTree::MultipoleTree(unsigned order, double theta, unsigned leafSize, unsigned threads)
     : order_(std::max(1u, std::min(order, 20u))),
       theta_(std::isfinite(theta) ? std::min(0.95, std::max(0.05, theta)) : 0.5),
-      leafSize_(std::max(1u, leafSize)) {
+      leafSize_(std::max(1u, leafSize)),
+      workers_(std::make_unique<Workers>(threads)) {
   unsigned size = 2 * order_ + 1;
   binomial_.assign(size * size, 0.0);
   for (unsigned l = 0; l < size; ++l) {
@@ -42,102 +97,258 @@ MultipoleTree::MultipoleTree(unsigned order, double theta, unsigned leafSize)
   }
 }
 
-void MultipoleTree::build(const std::vector<Point>& points) {
-  const unsigned n = static_cast<unsigned>(points.size());
-  index_.resize(n);
-  for (unsigned i = 0; i < n; ++i) index_[i] = i;
-  cells_.clear();
-  if (n == 0) return;
-  std::vector<unsigned> depth;
-  cells_.push_back(Cell{0, 0, 0, 0, n});
-  depth.push_back(0);
-  double rootExtent = 0;
-  for (std::size_t c = 0; c < cells_.size(); ++c) {
-    const unsigned first = cells_[c].first, count = cells_[c].count;
-    double minX = points[index_[first]].x, maxX = minX;
-    double minY = points[index_[first]].y, maxY = minY;
-    for (unsigned k = first + 1; k < first + count; ++k) {
-      const Point& p = points[index_[k]];
-      minX = std::min(minX, p.x);
-      maxX = std::max(maxX, p.x);
-      minY = std::min(minY, p.y);
-      maxY = std::max(maxY, p.y);
+MultipoleTree::~MultipoleTree() = default;
+
+void MultipoleTree::setThreads(unsigned threads) {
+  if (std::max(1u, threads) != workers_->threads()) workers_ = std::make_unique<Workers>(threads);
+}
+
+const Workers* MultipoleTree::workersFor(std::size_t points) const {
+  return points >= kParallelPoints && workers_->threads() > 1 ? workers_.get() : nullptr;
+}
+
+// Sets the cell's centre and radius from the bounding box of its bodies; returns the box's
+// longer side.
+double MultipoleTree::bound(Cell& cell, bool shared) {
+  const Body* b = &bodies_[cell.first];
+  Bounds r;
+  if (!shared) {
+    r = boundsOf<Bounds>(b, cell.count);
+  } else {
+    // Minima and maxima are exact in any order; the chunks only share out the reading.
+    const std::size_t chunks = (cell.count + kChunk - 1) / kChunk;
+    chunkBounds_.resize(chunks);
+    parallelFor(workers_.get(), chunks, 1, [&](std::size_t c) {
+      const std::size_t begin = c * kChunk;
+      chunkBounds_[c] =
+          boundsOf<Bounds>(b + begin, std::min<std::size_t>(kChunk, cell.count - begin));
+    });
+    r = chunkBounds_[0];
+    for (const Bounds& p : chunkBounds_) {
+      r.minX = std::min(r.minX, p.minX);
+      r.maxX = std::max(r.maxX, p.maxX);
+      r.minY = std::min(r.minY, p.minY);
+      r.maxY = std::max(r.maxY, p.maxY);
     }
-    const double cx = 0.5 * (minX + maxX), cy = 0.5 * (minY + maxY);
-    const double w = maxX - minX, h = maxY - minY;
-    cells_[c].cx = cx;
-    cells_[c].cy = cy;
-    cells_[c].radius = 0.5 * std::sqrt(w * w + h * h);
-    if (c == 0) {
-      rootExtent = std::max(w, h);
-      minDistance2_ = std::max(1e-18 * rootExtent * rootExtent, 1e-200);
+  }
+  const double w = r.maxX - r.minX, h = r.maxY - r.minY;
+  cell.cx = 0.5 * (r.minX + r.maxX);
+  cell.cy = 0.5 * (r.minY + r.maxY);
+  cell.radius = 0.5 * std::sqrt(w * w + h * h);
+  return std::max(w, h);
+}
+
+bool MultipoleTree::splits(const Cell& cell, double side) const {
+  return !(cell.count <= leafSize_ || cell.depth >= kMaxDepth || side <= 1e-12 * rootExtent_);
+}
+
+// Sorts the cell's bodies into its quadrants, keeping their order within each (so that the
+// result does not depend on who does the work), and counts them.
+void MultipoleTree::sortIntoQuadrants(const Cell& cell, bool shared, unsigned counts[4]) {
+  Body* b = &bodies_[cell.first];
+  Body* out = &scratch_[cell.first];
+  const double cx = cell.cx, cy = cell.cy;
+  std::fill(counts, counts + 4, 0u);
+  if (!shared) {
+    for (unsigned k = 0; k < cell.count; ++k) ++counts[quadrant(b[k], cx, cy)];
+    unsigned at[4] = {0, counts[0], counts[0] + counts[1], counts[0] + counts[1] + counts[2]};
+    for (unsigned k = 0; k < cell.count; ++k) out[at[quadrant(b[k], cx, cy)]++] = b[k];
+    std::copy(out, out + cell.count, b);
+    return;
+  }
+  const std::size_t chunks = (cell.count + kChunk - 1) / kChunk;
+  chunkCounts_.assign(chunks, {});
+  auto chunkEnd = [&](std::size_t c) {
+    return std::min<std::size_t>((c + 1) * kChunk, cell.count);
+  };
+  parallelFor(workers_.get(), chunks, 1, [&](std::size_t c) {
+    for (std::size_t k = c * kChunk; k < chunkEnd(c); ++k)
+      ++chunkCounts_[c][quadrant(b[k], cx, cy)];
+  });
+  // Each chunk's first place in each quadrant.
+  unsigned at = 0;
+  for (unsigned q = 0; q < 4; ++q)
+    for (std::size_t c = 0; c < chunks; ++c) {
+      const unsigned size = chunkCounts_[c][q];
+      chunkCounts_[c][q] = at;
+      at += size;
+      counts[q] += size;
     }
-    if (count <= leafSize_ || depth[c] >= kMaxDepth || std::max(w, h) <= 1e-12 * rootExtent)
-      continue;
-    // Quadrants by two in-place partitions: first on x, then each half on y.
-    auto begin = index_.begin() + first, end = begin + count;
-    auto midX = std::partition(begin, end, [&](unsigned i) { return points[i].x < cx; });
-    auto lowY = [&](unsigned i) { return points[i].y < cy; };
-    auto midY1 = std::partition(begin, midX, lowY);
-    auto midY2 = std::partition(midX, end, lowY);
-    const decltype(begin) bounds[5] = {begin, midY1, midX, midY2, end};
-    cells_[c].firstChild = static_cast<unsigned>(cells_.size());
-    unsigned children = 0;
-    for (int q = 0; q < 4; ++q) {
-      unsigned size = static_cast<unsigned>(bounds[q + 1] - bounds[q]);
-      if (size == 0) continue;
-      cells_.push_back(Cell{0, 0, 0, static_cast<unsigned>(bounds[q] - index_.begin()), size});
-      depth.push_back(depth[c] + 1);
-      ++children;
-    }
-    cells_[c].childCount = children;
+  parallelFor(workers_.get(), chunks, 1, [&](std::size_t c) {
+    std::array<unsigned, 4> place = chunkCounts_[c];
+    for (std::size_t k = c * kChunk; k < chunkEnd(c); ++k)
+      out[place[quadrant(b[k], cx, cy)]++] = b[k];
+  });
+  parallelFor(workers_.get(), cell.count, kChunk, [&](std::size_t k) { b[k] = out[k]; });
+}
+
+// Appends the quadrants that hold bodies to `into` as the cell's children.
+void MultipoleTree::appendChildren(Cell& cell, const unsigned counts[4], std::vector<Cell>& into) {
+  cell.firstChild = static_cast<unsigned>(into.size());
+  cell.childCount = 0;
+  unsigned first = cell.first;
+  for (unsigned q = 0; q < 4; ++q) {
+    if (counts[q] == 0) continue;
+    Cell child;
+    child.first = first;
+    child.count = counts[q];
+    child.depth = static_cast<unsigned char>(cell.depth + 1);
+    into.push_back(child);
+    first += counts[q];
+    ++cell.childCount;
   }
 }
 
-void MultipoleTree::expand(const std::vector<Point>& points, const std::vector<double>& charges) {
-  const unsigned p = order_, stride = p + 1, bsize = 2 * p + 1;
-  coefficients_.assign(cells_.size() * stride, Complex{});
-  std::vector<Complex> powers(stride);
-  // Children follow their parents in cells_, so a backward sweep sees children first.
-  for (std::size_t c = cells_.size(); c-- > 0;) {
-    const Cell& cell = cells_[c];
-    Complex* a = &coefficients_[c * stride];
-    const Complex centre{cell.cx, cell.cy};
-    if (cell.childCount == 0) {
-      for (unsigned k = cell.first; k < cell.first + cell.count; ++k) {
-        const unsigned i = index_[k];
-        const double q = charges[i];
-        const Complex d = Complex{points[i].x, points[i].y} - centre;
-        a[0].re += q;
-        Complex power = d;
-        for (unsigned l = 1; l <= p; ++l) {
-          a[l] += (-q / l) * power;
-          power = power * d;
-        }
+void MultipoleTree::build(const std::vector<Point>& points, const std::vector<double>& charges) {
+  const unsigned n = static_cast<unsigned>(points.size());
+  const Workers* workers = workersFor(n);
+  const bool shared = workers != nullptr;
+  bodies_.resize(n);
+  scratch_.resize(n);
+  parallelFor(workers, n, kChunk, [&](std::size_t i) {
+    bodies_[i] = {points[i].x, points[i].y, charges[i], static_cast<unsigned>(i)};
+  });
+  cells_.assign(1, Cell());
+  cells_[0].count = n;
+  large_.clear();
+  tasks_.clear();
+  rootExtent_ = bound(cells_[0], shared);
+  minDistance2_ = std::max(1e-18 * rootExtent_ * rootExtent_, 1e-200);
+
+  // The large cells, a level at a time: the largest with all threads on each, the others with
+  // one thread each. Their children that are small enough become tasks.
+  const unsigned large = std::max({kTaskPoints, n / kTasks, leafSize_});
+  std::vector<unsigned>& level = level_;
+  std::vector<unsigned>& next = nextLevel_;
+  level.clear();
+  if (n > large && splits(cells_[0], rootExtent_))
+    level.push_back(0);
+  else
+    tasks_.push_back({0, 0, 0});
+  while (!level.empty()) {
+    levelCounts_.assign(level.size(), {});
+    levelSplits_.assign(level.size(), 0);
+    auto settle = [&](std::size_t i, bool together) {
+      Cell& cell = cells_[level[i]];
+      const double side = level[i] == 0 ? rootExtent_ : bound(cell, together);
+      levelSplits_[i] = splits(cell, side);
+      if (levelSplits_[i]) sortIntoQuadrants(cell, together, levelCounts_[i].data());
+    };
+    for (std::size_t i = 0; i < level.size(); ++i)
+      if (cells_[level[i]].count >= kSharedSplitPoints) settle(i, shared);
+    parallelFor(workers, level.size(), 1, [&](std::size_t i) {
+      if (cells_[level[i]].count < kSharedSplitPoints) settle(i, false);
+    });
+    next.clear();
+    for (std::size_t i = 0; i < level.size(); ++i) {
+      const unsigned c = level[i];
+      if (!levelSplits_[i]) {
+        tasks_.push_back({c, 0, 0});
+        continue;
       }
-      continue;
+      large_.push_back(c);
+      Cell cell = cells_[c];
+      appendChildren(cell, levelCounts_[i].data(), cells_);
+      cells_[c] = cell;
+      for (unsigned ch = cell.firstChild; ch < cell.firstChild + cell.childCount; ++ch) {
+        if (cells_[ch].count > large)
+          next.push_back(ch);
+        else
+          tasks_.push_back({ch, 0, 0});
+      }
     }
-    for (unsigned ch = cell.firstChild; ch < cell.firstChild + cell.childCount; ++ch) {
-      const Complex* b = &coefficients_[ch * stride];
-      const Complex s = Complex{cells_[ch].cx, cells_[ch].cy} - centre;
-      powers[0] = {1, 0};
-      for (unsigned l = 1; l <= p; ++l) powers[l] = powers[l - 1] * s;
-      a[0] += b[0];
+    level.swap(next);
+  }
+
+  // Below them, each task's subtree on its own, then all subtrees after the large cells.
+  if (taskCells_.size() < tasks_.size()) taskCells_.resize(tasks_.size());
+  parallelFor(workers, tasks_.size(), 1,
+              [&](std::size_t t) { buildTask(static_cast<unsigned>(t)); });
+  const unsigned top = static_cast<unsigned>(cells_.size());
+  unsigned total = top;
+  for (Task& task : tasks_) {
+    task.begin = total;
+    total += static_cast<unsigned>(taskCells_[&task - tasks_.data()].size());
+    task.end = total;
+  }
+  cells_.resize(total);
+  parallelFor(workers, tasks_.size(), 1, [&](std::size_t t) {
+    const unsigned offset = tasks_[t].begin;
+    auto shifted = [offset](Cell cell) {
+      if (cell.childCount != 0) cell.firstChild += offset;
+      return cell;
+    };
+    cells_[tasks_[t].cell] = shifted(cells_[tasks_[t].cell]);
+    Cell* out = &cells_[offset];
+    for (const Cell& cell : taskCells_[t]) *out++ = shifted(cell);
+  });
+  taskOfCell_.assign(top, kNoTask);
+  for (std::size_t t = 0; t < tasks_.size(); ++t)
+    taskOfCell_[tasks_[t].cell] = static_cast<unsigned>(t);
+}
+
+// The subtree below a task's cell, its cells numbered from 0 in the task's own list.
+void MultipoleTree::buildTask(unsigned task) {
+  std::vector<Cell>& local = taskCells_[task];
+  local.clear();
+  unsigned counts[4];
+  auto divide = [&](Cell& cell, double side) {
+    if (!splits(cell, side)) return;
+    sortIntoQuadrants(cell, false, counts);
+    appendChildren(cell, counts, local);
+  };
+  const unsigned c = tasks_[task].cell;
+  Cell root = cells_[c];
+  divide(root, c == 0 ? rootExtent_ : bound(root, false));
+  cells_[c] = root;
+  for (std::size_t k = 0; k < local.size(); ++k) {
+    Cell cell = local[k];
+    divide(cell, bound(cell, false));
+    local[k] = cell;
+  }
+}
+
+void MultipoleTree::expandCell(unsigned c) {
+  const unsigned p = order_, stride = p + 1, bsize = 2 * p + 1;
+  const Cell& cell = cells_[c];
+  Complex* a = &coefficients_[std::size_t(c) * stride];
+  std::fill(a, a + stride, Complex{});
+  const Complex centre{cell.cx, cell.cy};
+  if (cell.childCount == 0) {
+    for (unsigned k = cell.first; k < cell.first + cell.count; ++k) {
+      const Body& b = bodies_[k];
+      const Complex d = Complex{b.x, b.y} - centre;
+      a[0].re += b.q;
+      Complex power = d;
       for (unsigned l = 1; l <= p; ++l) {
-        Complex sum = (-1.0 / l) * (b[0] * powers[l]);
-        for (unsigned k = 1; k <= l; ++k)
-          sum += binomial_[(l - 1) * bsize + k - 1] * (b[k] * powers[l - k]);
-        a[l] += sum;
+        a[l] += (-b.q / l) * power;
+        power = power * d;
       }
+    }
+    return;
+  }
+  Complex powers[21];
+  for (unsigned ch = cell.firstChild; ch < cell.firstChild + cell.childCount; ++ch) {
+    const Complex* b = &coefficients_[std::size_t(ch) * stride];
+    const Complex s = Complex{cells_[ch].cx, cells_[ch].cy} - centre;
+    powers[0] = {1, 0};
+    for (unsigned l = 1; l <= p; ++l) powers[l] = powers[l - 1] * s;
+    a[0] += b[0];
+    for (unsigned l = 1; l <= p; ++l) {
+      Complex sum = (-1.0 / l) * (b[0] * powers[l]);
+      for (unsigned k = 1; k <= l; ++k)
+        sum += binomial_[(l - 1) * bsize + k - 1] * (b[k] * powers[l - k]);
+      a[l] += sum;
     }
   }
 }
 
 void MultipoleTree::direct(const Cell& target, const Cell& source) {
-  const Charge* from = &sorted_[source.first];
+  const Body* from = &bodies_[source.first];
   const unsigned sources = source.count;
-  for (unsigned k = target.first; k < target.first + target.count; ++k) {
-    const Charge pi = sorted_[k];
+  const Point* table = directions().data();
+  auto row = [&](std::size_t k) {
+    const Body pi = bodies_[k];
     double fx = 0, fy = 0;
     for (unsigned s = 0; s < sources; ++s) {
       const double ex = pi.x - from[s].x, ey = pi.y - from[s].y;
@@ -147,7 +358,7 @@ void MultipoleTree::direct(const Cell& target, const Cell& source) {
         fx += f * ex;
         fy += f * ey;
       } else if (source.first + s != k) {
-        const Point dir = separation(index_[k], index_[source.first + s]);
+        const Point dir = separation(table, pi.id, from[s].id);
         const double f = from[s].q / std::sqrt(minDistance2_);
         fx += f * dir.x;
         fy += f * dir.y;
@@ -155,19 +366,24 @@ void MultipoleTree::direct(const Cell& target, const Cell& source) {
     }
     sortedForce_[k].x += fx;
     sortedForce_[k].y += fy;
+  };
+  if (std::size_t(target.count) * sources >= kSharedDirectPairs && workers_->threads() > 1) {
+    parallelFor(workers_.get(), target.count, 64, [&](std::size_t i) { row(target.first + i); });
+    return;
   }
+  for (unsigned k = target.first; k < target.first + target.count; ++k) row(k);
 }
 
 void MultipoleTree::farField(unsigned target, unsigned source) {
   const unsigned p = order_, stride = p + 1, bsize = 2 * p + 1;
   const Cell& t = cells_[target];
   const Cell& c = cells_[source];
-  const Complex* a = &coefficients_[source * stride];
+  const Complex* a = &coefficients_[std::size_t(source) * stride];
   if (t.childCount == 0 && t.count <= p) {
     // Few points take the multipole series one by one.
     const Complex centre{c.cx, c.cy};
     for (unsigned k = t.first; k < t.first + t.count; ++k) {
-      const Complex u = inverse(Complex{sorted_[k].x, sorted_[k].y} - centre);
+      const Complex u = inverse(Complex{bodies_[k].x, bodies_[k].y} - centre);
       // d/dz of a0 log(z - c) + sum a_k (z - c)^-k, by Horner in u = 1 / (z - c).
       Complex sum{0, 0};
       for (unsigned l = p; l >= 1; --l) sum = u * (sum + static_cast<double>(l) * a[l]);
@@ -184,7 +400,7 @@ void MultipoleTree::farField(unsigned target, unsigned source) {
   upow[0] = {1, 0};
   for (unsigned k = 1; k <= p; ++k) upow[k] = upow[k - 1] * u;
   for (unsigned k = 1; k <= p; ++k) coeff[k] = ((k & 1) ? -1.0 : 1.0) * (a[k] * upow[k]);
-  Complex* local = &local_[target * stride];
+  Complex* local = &local_[std::size_t(target) * stride];
   for (unsigned l = 1; l <= p; ++l) {
     Complex sum = (-1.0 / l) * a[0];
     for (unsigned k = 1; k <= p; ++k) sum += binomial_[(k + l - 1) * bsize + l] * coeff[k];
@@ -192,16 +408,12 @@ void MultipoleTree::farField(unsigned target, unsigned source) {
   }
 }
 
-void MultipoleTree::interact() {
-  const unsigned p = order_, stride = p + 1, bsize = 2 * p + 1;
-  local_.assign(cells_.size() * stride, Complex{});
-  // Pairs of cells, target first: separated pairs meet through expansions, the rest are split,
-  // the larger cell first, down to pairs of leaves that meet point by point.
-  pairs_.clear();
-  pairs_.push_back({0, 0});
-  while (!pairs_.empty()) {
-    const auto pair = pairs_.back();
-    pairs_.pop_back();
+// Pairs of cells, target first: separated pairs meet through expansions, the rest are split,
+// the larger cell first, down to pairs of leaves that meet point by point.
+void MultipoleTree::traverse(std::vector<Pair>& stack) {
+  while (!stack.empty()) {
+    const Pair pair = stack.back();
+    stack.pop_back();
     const Cell& t = cells_[pair.first];
     const Cell& c = cells_[pair.second];
     const double dx = c.cx - t.cx, dy = c.cy - t.cy;
@@ -212,58 +424,122 @@ void MultipoleTree::interact() {
       direct(t, c);
     } else if (c.childCount == 0 || (t.childCount != 0 && t.radius >= c.radius)) {
       for (unsigned ch = t.firstChild; ch < t.firstChild + t.childCount; ++ch)
-        pairs_.push_back({ch, pair.second});
+        stack.push_back({ch, pair.second});
     } else {
       for (unsigned ch = c.firstChild; ch < c.firstChild + c.childCount; ++ch)
-        pairs_.push_back({pair.first, ch});
-    }
-  }
-  // Local expansions down the tree (parents come before children), then into the points.
-  Complex spow[21];
-  for (std::size_t c = 0; c < cells_.size(); ++c) {
-    const Cell& cell = cells_[c];
-    const Complex* b = &local_[c * stride];
-    if (cell.childCount == 0) {
-      for (unsigned k = cell.first; k < cell.first + cell.count; ++k) {
-        const Complex w = Complex{sorted_[k].x - cell.cx, sorted_[k].y - cell.cy};
-        Complex derivative{0, 0};
-        for (unsigned l = p; l >= 1; --l)
-          derivative = w * derivative + static_cast<double>(l) * b[l];
-        sortedForce_[k].x += derivative.re;
-        sortedForce_[k].y -= derivative.im;
-      }
-      continue;
-    }
-    for (unsigned ch = cell.firstChild; ch < cell.firstChild + cell.childCount; ++ch) {
-      const Complex s{cells_[ch].cx - cell.cx, cells_[ch].cy - cell.cy};
-      spow[0] = {1, 0};
-      for (unsigned k = 1; k <= p; ++k) spow[k] = spow[k - 1] * s;
-      Complex* out = &local_[ch * stride];
-      for (unsigned k = 1; k <= p; ++k) {
-        Complex sum{0, 0};
-        for (unsigned l = k; l <= p; ++l) sum += binomial_[l * bsize + k] * (b[l] * spow[l - k]);
-        out[k] += sum;
-      }
+        stack.push_back({pair.first, ch});
     }
   }
 }
 
+// The cell's local expansion shifted to its children, or, at a leaf, into its points.
+void MultipoleTree::downward(unsigned c) {
+  const unsigned p = order_, stride = p + 1, bsize = 2 * p + 1;
+  const Cell& cell = cells_[c];
+  const Complex* b = &local_[std::size_t(c) * stride];
+  if (cell.childCount == 0) {
+    for (unsigned k = cell.first; k < cell.first + cell.count; ++k) {
+      const Complex w = Complex{bodies_[k].x - cell.cx, bodies_[k].y - cell.cy};
+      Complex derivative{0, 0};
+      for (unsigned l = p; l >= 1; --l) derivative = w * derivative + static_cast<double>(l) * b[l];
+      sortedForce_[k].x += derivative.re;
+      sortedForce_[k].y -= derivative.im;
+    }
+    return;
+  }
+  Complex spow[21];
+  for (unsigned ch = cell.firstChild; ch < cell.firstChild + cell.childCount; ++ch) {
+    const Complex s{cells_[ch].cx - cell.cx, cells_[ch].cy - cell.cy};
+    spow[0] = {1, 0};
+    for (unsigned k = 1; k <= p; ++k) spow[k] = spow[k - 1] * s;
+    Complex* out = &local_[std::size_t(ch) * stride];
+    for (unsigned k = 1; k <= p; ++k) {
+      Complex sum{0, 0};
+      for (unsigned l = k; l <= p; ++l) sum += binomial_[l * bsize + k] * (b[l] * spow[l - k]);
+      out[k] += sum;
+    }
+  }
+}
+
+void MultipoleTree::interact() {
+  const std::size_t stride = order_ + 1;
+  const Workers* workers = workersFor(bodies_.size());
+  local_.resize(cells_.size() * stride);
+  parallelFor(workers, local_.size(), kChunk, [&](std::size_t i) { local_[i] = Complex{}; });
+  sortedForce_.resize(bodies_.size());
+  if (stacks_.size() < workers_->threads()) stacks_.resize(workers_->threads());
+
+  // One thread meets the pairs whose target is a large cell and puts aside those whose target
+  // is a task's cell, for that task.
+  deferred_.clear();
+  std::vector<Pair>& stack = stacks_[0];
+  stack.assign(1, {0, 0});
+  while (!stack.empty()) {
+    const Pair pair = stack.back();
+    stack.pop_back();
+    const unsigned task = taskOfCell_[pair.first];
+    if (task != kNoTask) {
+      deferred_.push_back({task, pair.second});
+      continue;
+    }
+    // A large cell always has children.
+    const Cell& t = cells_[pair.first];
+    const Cell& c = cells_[pair.second];
+    const double dx = c.cx - t.cx, dy = c.cy - t.cy;
+    const double r = t.radius + c.radius;
+    if (pair.first != pair.second && r * r < theta_ * theta_ * (dx * dx + dy * dy)) {
+      farField(pair.first, pair.second);
+    } else if (c.childCount == 0 || t.radius >= c.radius) {
+      for (unsigned ch = t.firstChild; ch < t.firstChild + t.childCount; ++ch)
+        stack.push_back({ch, pair.second});
+    } else {
+      for (unsigned ch = c.firstChild; ch < c.firstChild + c.childCount; ++ch)
+        stack.push_back({pair.first, ch});
+    }
+  }
+  // Grouped by task, in the order found.
+  taskPairs_.assign(tasks_.size() + 1, 0);
+  for (const Pair& d : deferred_) ++taskPairs_[d.first + 1];
+  for (std::size_t t = 0; t < tasks_.size(); ++t) taskPairs_[t + 1] += taskPairs_[t];
+  byTask_.resize(deferred_.size());
+  std::vector<unsigned> at(taskPairs_.begin(), taskPairs_.end() - 1);
+  for (const Pair& d : deferred_) byTask_[at[d.first]++] = d;
+  for (unsigned c : large_) downward(c);
+
+  // Each task: its pairs to the end, then its local expansions down to its points.
+  parallelFor(workers, tasks_.size(), 1, [&](std::size_t t) {
+    const Task& task = tasks_[t];
+    const Cell& cell = cells_[task.cell];
+    std::fill(&sortedForce_[cell.first], &sortedForce_[cell.first] + cell.count, Point{});
+    std::vector<Pair>& own = stacks_[workers != nullptr ? Workers::slot() : 0];
+    for (unsigned k = taskPairs_[t]; k < taskPairs_[t + 1]; ++k) {
+      own.assign(1, {task.cell, byTask_[k].second});
+      traverse(own);
+    }
+    downward(task.cell);
+    for (unsigned c = task.begin; c < task.end; ++c) downward(c);
+  });
+}
+
 void MultipoleTree::repulsion(const std::vector<Point>& points, const std::vector<double>& charges,
                               std::vector<Point>& force) {
-  force.assign(points.size(), Point{});
-  if (points.size() < 2) return;
-  build(points);
-  expand(points, charges);
-  // Points in tree order, so that the sums over a cell read memory in sequence.
   const std::size_t n = points.size();
-  sorted_.resize(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    const unsigned i = index_[k];
-    sorted_[k] = {points[i].x, points[i].y, charges[i]};
+  if (n < 2) {
+    force.assign(n, Point{});
+    return;
   }
-  sortedForce_.assign(n, Point{});
+  force.resize(n);
+  build(points, charges);
+  const Workers* workers = workersFor(n);
+  coefficients_.resize(cells_.size() * (order_ + 1));
+  // Each task's subtree from its leaves up, then the large cells above them.
+  parallelFor(workers, tasks_.size(), 1, [&](std::size_t t) {
+    for (unsigned c = tasks_[t].end; c-- > tasks_[t].begin;) expandCell(c);
+    expandCell(tasks_[t].cell);
+  });
+  for (auto c = large_.rbegin(); c != large_.rend(); ++c) expandCell(*c);
   interact();
-  for (std::size_t k = 0; k < n; ++k) force[index_[k]] = sortedForce_[k];
+  parallelFor(workers, n, kChunk, [&](std::size_t k) { force[bodies_[k].id] = sortedForce_[k]; });
 }
 
 }  // namespace fm3

@@ -2,6 +2,8 @@
 #ifndef NORVANE_LAYOUT_FM3_MULTIPOLETREE_H
 #define NORVANE_LAYOUT_FM3_MULTIPOLETREE_H
 
+#include <array>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -9,6 +11,8 @@
 
 namespace nrv {
 namespace fm3 {
+
+class Workers;
 
 /// Computes, for every point i, the repulsion sum over j != i of q_j (p_i - p_j) / |p_i - p_j|^2
 /// (the field of logarithmic potentials in the plane).
@@ -23,10 +27,21 @@ namespace fm3 {
 /// pairs are split, the larger cell first, and two leaves that are not separated interact
 /// exactly. Points that coincide push each other apart in a direction derived from their
 /// indices. O(n log n) for points spread as in a layout; the buffers are kept between calls.
+///
+/// With several threads, the tree below the large cells is split into subtrees, each built,
+/// expanded and evaluated as a target by one thread; the work on the few large cells above
+/// them is shared out point by point. Which subtrees there are depends on the number of points
+/// only, and every point's force is added up in the same order, so the forces are the same to
+/// the last bit with any number of threads.
 class MultipoleTree {
  public:
-  /// Values outside order 1..20, theta 0.05..0.95 and leafSize >= 1 are moved into range.
-  MultipoleTree(unsigned order, double theta, unsigned leafSize);
+  /// Values outside order 1..20, theta 0.05..0.95 and leafSize >= 1 are moved into range; 0
+  /// threads count as 1.
+  MultipoleTree(unsigned order, double theta, unsigned leafSize, unsigned threads = 1);
+  ~MultipoleTree();
+
+  /// The number of threads of the next calls (0 counts as 1); the forces do not change.
+  void setThreads(unsigned threads);
 
   /// Sets force[i] to the repulsion on point i; force is resized to points.size().
   /// charges has one entry per point.
@@ -34,34 +49,66 @@ class MultipoleTree {
                  std::vector<Point>& force);
 
  private:
-  struct Charge {
+  struct Body {
     double x, y, q;
+    unsigned id;  // index of the point
   };
   struct Cell {
-    double cx, cy, radius;
-    unsigned first, count;    // range in index_
-    unsigned firstChild = 0;  // children are contiguous
-    unsigned childCount = 0;
+    double cx = 0, cy = 0, radius = 0;
+    unsigned first = 0, count = 0;  // range in bodies_
+    unsigned firstChild = 0;        // children are contiguous
+    unsigned char childCount = 0;
+    unsigned char depth = 0;
   };
+  // A cell whose subtree one thread builds, expands and evaluates; its descendants are
+  // cells_[begin, end).
+  struct Task {
+    unsigned cell, begin, end;
+  };
+  struct Bounds {
+    double minX, maxX, minY, maxY;
+  };
+  using Pair = std::pair<unsigned, unsigned>;  // target cell, source cell
 
-  void build(const std::vector<Point>& points);
-  void expand(const std::vector<Point>& points, const std::vector<double>& charges);
+  void build(const std::vector<Point>& points, const std::vector<double>& charges);
+  void buildTask(unsigned task);
+  double bound(Cell& cell, bool shared);
+  bool splits(const Cell& cell, double side) const;
+  void sortIntoQuadrants(const Cell& cell, bool shared, unsigned counts[4]);
+  static void appendChildren(Cell& cell, const unsigned counts[4], std::vector<Cell>& into);
+  void expandCell(unsigned cell);
   void interact();
+  void traverse(std::vector<Pair>& stack);
+  void downward(unsigned cell);
   void farField(unsigned target, unsigned source);
   void direct(const Cell& target, const Cell& source);
+  const Workers* workersFor(std::size_t points) const;
 
   unsigned order_;
   double theta_;
   unsigned leafSize_;
-  std::vector<Cell> cells_;
-  std::vector<unsigned> index_;
-  std::vector<Complex> coefficients_;  // order_ + 1 per cell
-  std::vector<double> binomial_;       // binomial_[l * (order_ + 1) + k] = C(l, k)
-  std::vector<std::pair<unsigned, unsigned>> pairs_;
-  std::vector<Complex> local_;
-  std::vector<Charge> sorted_;
-  std::vector<Point> sortedForce_;
+  std::unique_ptr<Workers> workers_;
+  double rootExtent_ = 0;
   double minDistance2_ = 0;
+  std::vector<Body> bodies_;          // points in tree order
+  std::vector<Body> scratch_;         // where splits put their quadrants before copying back
+  std::vector<Cell> cells_;           // large cells and task cells first, then the tasks' subtrees
+  std::vector<unsigned> large_;       // cells above the tasks, parents before children
+  std::vector<Task> tasks_;           // in the order of their cells
+  std::vector<unsigned> taskOfCell_;  // for the cells up to the tasks' subtrees
+  std::vector<std::vector<Cell>> taskCells_;
+  std::vector<unsigned> level_, nextLevel_;  // large cells of one depth while building
+  std::vector<std::array<unsigned, 4>> levelCounts_, chunkCounts_;
+  std::vector<char> levelSplits_;
+  std::vector<Bounds> chunkBounds_;
+  std::vector<Complex> coefficients_;  // order_ + 1 per cell
+  std::vector<Complex> local_;
+  std::vector<double> binomial_;  // binomial_[l * (2 order_ + 1) + k] = C(l, k)
+  std::vector<Pair> deferred_;    // (task, source) met above the tasks, in the order found
+  std::vector<Pair> byTask_;      // the same, grouped by task
+  std::vector<unsigned> taskPairs_;
+  std::vector<std::vector<Pair>> stacks_;  // one per thread
+  std::vector<Point> sortedForce_;
 };
 
 }  // namespace fm3

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "norvane/cli/helptext.h"
 #include "norvane/cli/parameters.h"
@@ -300,6 +301,39 @@ TEST(CliTest, LayoutTakesTheParametersOfTheLayout) {
   RunResult r = norvane("layout " + in + " 'unit edge length=0' -o -", dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("\"unit edge length\" must be a positive number"), std::string::npos);
+}
+
+TEST(CliTest, LayoutThreadsChangeNothingInTheDrawing) {
+  // A grid big enough for the layout to share its work out over the threads.
+  ScratchDir dir;
+  const unsigned side = 80;
+  {
+    std::ofstream g(dir / "grid.json");
+    g << "{\"nodes\": [";
+    for (unsigned v = 0; v < side * side; ++v) g << (v ? ", " : "") << v;
+    g << "], \"edges\": [";
+    unsigned id = 0;
+    auto edge = [&](unsigned u, unsigned v) {
+      if (id != 0) g << ", ";
+      g << "{\"id\": " << id << ", \"source\": " << u << ", \"target\": " << v << "}";
+      ++id;
+    };
+    for (unsigned v = 0; v < side * side; ++v) {
+      if (v % side + 1 < side) edge(v, v + 1);
+      if (v + side < side * side) edge(v, v + side);
+    }
+    g << "], \"properties\": []}";
+  }
+  const std::string in = shellQuote(dir / "grid.json");
+  const RunResult one = norvane("layout " + in + " threads=1 -o -", dir);
+  ASSERT_EQ(one.status, 0) << one.err;
+  for (const char* threads : {"threads=6", "--threads 3", "--threads 0 threads=0"}) {
+    SCOPED_TRACE(threads);
+    const RunResult r = norvane("layout " + in + " " + std::string(threads) + " -o -", dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out == one.out);
+  }
+  EXPECT_EQ(norvane("layout " + in + " --threads x -o -", dir).status, 2);
 }
 
 }  // namespace

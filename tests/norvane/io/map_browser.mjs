@@ -72,6 +72,8 @@ async function main() {
       const t = window.norvaneMap.timings;
       return t.firstRender !== undefined ? t.firstRender : null;
     });
+    // Steps of the start: data parsed, graph built, first frame drawn (before the browser shows it).
+    report.steps = await page.evaluate(() => window.norvaneMap.timings);
     report.notice = await page.evaluate(() => {
       const n = document.getElementById("notice");
       return n.hidden ? null : n.textContent;
@@ -101,31 +103,41 @@ async function main() {
   process.stdout.write(JSON.stringify(report, null, 1) + "\n");
 }
 
-// In the page: hover a few large nodes (highlight and redraw) and run a few searches, each timed
-// from the event to the frame after the one that shows it.
+// In the page: move the pointer onto a few large nodes (sigma's own hit test, then the
+// spotlight) and type a few searches, each timed from the event to the next animation frame.
 async function measure() {
   const map = window.norvaneMap, renderer = map.renderer, graph = map.graph;
-  const frame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+  const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+  const settle = () => new Promise((resolve) => setTimeout(resolve, 50));
+  const mouse = renderer.getCanvases().mouse;
+  const box = mouse.getBoundingClientRect();
+  const move = (x, y) => mouse.dispatchEvent(new MouseEvent("mousemove", {
+    clientX: box.left + x, clientY: box.top + y, bubbles: true }));
   const nodes = graph.nodes().sort((a, b) => graph.degree(b) - graph.degree(a)).slice(0, 5);
-  const hover = [];
+  const hover = [], hits = [];
   for (const node of nodes) {
+    const at = renderer.framedGraphToViewport(renderer.getNodeDisplayData(node));
+    move(1, 1);
+    await frame();
+    await settle();
     const start = performance.now();
-    renderer.emit("enterNode", { node: node });
+    move(at.x, at.y);
     await frame();
     hover.push(performance.now() - start);
-    renderer.emit("leaveNode", { node: node });
-    await frame();
+    if (map.focus() === node) hits.push(node);
   }
+  move(1, 1);
   const search = [];
   const input = document.getElementById("search-input");
   for (const text of ["a", "ma", "smi", "zh", "ol"]) {
+    await settle();
     const start = performance.now();
     input.value = text;
     input.dispatchEvent(new Event("input"));
     await frame();
     search.push(performance.now() - start);
   }
-  return { hoverMs: hover, searchMs: search };
+  return { hoverMs: hover, searchMs: search, hovered: hits.length };
 }
 
 main().catch((error) => {

@@ -270,13 +270,64 @@ TEST(MultilevelLayoutTest, LargerGridsAndTreesAreNotFoldedByThePullToTheCentre) 
 }
 
 TEST(MultilevelLayoutTest, RandomTreesFillThePlaneInsteadOfGrowingSpokes) {
-  // Spokes stretch the distances between branches against those within them.
-  Options free;
-  free.coarseGravity = 0;
-  for (std::uint64_t seed : {1, 2}) {
-    const Family f = randomTree(2000, seed);
-    SCOPED_TRACE(seed);
-    EXPECT_LT(stress(f, layOut(f)), 0.97 * stress(f, layOut(f, free)));
+  // Spokes stretch the distances between branches against those within them. One drawing
+  // varies by a few percent with the seed, so the means over several seeds are compared.
+  for (std::uint64_t tree : {1, 2}) {
+    const Family f = randomTree(2000, tree);
+    SCOPED_TRACE(tree);
+    double pulled = 0, free = 0;
+    for (unsigned seed = 1; seed <= 5; ++seed) {
+      Options o;
+      o.seed = seed;
+      pulled += stress(f, layOut(f, o));
+      o.coarseGravity = 0;
+      free += stress(f, layOut(f, o));
+    }
+    EXPECT_LT(pulled, 0.97 * free);
+  }
+}
+
+TEST(MultilevelLayoutTest, PositionsDoNotDependOnTheNumberOfThreads) {
+  // Large enough for the levels and the quadtree to be shared out over the threads; few
+  // iterations, as the drawings need not be good.
+  const std::vector<Family> large = {
+      grid(100, 100), randomTree(12000, 5), tree(3, 9),
+      disjointUnion({grid(70, 70), randomTree(9000, 2), path(60), complete(12)}, 40)};
+  for (const Family& f : large) {
+    SCOPED_TRACE(f.name);
+    Options o;
+    o.fixedIterations = 15;
+    o.coarsestIterations = 30;
+    o.threads = 1;
+    const std::vector<Point> one = layOut(f, o);
+    for (unsigned threads : {2u, 7u}) {
+      SCOPED_TRACE(threads);
+      o.threads = threads;
+      const std::vector<Point> many = layOut(f, o);
+      ASSERT_EQ(many.size(), one.size());
+      for (unsigned v = 0; v < f.n; ++v) {
+        ASSERT_EQ(one[v].x, many[v].x) << "node " << v;
+        ASSERT_EQ(one[v].y, many[v].y) << "node " << v;
+      }
+    }
+  }
+}
+
+TEST(MultilevelLayoutTest, AnyThreadCountGivesTheSinglyThreadedResult) {
+  // 0 stands for every core; more threads than nodes leave most of them idle.
+  for (const Family& f : {grid(20, 20), path(2), complete(5)}) {
+    SCOPED_TRACE(f.name);
+    Options o;
+    o.threads = 1;
+    const std::vector<Point> one = layOut(f, o);
+    for (unsigned threads : {0u, f.n + 1, 100000u}) {
+      o.threads = threads;
+      const std::vector<Point> other = layOut(f, o);
+      for (unsigned v = 0; v < f.n; ++v) {
+        ASSERT_EQ(one[v].x, other[v].x) << threads << " threads, node " << v;
+        ASSERT_EQ(one[v].y, other[v].y) << threads << " threads, node " << v;
+      }
+    }
   }
 }
 

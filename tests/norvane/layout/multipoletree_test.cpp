@@ -121,6 +121,54 @@ TEST(MultipoleTreeTest, CoincidentPointsPushApartWithFiniteForces) {
   EXPECT_DOUBLE_EQ(force[0].y, -force[1].y);
 }
 
+TEST(MultipoleTreeTest, ForcesDoNotDependOnTheNumberOfThreads) {
+  // Enough points for the large cells to be split by all threads and for many subtrees.
+  Random random(11);
+  std::vector<Point> points;
+  std::vector<double> charges;
+  for (int i = 0; i < 60000; ++i) {
+    const double r = std::pow(random.uniform(), 2) * 500, a = 6.283 * random.uniform();
+    points.push_back({(i % 3) * 2000.0 + r * std::cos(a), r * std::sin(a)});
+    charges.push_back(1.0 + (i % 5));
+  }
+  // A heap of coincident points between the clusters.
+  for (int i = 0; i < 300; ++i) {
+    points.push_back({1000.0, 700.0});
+    charges.push_back(1.0);
+  }
+  std::vector<Point> one, many;
+  MultipoleTree(4, 0.6, 16, 1).repulsion(points, charges, one);
+  for (unsigned threads : {2u, 7u}) {
+    SCOPED_TRACE(threads);
+    MultipoleTree tree(4, 0.6, 16, threads);
+    // Twice, as the buffers kept from the first call must not change the second.
+    for (int call = 0; call < 2; ++call) {
+      tree.repulsion(points, charges, many);
+      ASSERT_EQ(many.size(), one.size());
+      for (std::size_t i = 0; i < one.size(); ++i) {
+        ASSERT_EQ(one[i].x, many[i].x) << "point " << i;
+        ASSERT_EQ(one[i].y, many[i].y) << "point " << i;
+      }
+    }
+  }
+  // And the approximation holds on a sample of the points.
+  double err = 0, norm = 0;
+  for (std::size_t i = 0; i < points.size(); i += 97) {
+    Point exact;
+    for (std::size_t j = 0; j < points.size(); ++j) {
+      const double dx = points[i].x - points[j].x, dy = points[i].y - points[j].y;
+      const double d2 = dx * dx + dy * dy;
+      if (d2 == 0) continue;
+      exact.x += charges[j] * dx / d2;
+      exact.y += charges[j] * dy / d2;
+    }
+    if (points[i].x == 1000.0 && points[i].y == 700.0) continue;
+    err += std::pow(one[i].x - exact.x, 2) + std::pow(one[i].y - exact.y, 2);
+    norm += exact.x * exact.x + exact.y * exact.y;
+  }
+  EXPECT_LT(std::sqrt(err / norm), 1e-2);
+}
+
 TEST(MultipoleTreeTest, EmptyAndSinglePointGiveNoForce) {
   std::vector<Point> force{{1, 1}};
   MultipoleTree(4, 0.6, 16).repulsion({}, {}, force);
