@@ -170,6 +170,33 @@ void bibcommandlexer::enterBrace() {
                                 getColumn());
 }
 
+void bibcommandlexer::scanBracedValue() {
+  // Reads the value's nested groups in a loop, as VALUE_INTERNAL would, up to the brace that
+  // closes the value or a byte outside the vocabulary (or the end), which the rule fails on. The rule recurses per
+  // level, and a failure unwinds every level: a read that goes on after errors may meet the same
+  // deep value once per line.
+  if (inputState->guessing != 0) return;
+  for (;;) {
+    consumeRun(kBracedPlain);
+    const int c = LA(1);
+    if (c == '\n') {
+      consume();
+      newline();
+    } else if (c == '{') {
+      enterBrace();
+      consume();
+    } else if (c == '}') {
+      if (braceDepth_ == 1) return;
+      consume();
+      --braceDepth_;
+    } else if (c >= 3 && c <= 255) {
+      consume();
+    } else {
+      return;
+    }
+  }
+}
+
 bool bibcommandlexer::continueKey() {
   // While the key is read, a name or number runs on over the bytes keys are made of in
   // practice ('/', digits first, UTF-8): every printable byte but the command's punctuation.
@@ -227,6 +254,7 @@ private:
 
   void endCommand();
   void enterBrace();
+  void scanBracedValue();
   bool continueKey();
   void escapedQuote();
 
@@ -306,7 +334,7 @@ protected VALUE_INTERNAL
   ;
 
 protected VALUE
-  : { braceDepth_ = 0; enterBrace(); } '{' VALUE_INTERNAL '}'
+  : { braceDepth_ = 0; enterBrace(); } '{' { scanBracedValue(); } VALUE_INTERNAL '}'
   ;
 
 LBRACE_OR_VALUE

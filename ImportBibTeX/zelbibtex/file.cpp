@@ -9,7 +9,9 @@
 #include <antlr/TokenStreamSelector.hpp>
 #include <ext/stdio_filebuf.h>
 
+#include <exception>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -106,51 +108,70 @@ std::string File::stringText(const std::string& s, bool nothrow) const {
 
 namespace {
 
-// Runs `read`, turning every failure into a parsing_error.
+// The parsing_error that stands for what `read` threw, or none when it returned. Not thrown
+// here: on a file with an error on every line, every throw counts.
 template <class Read>
-void translatingErrors(const std::string& fileName, Read&& read) {
+std::optional<parsing_error> failureOf(const std::string& fileName, Read&& read) {
   try {
     read();
   } catch (const antlr::RecognitionException& e) {
-    throw parsing_error(fileName, e.getMessage(), static_cast<unsigned int>(e.getLine()),
-                        static_cast<unsigned int>(e.getColumn()));
+    return parsing_error(fileName, e.getMessage(), static_cast<unsigned int>(e.getLine()),
+                         static_cast<unsigned int>(e.getColumn()));
   } catch (const antlr::TokenStreamException& e) {
-    throw parsing_error(e.toString());
-  } catch (const parsing_error&) {
-    throw;
+    return parsing_error(e.toString());
+  } catch (const parsing_error& e) {
+    return e;
   } catch (...) {
-    throw parsing_error("Unknown exception in readFromFile");
+    return parsing_error("Unknown exception in readFromFile");
   }
+  return std::nullopt;
 }
 
+// Tells, when a read leaves by an exception, the offset reading on starts from: the '@' of the
+// command being read, else the byte the failure arose at.
+class FailurePlace {
+ public:
+  FailurePlace(const ParsedBibFile& context, const BlockInputBuffer& input, uint64_t* failedAt)
+      : context_(context),
+        input_(input),
+        failedAt_(failedAt),
+        exceptions_(std::uncaught_exceptions()) {}
+  ~FailurePlace() {
+    if (failedAt_ == nullptr || std::uncaught_exceptions() <= exceptions_) return;
+    *failedAt_ = context_.inCommand() ? context_.commandStart() : input_.offset();
+  }
+  FailurePlace(const FailurePlace&) = delete;
+  FailurePlace& operator=(const FailurePlace&) = delete;
+
+ private:
+  const ParsedBibFile& context_;
+  const BlockInputBuffer& input_;
+  uint64_t* failedAt_;
+  int exceptions_;
+};
+
 // One read of `input` into `file`, from where the input stands, which is at `line` and column 1,
-// to the end. On a failure `failedAt` (when given) receives the offset reading on starts from:
-// the '@' of the command being read, else the byte the failure arose at.
+// to the end. On a failure `failedAt` (when given) receives the offset reading on starts from.
 void readPass(File& file, const std::string& fileName, int o, BlockInputBuffer& input, int line,
               uint64_t* failedAt) {
   antlr::TokenStreamSelector selector;
   ParsedBibFile context(&file, &selector, static_cast<Compliance>(o & 3));
   if (failedAt != nullptr) context.keepCommandsIn(&input);
-  try {
-    bibfilelexer fileLexer(input);
-    fileLexer.setFilename(fileName);
-    fileLexer.setLine(line);
-    bibcommandlexer commandLexer(fileLexer.getInputState());
-    selector.addInputStream(&fileLexer, "file");
-    selector.addInputStream(&commandLexer, "cmnd");
-    selector.select("file");
-    TokenWindow tokens(selector);
-    bibfileparser parser(tokens);
-    parser.setFilename(fileName);
-    fileLexer.setParsedBibFile(&context);
-    commandLexer.setParsedBibFile(&context);
-    parser.setParsedBibFile(&context);
-    parser.parse();
-  } catch (...) {
-    if (failedAt != nullptr)
-      *failedAt = context.inCommand() ? context.commandStart() : input.offset();
-    throw;
-  }
+  FailurePlace place(context, input, failedAt);
+  bibfilelexer fileLexer(input);
+  fileLexer.setFilename(fileName);
+  fileLexer.setLine(line);
+  bibcommandlexer commandLexer(fileLexer.getInputState());
+  selector.addInputStream(&fileLexer, "file");
+  selector.addInputStream(&commandLexer, "cmnd");
+  selector.select("file");
+  TokenWindow tokens(selector);
+  bibfileparser parser(tokens);
+  parser.setFilename(fileName);
+  fileLexer.setParsedBibFile(&context);
+  commandLexer.setParsedBibFile(&context);
+  parser.setParsedBibFile(&context);
+  parser.parse();
 }
 
 // Moves `input` from `failedAt` to the first '@' after it that is the first byte of its line
@@ -182,39 +203,34 @@ bool toNextCommandLine(BlockInputBuffer& input, uint64_t failedAt) {
 }  // namespace
 
 void File::readFromFile(const std::string& fileName, int o) {
-  translatingErrors(fileName, [&] {
+  std::optional<parsing_error> failure = failureOf(fileName, [&] {
     std::unique_ptr<std::streambuf> buffer = openForReading(fileName);
     std::istream in(buffer.get());
     BlockInputBuffer input(in);
     readPass(*this, fileName, o, input, 1, nullptr);
   });
+  if (failure) throw *failure;
 }
 
 std::vector<parsing_error> File::readFromFileRecovering(const std::string& fileName, int o) {
   std::vector<parsing_error> errors;
-  try {
-    translatingErrors(fileName, [&] {
-      std::unique_ptr<std::streambuf> buffer = openForReading(fileName);
-      std::istream in(buffer.get());
-      BlockInputBuffer input(in);
-      input.countLineFeeds();
-      int line = 1;
-      for (;;) {
-        uint64_t failedAt = 0;
-        try {
-          translatingErrors(fileName,
-                            [&] { readPass(*this, fileName, o, input, line, &failedAt); });
-          return;
-        } catch (const parsing_error& e) {
-          errors.push_back(e);
-        }
-        if (!toNextCommandLine(input, failedAt)) return;
-        line = static_cast<int>(1 + input.lineFeedsBefore(input.offset()));
-      }
-    });
-  } catch (const parsing_error& e) {
-    errors.push_back(e);
-  }
+  std::optional<parsing_error> failure = failureOf(fileName, [&] {
+    std::unique_ptr<std::streambuf> buffer = openForReading(fileName);
+    std::istream in(buffer.get());
+    BlockInputBuffer input(in);
+    input.countLineFeeds();
+    int line = 1;
+    for (;;) {
+      uint64_t failedAt = 0;
+      std::optional<parsing_error> e =
+          failureOf(fileName, [&] { readPass(*this, fileName, o, input, line, &failedAt); });
+      if (!e) return;
+      errors.push_back(std::move(*e));
+      if (!toNextCommandLine(input, failedAt)) return;
+      line = static_cast<int>(1 + input.lineFeedsBefore(input.offset()));
+    }
+  });
+  if (failure) errors.push_back(std::move(*failure));
   return errors;
 }
 

@@ -1,4 +1,5 @@
-// Reads one .bib file with File::readFromFile and reports the speed and the peak memory.
+// Reads one .bib file with File::readFromFile (or, with --recover, readFromFileRecovering) and
+// reports the speed and the peak memory.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -11,6 +12,11 @@
 #include "zelbibtex/file.h"
 
 int main(int argc, char** argv) {
+  const bool recover = argc > 1 && std::string(argv[1]) == "--recover";
+  if (recover) {
+    --argc;
+    ++argv;
+  }
   std::string path = argc > 1 ? argv[1] : ZB_SHARED_DATA_DIR "/bench.bib";
   std::ifstream probe(path, std::ios::binary | std::ios::ate);
   if (!probe) {
@@ -25,11 +31,16 @@ int main(int argc, char** argv) {
   auto start = std::chrono::steady_clock::now();
   zelbib::File file;
   int status = 0;
-  try {
-    file.readFromFile(path, zelbib::File::StrictQuote);
-  } catch (const zelbib::parsing_error& e) {
-    std::cerr << "read_bench: " << e.what() << "\n";
-    status = 1;
+  size_t errors = 0;
+  if (recover) {
+    errors = file.readFromFileRecovering(path, zelbib::File::StrictQuote).size();
+  } else {
+    try {
+      file.readFromFile(path, zelbib::File::StrictQuote);
+    } catch (const zelbib::parsing_error& e) {
+      std::cerr << "read_bench: " << e.what() << "\n";
+      status = 1;
+    }
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::cout.rdbuf(saved);
@@ -37,8 +48,10 @@ int main(int argc, char** argv) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   double peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  std::printf("file %s: %.2f MB, %zu entries, %zu macros\n", path.c_str(), megabytes,
+  std::printf("file %s: %.2f MB, %zu entries, %zu macros", path.c_str(), megabytes,
               file.entries().size(), file.strings().size());
+  if (recover) std::printf(", %zu errors read past", errors);
+  std::printf("\n");
   std::printf("read %.3f s, %.1f MB/s, peak %.1f MiB (%.2f x file)\n", seconds, megabytes / seconds,
               peakMiB, peakMiB * 1.048576 / megabytes);
   return status;

@@ -1,5 +1,6 @@
 // Reads one .bib file in a process of its own, so that a test can measure its peak memory and
 // survive a crash: prints the number of entries and the largest field value, or the error.
+// With --recover it reads on after errors and prints their number.
 #include <cstdio>
 #include <string>
 
@@ -7,17 +8,22 @@
 #include "zelbibtex/file.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: limits_probe FILE\n");
+  const bool recover = argc == 3 && std::string(argv[1]) == "--recover";
+  if (argc != 2 && !recover) {
+    std::fprintf(stderr, "usage: limits_probe [--recover] FILE\n");
     return 2;
   }
   zelbib::File file;
   int status = 0;
-  try {
-    file.readFromFile(argv[1], zelbib::File::StrictQuote);
-  } catch (const zelbib::parsing_error& e) {
-    std::printf("error %s\n", e.what());
-    status = 1;
+  if (recover) {
+    std::printf("errors %zu\n", file.readFromFileRecovering(argv[2], 0).size());
+  } else {
+    try {
+      file.readFromFile(argv[1], zelbib::File::StrictQuote);
+    } catch (const zelbib::parsing_error& e) {
+      std::printf("error %s\n", e.what());
+      status = 1;
+    }
   }
   size_t largest = 0;
   for (const auto& e : file.entries())

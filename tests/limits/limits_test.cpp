@@ -14,6 +14,7 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -90,7 +91,8 @@ struct Probe {
   long peakKb = 0;
 };
 
-Probe probe(const fs::path& file) {
+// `recover`: read on after errors; `seconds`: a watchdog (SIGALRM) on the probe, 0 for none.
+Probe probe(const fs::path& file, bool recover = false, unsigned seconds = 0) {
   Probe p;
   int pipeFd[2];
   if (::pipe(pipeFd) != 0) return p;
@@ -98,7 +100,12 @@ Probe probe(const fs::path& file) {
   if (pid == 0) {
     ::dup2(pipeFd[1], 1);
     ::close(pipeFd[0]);
-    ::execl(ZB_LIMITS_PROBE, ZB_LIMITS_PROBE, file.c_str(), static_cast<char*>(nullptr));
+    if (seconds > 0) ::alarm(seconds);
+    if (recover)
+      ::execl(ZB_LIMITS_PROBE, ZB_LIMITS_PROBE, "--recover", file.c_str(),
+              static_cast<char*>(nullptr));
+    else
+      ::execl(ZB_LIMITS_PROBE, ZB_LIMITS_PROBE, file.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(pipeFd[1]);
@@ -350,6 +357,53 @@ TEST(LimitsTest, PathsThatAreNoRegularFileReadAsEmpty) {
   });
   if (got == 3) GTEST_SKIP() << "cannot drop privileges";
   EXPECT_EQ(got, 0) << "unreadable file";
+}
+
+// Reading on after errors on files that are an error everywhere: time and memory stay linear.
+// The watchdog is far above what a linear read takes and far below a quadratic one.
+TEST(LimitsTest, ReadingOnThroughHostileFilesStaysLinear) {
+  const size_t size = ZB_LIMITS_SANITIZED ? (1u << 20) : (8u << 20);
+  struct Case {
+    const char* name;
+    std::string (*line)(size_t n, std::mt19937& random);
+  };
+  const Case cases[] = {
+      {"random bytes",
+       [](size_t, std::mt19937& random) {
+         std::string s(64, '\0');
+         for (char& c : s) c = static_cast<char>(random());
+         return s;
+       }},
+      {"a missing comma on every line",
+       [](size_t n, std::mt19937&) {
+         return "@misc{k" + std::to_string(n) + ", title = {T} year = 2001}\n";
+       }},
+      {"a brace opened on every line",
+       [](size_t n, std::mt19937&) { return "@misc{k" + std::to_string(n) + ", title = {\n"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path p = workDir() / "hostile.bib";
+    {
+      std::ofstream out(p, std::ios::binary);
+      std::mt19937 random(20261221);
+      for (size_t n = 0, written = 0; written < size; ++n) {
+        const std::string line = c.line(n, random);
+        out << line;
+        written += line.size();
+      }
+    }
+    Probe r = probe(p, true, 600);
+    fs::remove(p);
+    ASSERT_EQ(r.status, 0) << r.out << " (128+14: the watchdog)";
+    std::printf("%s: %zu bytes, peak %ld KiB\n", c.name, size, r.peakKb);
+    // Each error keeps its entry and its message: on lines this short, about 18 bytes a byte.
+    // The sanitizers' own memory would be measured too.
+    if (!ZB_LIMITS_SANITIZED) {
+      EXPECT_LE(static_cast<double>(r.peakKb) * 1024,
+                32.0 * static_cast<double>(size) + (16 << 20));
+    }
+  }
 }
 
 TEST(LimitsTest, HundredThousandAuthors) {
