@@ -1,6 +1,8 @@
 // Field text as people read it: TeX accents and special letters in UTF-8, braces left out.
 #include "zelbibtex/readabletext.h"
 
+#include "zelbibtex/directtext.h"
+
 namespace zelbib {
 
 namespace {
@@ -50,7 +52,7 @@ std::string readableContent(const Text& text) {
 std::string readableText(const std::string& fieldText) {
   if (isPlainWord(fieldText)) return fieldText;
   Text text;
-  text.readFrom(fieldText, "");
+  if (!detail::readTextDirectly(fieldText, text)) text.readFrom(fieldText, "");
   text.translate(unicodeaccents());
   return readableContent(text);
 }

@@ -11,6 +11,7 @@
 #include "valuelexer.hpp"
 #include "valueparser.hpp"
 #include "zelbibtex/base.h"
+#include "zelbibtex/textaccess.h"
 
 namespace zelbib {
 
@@ -151,11 +152,6 @@ void Text::clear() {
 }
 
 // ---- Reading
-
-struct TextAccess {
-  static std::vector<Letter*>& letters(Word& w) { return w.letters_; }
-  static Text& nested(PseudoLetter& g) { return *g.text_; }
-};
 
 namespace {
 

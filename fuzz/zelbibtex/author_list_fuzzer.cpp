@@ -9,6 +9,7 @@
 #include "zelbibtex/author.h"
 #include "zelbibtex/authorwords.h"
 #include "zelbibtex/base.h"
+#include "zelbibtex/readabletext.h"
 #include "zelbibtex/value.h"
 
 namespace {
@@ -67,12 +68,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  // Every part word is a word of the text, never a comma; no more authors than words.
+  // Every part word is a word of the text, never a comma, and reads as people read it without
+  // braces; no more authors than words.
   size_t total = 0;
   for (const auto& a : list) {
     for (const auto* part : {&a.first(), &a.von(), &a.jr(), &a.last()}) {
       for (const auto& w : *part) {
         ZB_FUZZ_CHECK(w != ",", "comma kept in a name");
+        std::string readable;
+        try {
+          readable = zelbib::readableText(w);
+        } catch (const zelbib::parsing_error&) {
+          ZB_FUZZ_CHECK(false, "a name word does not read again: " + w);
+        }
+        ZB_FUZZ_CHECK(readable.find_first_of("{}") == std::string::npos, "brace read: " + w);
         ++total;
       }
     }

@@ -1,6 +1,7 @@
 // Fuzz target: parses the input as field text, with a split word taken from its first bytes when
-// ZB_FUZZ_SPLIT is set; checks it against the generated recognisers alone, checks copies, and
-// that the raw rendering reads back to itself.
+// ZB_FUZZ_SPLIT is set; checks it against the generated recognisers alone (and, without a split
+// word, the direct reader against them), checks copies, and that the raw rendering reads back to
+// itself.
 #include <antlr/ANTLRException.hpp>
 #include <antlr/CharInputBuffer.hpp>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "valuelexer.hpp"
 #include "valueparser.hpp"
 #include "zelbibtex/base.h"
+#include "zelbibtex/directtext.h"
 #include "zelbibtex/value.h"
 
 namespace {
@@ -117,6 +119,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool grammarOk = readWithGrammar(grammar, input, split);
   ZB_FUZZ_CHECK(grammarOk == (f == Failure::None), "readFrom and the recognisers disagree");
   if (grammarOk) ZB_FUZZ_CHECK(dump(grammar) == dump(text), dump(grammar) + " vs " + dump(text));
+
+  // Without a split word, the direct reader builds what the grammar builds where it vouches.
+  if (split.empty()) {
+    zelbib::Text direct;
+    if (zelbib::detail::readTextDirectly(input, direct)) {
+      ZB_FUZZ_CHECK(grammarOk, "direct reader vouches for a text the grammar rejects");
+      ZB_FUZZ_CHECK(dump(direct) == dump(grammar), dump(grammar) + " vs direct " + dump(direct));
+    }
+  }
 
   // Copies are deep and render alike, also after a failure (what was read so far).
   zelbib::Text copy(text);
