@@ -50,6 +50,9 @@ class Reporter {
 constexpr std::size_t kParallelNodes = 2048;
 constexpr std::size_t kNodeChunk = 1024;
 
+// Components up to this size are laid out several at once, each by one thread.
+constexpr unsigned kSmallComponent = 200;
+
 double meanLength(const LevelGraph& g, const Workers* workers) {
   if (g.length.empty()) return 1.0;
   const double sum =
@@ -396,31 +399,57 @@ bool MultilevelLayout::call(unsigned numberOfNodes,
   std::vector<Point> result(n);
   std::vector<Box> boxes(components);
   std::vector<unsigned> local(n);
-  std::vector<unsigned> nodes;
-  std::vector<Point> pos;
+  auto work = [&](unsigned c) { return estimatedWork(o, start[c + 1] - start[c]); };
+  // Lays out component c; components write only to their own nodes' entries.
+  auto place = [&](unsigned c, Reporter& rep) {
+    const std::vector<unsigned> nodes(members.begin() + start[c], members.begin() + start[c + 1]);
+    // Each component draws from its own stream, so components do not change each other.
+    Random random(o.seed * 0x9e3779b97f4a7c15ULL + nodes.front());
+    std::vector<Point> pos;
+    layoutComponent(o, workers, subgraph(whole, nodes, local), pos, random, rep);
+    // Never expected; but a drawing with a NaN in it is worse than a plain grid.
+    if (!std::all_of(pos.begin(), pos.end(),
+                     [](const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); })) {
+      const unsigned side = static_cast<unsigned>(std::ceil(std::sqrt(double(pos.size()))));
+      for (unsigned i = 0; i < pos.size(); ++i) pos[i] = {double(i % side), double(i / side)};
+    }
+    double minX = pos[0].x, maxX = minX, minY = pos[0].y, maxY = minY;
+    for (const Point& p : pos) {
+      minX = std::min(minX, p.x);
+      maxX = std::max(maxX, p.x);
+      minY = std::min(minY, p.y);
+      maxY = std::max(maxY, p.y);
+    }
+    for (unsigned i = 0; i < nodes.size(); ++i)
+      result[nodes[i]] = {pos[i].x - minX, pos[i].y - minY};
+    boxes[c] = {maxX - minX, maxY - minY};
+  };
+  const MultilevelLayout::Progress silent;
+  // Small components (a bibliography may have tens of thousands) go side by side in runs, each
+  // a small share of the work; the progress moves on after each run.
+  const double runWork = total / 200;
   try {
-    for (unsigned c = 0; c < components; ++c) {
-      nodes.assign(members.begin() + start[c], members.begin() + start[c + 1]);
-      reporter.beginComponent(estimatedWork(o, static_cast<unsigned>(nodes.size())));
-      // Each component draws from its own stream, so components do not change each other.
-      Random random(o.seed * 0x9e3779b97f4a7c15ULL + nodes.front());
-      layoutComponent(o, workers, subgraph(whole, nodes, local), pos, random, reporter);
-      // Never expected; but a drawing with a NaN in it is worse than a plain grid.
-      if (!std::all_of(pos.begin(), pos.end(),
-                       [](const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); })) {
-        const unsigned side = static_cast<unsigned>(std::ceil(std::sqrt(double(pos.size()))));
-        for (unsigned i = 0; i < pos.size(); ++i) pos[i] = {double(i % side), double(i / side)};
+    for (unsigned c = 0; c < components;) {
+      unsigned end = c;
+      double sum = 0;
+      while (o.threads > 1 && end < components && start[end + 1] - start[end] <= kSmallComponent &&
+             (end == c || sum < runWork))
+        sum += work(end++);
+      // One component alone keeps its progress on the way.
+      if (end <= c + 1) {
+        reporter.beginComponent(work(c));
+        place(c, reporter);
+        ++c;
+        continue;
       }
-      double minX = pos[0].x, maxX = minX, minY = pos[0].y, maxY = minY;
-      for (const Point& p : pos) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
+      workers.forEach(end - c, 1, [&](std::size_t i) {
+        Reporter quiet(silent, 1.0);
+        place(static_cast<unsigned>(c + i), quiet);
+      });
+      for (; c < end; ++c) {
+        reporter.beginComponent(work(c));
+        reporter.advance(work(c));
       }
-      for (unsigned i = 0; i < nodes.size(); ++i)
-        result[nodes[i]] = {pos[i].x - minX, pos[i].y - minY};
-      boxes[c] = {maxX - minX, maxY - minY};
     }
   } catch (const Cancelled&) {
     return false;
