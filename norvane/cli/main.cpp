@@ -8,6 +8,8 @@
 #include "norvane/cli/commands.h"
 #include "norvane/cli/status.h"
 #include "norvane/io/atomicfile.h"
+#include "norvane/io/export.h"
+#include "norvane/io/graphreaders.h"
 #include "norvane/layout/fm3layout.h"
 #include "norvane/plugin/pluginloader.h"
 
@@ -60,6 +62,13 @@ int parseFailure(const CLI::App& app, const CLI::ParseError& e) {
   return Usage;
 }
 
+// ".json .graphml ..."
+std::string extensions(const std::vector<std::string>& formats) {
+  std::string list;
+  for (const std::string& f : formats) list += (list.empty() ? "." : " .") + f;
+  return list;
+}
+
 void allowExtras(CLI::App& app) {
   app.allow_extras();
   for (CLI::App* sub : app.get_subcommands({})) sub->allow_extras();
@@ -80,9 +89,8 @@ int run(int argc, char** argv) {
 
   std::string importName, out, format;
   std::vector<std::string> assignments;
-  const char* outputHelp =
-      "Output file (.json .graphml .gexf .dot .svg .png .html .net), or - for standard "
-      "output";
+  const std::string outputHelp =
+      "Output file (" + extensions(exportFormats()) + "), or - for standard output";
   const char* formatHelp =
       "Format of standard output (json graphml gexf dot svg png html net; default json), or "
       "vosviewer: the map file at -o and the network file beside it, \"_network\" added to its "
@@ -106,7 +114,9 @@ int run(int argc, char** argv) {
   AnalysisOptions analyseOptions;
   CLI::App* analyse =
       app.add_subcommand("analyse", "Make the co-authorship network of a saved graph");
-  analyse->add_option("input", analyseIn, "\"Authors & Publications\" or \"Authors\" graph (.json)")
+  analyse
+      ->add_option("input", analyseIn,
+                   "\"Authors & Publications\" or \"Authors\" graph (.json .graphml .gexf)")
       ->required();
   analyse->add_option("-o,--output", out, outputHelp)->required();
   analyse->add_option("-f,--format", format, formatHelp);
@@ -115,8 +125,11 @@ int run(int argc, char** argv) {
 
   std::string layoutIn;
   CLI::App* layout = app.add_subcommand("layout", "Lay out a graph file again");
-  layout->add_option("input", layoutIn, "Graph file (.json .graphml .gexf)")->required();
-  layout->add_option("parameters", assignments, "PARAMETER=VALUE settings of the layout");
+  layout->add_option("input", layoutIn, "Graph file (" + extensions(readFormats()) + ")")
+      ->required();
+  layout->add_option("parameters", assignments,
+                     std::string("PARAMETER=VALUE settings of the layout (norvane help '") +
+                         FM3Layout::kName + "')");
   layout->add_option("-o,--output", out, outputHelp)->required();
   layout->add_option("-f,--format", format, formatHelp);
   layout->add_option("--threads", threads, threadsHelp);

@@ -45,6 +45,20 @@ void XmlGraphDocument::failAt(ptrdiff_t offset, const std::string& message) cons
                  message);
 }
 
+namespace {
+
+// The number of an id of the form <prefix><digits>, digits without leading zeros.
+bool idNumber(const std::string& id, const std::string& prefix, unsigned& n) {
+  if (id.size() <= prefix.size() || id.compare(0, prefix.size(), prefix) != 0) return false;
+  const char* first = id.data() + prefix.size();
+  const char* last = id.data() + id.size();
+  if (*first == '0' && last - first > 1) return false;
+  std::from_chars_result r = std::from_chars(first, last, n);
+  return r.ec == std::errc() && r.ptr == last && n != UINT_MAX;
+}
+
+}  // namespace
+
 void XmlGraphBuilder::addNode(pugi::xml_node element, const std::string& id) {
   pendingNodes_.push_back({element, id, "", ""});
 }
@@ -60,18 +74,11 @@ std::vector<unsigned> XmlGraphBuilder::numbers(const std::vector<Pending>& items
   for (const Pending& p : items)
     if (!p.id.empty() && !seen.insert(p.id).second)
       doc_.fail(p.element, std::string(what) + " \"" + p.id + "\" is listed twice");
-  const size_t skip = std::char_traits<char>::length(prefix);
   std::vector<unsigned> out;
   out.reserve(items.size());
+  unsigned n = 0;
   for (const Pending& p : items) {
-    unsigned n = 0;
-    const char* first = p.id.data() + skip;
-    const char* last = p.id.data() + p.id.size();
-    std::from_chars_result r{first, std::errc()};
-    bool ours = p.id.size() > skip && p.id.compare(0, skip, prefix) == 0 &&
-                (r = std::from_chars(first, last, n)).ec == std::errc() && r.ptr == last &&
-                (*first != '0' || last - first == 1) && n != UINT_MAX;
-    if (!ours) break;
+    if (!idNumber(p.id, prefix, n)) break;
     out.push_back(n);
   }
   // Gaps between ids cost memory, so a few elements may not claim a huge id range.

@@ -118,16 +118,23 @@ TEST_F(AtomicOutputTest, KilledWhileWritingKeepsPreviousOutput) {
   }
   for (int sig : {SIGKILL, SIGTERM}) {
     SCOPED_TRACE(sig);
-    pid_t pid = start(bib, out_);
-    // Kill it as soon as its temporary file exists, while the graph is being written.
-    bool seen = false;
-    for (int i = 0; i < 60000 && !seen; ++i) {
-      seen = !temporaries().empty();
-      if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Kill it as soon as its temporary file exists, while the graph is being written. On a busy
+    // machine the writer may finish before the signal arrives; such a run proves nothing, and
+    // the next one is tried.
+    int status = 0;
+    for (int attempt = 0; attempt < 5 && status == 0; ++attempt) {
+      std::ofstream(out_) << "previous";
+      pid_t pid = start(bib, out_);
+      bool seen = false;
+      for (int i = 0; i < 60000 && !seen; ++i) {
+        seen = !temporaries().empty();
+        if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      ASSERT_TRUE(seen) << "no temporary output file appeared";
+      ::kill(pid, sig);
+      status = wait(pid);
     }
-    ASSERT_TRUE(seen) << "no temporary output file appeared";
-    ::kill(pid, sig);
-    EXPECT_EQ(wait(pid), 128 + sig);
+    EXPECT_EQ(status, 128 + sig);
     EXPECT_EQ(slurp(out_), "previous");
     if (sig != SIGKILL) {
       EXPECT_TRUE(temporaries().empty()) << "SIGTERM left its temporary file";

@@ -1,0 +1,75 @@
+// The co-author network of a real bibliography, laid out: its largest component keeps at least
+// half of the drawing beside the many isolated authors and small groups.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+struct Box {
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  void add(double x, double y) {
+    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+  }
+  double area() const { return x1 > x0 && y1 > y0 ? (x1 - x0) * (y1 - y0) : 0; }
+};
+
+TEST(PackingCliTest, LargestComponentFillsHalfOfARealNetwork) {
+  const std::string bib = std::string(ZB_SHARED_DATA_DIR) + "/beebe/tugboat.bib";
+  if (!std::filesystem::exists(bib)) GTEST_SKIP() << bib << " missing";
+  const auto dir = std::filesystem::path(::testing::TempDir()) / "packing_cli_test";
+  std::filesystem::create_directories(dir);
+  const std::string out = (dir / "network.json").string();
+  const std::string command = quoted(ZB_NORVANE_CLI) + " --plugins " + quoted(ZB_PLUGIN_DIR) +
+                              " import BibTeX " + quoted("file::filename=" + bib) +
+                              " --coauthors -o " + quoted(out) + " >/dev/null 2>&1";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw) && (WEXITSTATUS(raw) == 0 || WEXITSTATUS(raw) == 3));
+  nlohmann::json doc;
+  std::ifstream(out) >> doc;
+  std::filesystem::remove_all(dir);
+
+  std::map<int, int> index;
+  for (const auto& id : doc["nodes"]) index.emplace(id.get<int>(), static_cast<int>(index.size()));
+  std::vector<int> parent(index.size());
+  std::iota(parent.begin(), parent.end(), 0);
+  auto root = [&](int v) {
+    while (parent[v] != v) v = parent[v] = parent[parent[v]];
+    return v;
+  };
+  for (const auto& e : doc["edges"])
+    parent[root(index.at(e["source"].get<int>()))] = root(index.at(e["target"].get<int>()));
+  const nlohmann::json* layout = nullptr;
+  for (const auto& p : doc["properties"])
+    if (p["name"] == "viewLayout") layout = &p;
+  ASSERT_NE(layout, nullptr);
+  std::map<int, Box> components;
+  Box all;
+  for (const auto& [id, k] : index) {
+    const auto it = (*layout)["nodes"].find(std::to_string(id));
+    const auto& at = it != (*layout)["nodes"].end() ? *it : (*layout)["nodeDefault"];
+    components[root(k)].add(at[0], at[1]);
+    all.add(at[0], at[1]);
+  }
+  ASSERT_GT(components.size(), 100u) << "expected a fragmented network";
+  double largest = 0;
+  for (const auto& c : components) largest = std::max(largest, c.second.area());
+  EXPECT_GE(largest, 0.5 * all.area()) << components.size() << " components";
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// The zelbib command line itself: version, exit statuses in the help, and words it does not know.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "scratchdir.h"
+
+namespace {
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs zelbib through the shell with `args` as written there.
+ToolRun zelbib(const std::string& args) {
+  zbtest::ScratchDir dir;
+  const std::string out = dir / "out", err = dir / "err";
+  int raw = std::system((std::string(ZELBIB_TOOL) + " " + args + " >" + out + " 2>" + err).c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+}
+
+TEST(CommandLineTest, VersionAndExitStatusesInTheHelp) {
+  ToolRun r = zelbib("--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("zelbib ", 0), 0u) << r.out;
+  r = zelbib("--help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Exit statuses: 0 done; 1 "), std::string::npos) << r.out;
+}
+
+TEST(CommandLineTest, UnknownWordsAreNamed) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"bogus", "zelbib: unknown command 'bogus'"},
+      {"--bogus names x", "zelbib: unknown option '--bogus'"},
+      {"names --bogus x", "zelbib: unknown option '--bogus'"},
+      {"names a b", "zelbib: unexpected argument 'b'"},
+      {"", "zelbib: A subcommand is required"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    ToolRun r = zelbib(c.first);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind(c.second, 0), 0u) << r.err;
+  }
+}
+
+}  // namespace
