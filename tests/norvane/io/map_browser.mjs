@@ -104,7 +104,8 @@ async function main() {
 }
 
 // In the page: move the pointer onto a few large nodes (sigma's own hit test, then the
-// spotlight) and type a few searches, each timed from the event to the next animation frame.
+// spotlight of whichever node is drawn on top there) and type a few searches, each timed from
+// the event to the next animation frame.
 async function measure() {
   const map = window.norvaneMap, renderer = map.renderer, graph = map.graph;
   const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
@@ -124,7 +125,7 @@ async function measure() {
     move(at.x, at.y);
     await frame();
     hover.push(performance.now() - start);
-    if (map.focus() === node) hits.push(node);
+    if (map.focus() !== null) hits.push(map.focus());
   }
   move(1, 1);
   const search = [];
