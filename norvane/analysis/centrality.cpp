@@ -24,17 +24,20 @@ void store(Graph& g, const char* name, const std::vector<double>& values) {
 
 void computePageRank(Graph& g) { store(g, "pagerank", pageRank(g, 0.85)); }
 
-Betweenness computeBetweenness(Graph& g, const BetweennessOptions& options) {
+BetweennessRun computeBetweenness(Graph& g, const BetweennessOptions& options) {
   const unsigned n = g.numberOfNodes();
-  if (n <= options.exactLimit) {
+  const double work = static_cast<double>(n) * std::max(1u, g.numberOfEdges());
+  if (n <= options.exactLimit && work <= options.workLimit) {
     store(g, "betweenness", betweenness(g, {}));
-    return Betweenness::Exact;
+    return {BetweennessRun::Exact, n};
   }
-  if (options.samples == 0) return Betweenness::Skipped;
+  if (options.minSamples == 0) return {BetweennessRun::Skipped, 0};
+  const double affordable = options.workLimit / std::max(1u, g.numberOfEdges());
+  const unsigned k =
+      static_cast<unsigned>(std::min<double>(n, std::max<double>(options.minSamples, affordable)));
   std::vector<unsigned> all(n);
   std::iota(all.begin(), all.end(), 0u);
   std::mt19937_64 random(options.seed);
-  const unsigned k = std::min(options.samples, n);
   // A partial shuffle: the first k are a uniform sample without repeats.
   for (unsigned i = 0; i < k; ++i) {
     std::uniform_int_distribution<unsigned> pick(i, n - 1);
@@ -43,7 +46,7 @@ Betweenness computeBetweenness(Graph& g, const BetweennessOptions& options) {
   all.resize(k);
   std::sort(all.begin(), all.end());
   store(g, "betweenness", betweenness(g, all));
-  return Betweenness::Sampled;
+  return {BetweennessRun::Sampled, k};
 }
 
 }  // namespace analysis

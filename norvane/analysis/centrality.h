@@ -11,21 +11,27 @@ namespace analysis {
 /// values sum to 1).
 void computePageRank(Graph& g);
 
+/// Exact betweenness costs one search of the whole graph per node, nodes x edges steps; past
+/// either limit it is estimated from paths out of sources drawn at random instead: as many as
+/// the work limit allows, at least `minSamples` (all nodes when there are fewer). With
+/// `minSamples` 0 it is skipped past the limits.
 struct BetweennessOptions {
-  /// Up to this many nodes betweenness is exact; past it, estimated from `samples` sources
-  /// drawn at random (with `seed`), or skipped when `samples` is 0.
   unsigned exactLimit = 50000;
-  unsigned samples = 100;
+  double workLimit = 2e8;
+  unsigned minSamples = 100;
   unsigned long seed = 1;
 };
 
 /// What computeBetweenness() did.
-enum class Betweenness { Exact, Sampled, Skipped };
+struct BetweennessRun {
+  enum Kind { Exact, Sampled, Skipped } kind;
+  unsigned sources;  ///< the nodes whose paths were followed
+};
 
 /// Sets double "betweenness" on every node: the number of shortest paths between other pairs
 /// of nodes through it (unweighted paths, each pair once, shared among equal paths). Nothing is
 /// set when skipped.
-Betweenness computeBetweenness(Graph& g, const BetweennessOptions& options = {});
+BetweennessRun computeBetweenness(Graph& g, const BetweennessOptions& options = {});
 
 }  // namespace analysis
 }  // namespace nrv

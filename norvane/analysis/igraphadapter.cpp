@@ -154,8 +154,10 @@ std::vector<double> pageRank(const Graph& g, double damping) {
   if (in.size() == 0) return {};
   Vector result;
   igraph_real_t value = 0;
+  // Not PRPACK: it runs on OpenMP, whose waiting threads spin, and on a busy machine a PageRank
+  // of a thousand nodes took seconds.
   check(
-      igraph_pagerank(in.graph(), IGRAPH_PAGERANK_ALGO_PRPACK, &result.v, &value, igraph_vss_all(),
+      igraph_pagerank(in.graph(), IGRAPH_PAGERANK_ALGO_ARPACK, &result.v, &value, igraph_vss_all(),
                       false, damping, in.totalWeight() > 0 ? in.weights() : nullptr, nullptr),
       "PageRank");
   return valuesOf(result.v);

@@ -79,7 +79,8 @@ void addAnalysisOptions(CLI::App& c, AnalysisOptions& o, bool withSwitch) {
   c.footer(
       "Filters apply in this order: --years, --max-authors, --min-papers, --min-weight, "
       "--drop-isolated, --largest-component, --top. Every network also gets PageRank and "
-      "betweenness (estimated from 100 sources past 50,000 authors) and is laid out with "
+      "betweenness (estimated from the paths of some authors past 50,000 authors or 2e8 "
+      "authors x links, with a note) and is laid out with "
       "\"FM^3 (OGDF)\". --format vosviewer -o map.txt writes map.txt and map_network.txt.");
 }
 
@@ -122,9 +123,9 @@ std::string makeNetwork(const Graph& source, Graph& network, const AnalysisOptio
       analysis::detectCommunities(network, c);
     }
     analysis::computePageRank(network);
-    analysis::BetweennessOptions b;
-    if (analysis::computeBetweenness(network, b) == analysis::Betweenness::Sampled)
-      std::cerr << "norvane: note: betweenness estimated from " << b.samples << " of "
+    const analysis::BetweennessRun b = analysis::computeBetweenness(network);
+    if (b.kind == analysis::BetweennessRun::Sampled)
+      std::cerr << "norvane: note: betweenness estimated from the paths of " << b.sources << " of "
                 << network.numberOfNodes() << " authors\n";
   } catch (const std::runtime_error& e) {
     return e.what();

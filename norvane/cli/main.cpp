@@ -114,7 +114,9 @@ int run(int argc, char** argv) {
   AnalysisOptions analyseOptions;
   CLI::App* analyse =
       app.add_subcommand("analyse", "Make the co-authorship network of a saved graph");
-  analyse->add_option("input", analyseIn, "\"Authors & Publications\" or \"Authors\" graph (.json)")
+  analyse
+      ->add_option("input", analyseIn,
+                   "\"Authors & Publications\" or \"Authors\" graph (.json .graphml .gexf)")
       ->required();
   analyse->add_option("-o,--output", out, outputHelp)->required();
   analyse->add_option("-f,--format", format, formatHelp);

@@ -64,7 +64,7 @@ TEST(CommunitiesTest, DegenerateGraphs) {
   Graph empty;
   EXPECT_EQ(analysis::detectCommunities(empty), 0u);
   analysis::computePageRank(empty);
-  EXPECT_EQ(analysis::computeBetweenness(empty), analysis::Betweenness::Exact);
+  EXPECT_EQ(analysis::computeBetweenness(empty).kind, analysis::BetweennessRun::Exact);
 
   Graph loners;  // no edges: each node alone
   std::vector<node> n;
@@ -95,7 +95,7 @@ TEST(CentralityTest, PageRankSumsToOneAndBetweennessCountsPairs) {
   EXPECT_NEAR(sum, 1, 1e-9);
   EXPECT_GT(pr->getNodeValue(n[0]), pr->getNodeValue(n[1]));
 
-  EXPECT_EQ(analysis::computeBetweenness(star), analysis::Betweenness::Exact);
+  EXPECT_EQ(analysis::computeBetweenness(star).kind, analysis::BetweennessRun::Exact);
   const auto* bc = star.getProperty<DoubleProperty>("betweenness");
   EXPECT_DOUBLE_EQ(bc->getNodeValue(n[0]), 6);  // the 6 pairs of leaves
   EXPECT_DOUBLE_EQ(bc->getNodeValue(n[1]), 0);
@@ -112,16 +112,26 @@ TEST(CentralityTest, SampledBetweennessEstimatesTheExactValue) {
   // Every node as a source: the estimate is exact.
   analysis::BetweennessOptions all;
   all.exactLimit = 0;
-  all.samples = g.numberOfNodes();
-  EXPECT_EQ(analysis::computeBetweenness(g, all), analysis::Betweenness::Sampled);
+  all.minSamples = g.numberOfNodes() + 5;
+  analysis::BetweennessRun run = analysis::computeBetweenness(g, all);
+  EXPECT_EQ(run.kind, analysis::BetweennessRun::Sampled);
+  EXPECT_EQ(run.sources, g.numberOfNodes());
   for (node x : g.nodes()) EXPECT_NEAR(bc->getNodeValue(x), exact[x.id], 1e-9) << x.id;
+
+  // Past the work limit, as many sources as it allows.
+  analysis::BetweennessOptions budget;
+  budget.workLimit = 10.0 * g.numberOfEdges();
+  budget.minSamples = 3;
+  run = analysis::computeBetweenness(g, budget);
+  EXPECT_EQ(run.kind, analysis::BetweennessRun::Sampled);
+  EXPECT_EQ(run.sources, 10u);
 
   analysis::BetweennessOptions none;
   none.exactLimit = 0;
-  none.samples = 0;
+  none.minSamples = 0;
   Graph fresh;
   cliques(fresh, {3});
-  EXPECT_EQ(analysis::computeBetweenness(fresh, none), analysis::Betweenness::Skipped);
+  EXPECT_EQ(analysis::computeBetweenness(fresh, none).kind, analysis::BetweennessRun::Skipped);
   EXPECT_FALSE(fresh.existProperty("betweenness"));
 }
 
