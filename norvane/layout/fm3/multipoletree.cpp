@@ -156,13 +156,20 @@ bool MultipoleTree::splits(const Cell& cell, double side) const {
 void MultipoleTree::sortIntoQuadrants(const Cell& cell, bool shared, unsigned counts[4]) {
   Body* b = &bodies_[cell.first];
   Body* out = &scratch_[cell.first];
+  unsigned* id = &ids_[cell.first];
+  unsigned* outId = &scratchIds_[cell.first];
   const double cx = cell.cx, cy = cell.cy;
   std::fill(counts, counts + 4, 0u);
   if (!shared) {
     for (unsigned k = 0; k < cell.count; ++k) ++counts[quadrant(b[k], cx, cy)];
     unsigned at[4] = {0, counts[0], counts[0] + counts[1], counts[0] + counts[1] + counts[2]};
-    for (unsigned k = 0; k < cell.count; ++k) out[at[quadrant(b[k], cx, cy)]++] = b[k];
+    for (unsigned k = 0; k < cell.count; ++k) {
+      const unsigned to = at[quadrant(b[k], cx, cy)]++;
+      out[to] = b[k];
+      outId[to] = id[k];
+    }
     std::copy(out, out + cell.count, b);
+    std::copy(outId, outId + cell.count, id);
     return;
   }
   const std::size_t chunks = (cell.count + kChunk - 1) / kChunk;
@@ -185,10 +192,16 @@ void MultipoleTree::sortIntoQuadrants(const Cell& cell, bool shared, unsigned co
     }
   parallelFor(workers_, chunks, 1, [&](std::size_t c) {
     std::array<unsigned, 4> place = chunkCounts_[c];
-    for (std::size_t k = c * kChunk; k < chunkEnd(c); ++k)
-      out[place[quadrant(b[k], cx, cy)]++] = b[k];
+    for (std::size_t k = c * kChunk; k < chunkEnd(c); ++k) {
+      const unsigned to = place[quadrant(b[k], cx, cy)]++;
+      out[to] = b[k];
+      outId[to] = id[k];
+    }
   });
-  parallelFor(workers_, cell.count, kChunk, [&](std::size_t k) { b[k] = out[k]; });
+  parallelFor(workers_, cell.count, kChunk, [&](std::size_t k) {
+    b[k] = out[k];
+    id[k] = outId[k];
+  });
 }
 
 // Appends the quadrants that hold bodies to `into` as the cell's children.
@@ -214,8 +227,11 @@ void MultipoleTree::build(const std::vector<Point>& points, const std::vector<do
   const bool shared = workers != nullptr;
   bodies_.resize(n);
   scratch_.resize(n);
+  ids_.resize(n);
+  scratchIds_.resize(n);
   parallelFor(workers, n, kChunk, [&](std::size_t i) {
-    bodies_[i] = {points[i].x, points[i].y, charges[i], static_cast<unsigned>(i)};
+    bodies_[i] = {points[i].x, points[i].y, charges[i]};
+    ids_[i] = static_cast<unsigned>(i);
   });
   cells_.assign(1, Cell());
   cells_[0].count = n;
@@ -367,7 +383,7 @@ void MultipoleTree::direct(const Cell& target, const Cell& source) {
         fx += f * ex;
         fy += f * ey;
       } else if (source.first + s != k) {
-        const Point dir = separation(table, pi.id, from[s].id);
+        const Point dir = separation(table, ids_[k], ids_[source.first + s]);
         const double f = from[s].q / std::sqrt(minDistance2_);
         fx += f * dir.x;
         fy += f * dir.y;
@@ -548,7 +564,7 @@ void MultipoleTree::repulsion(const std::vector<Point>& points, const std::vecto
   });
   for (auto c = large_.rbegin(); c != large_.rend(); ++c) expandCell(*c);
   interact();
-  parallelFor(workers, n, kChunk, [&](std::size_t k) { force[bodies_[k].id] = sortedForce_[k]; });
+  parallelFor(workers, n, kChunk, [&](std::size_t k) { force[ids_[k]] = sortedForce_[k]; });
 }
 
 }  // namespace fm3

@@ -54,7 +54,6 @@ class MultipoleTree {
  private:
   struct Body {
     double x, y, q;
-    unsigned id;  // index of the point
   };
   struct Cell {
     double cx = 0, cy = 0, radius = 0;
@@ -94,8 +93,10 @@ class MultipoleTree {
   const Workers* workers_;
   double rootExtent_ = 0;
   double minDistance2_ = 0;
-  std::vector<Body> bodies_;          // points in tree order
-  std::vector<Body> scratch_;         // where splits put their quadrants before copying back
+  std::vector<Body> bodies_;   // points in tree order
+  std::vector<unsigned> ids_;  // the index of each of them
+  std::vector<Body> scratch_;  // where splits put their quadrants before copying back
+  std::vector<unsigned> scratchIds_;
   std::vector<Cell> cells_;           // large cells and task cells first, then the tasks' subtrees
   std::vector<unsigned> large_;       // cells above the tasks, parents before children
   std::vector<Task> tasks_;           // in the order of their cells
