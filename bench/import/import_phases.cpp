@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "norvane/graph/graph.h"
+#include "norvane/layout/fm3layout.h"
 #include "norvane/plugin/dataset.h"
 #include "norvane/plugin/importmodule.h"
 #include "norvane/plugin/pluginlister.h"
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
       std::string error;
       start = Clock::now();
       graph.applyPropertyAlgorithm(
-          "FM^3 (OGDF)", graph.getProperty<nrv::LayoutProperty>("viewLayout"), error, &progress);
+          nrv::FM3Layout::kName, graph.getProperty<nrv::LayoutProperty>("viewLayout"), error, &progress);
       layouts.push_back(seconds(start));
     } else {
       layouts.push_back(0);

@@ -150,7 +150,7 @@ void scaleToEquilibrium(const LevelGraph& g, const std::vector<double>& charges,
 class LevelRelaxation {
  public:
   LevelRelaxation(const Options& o, const Workers& workers)
-      : o_(o), workers_(workers), tree_(o.multipoleOrder, o.separation, o.leafSize, o.threads) {}
+      : o_(o), workers_(workers), tree_(o.multipoleOrder, o.separation, o.leafSize, workers) {}
 
   // firstStep is in mean edge lengths of the level once it has been scaled; the last
   // quadraticShare of the iterations use the quadratic spring; gravity is the share of the

@@ -86,7 +86,8 @@ MultipoleTree::MultipoleTree(unsigned order, double theta, unsigned leafSize, un
     : order_(std::max(1u, std::min(order, 20u))),
       theta_(std::isfinite(theta) ? std::min(0.95, std::max(0.05, theta)) : 0.5),
       leafSize_(std::max(1u, leafSize)),
-      workers_(std::make_unique<Workers>(threads)) {
+      own_(std::make_unique<Workers>(threads)),
+      workers_(own_.get()) {
   unsigned size = 2 * order_ + 1;
   binomial_.assign(size * size, 0.0);
   for (unsigned l = 0; l < size; ++l) {
@@ -97,14 +98,22 @@ MultipoleTree::MultipoleTree(unsigned order, double theta, unsigned leafSize, un
   }
 }
 
+MultipoleTree::MultipoleTree(unsigned order, double theta, unsigned leafSize,
+                             const Workers& workers)
+    : MultipoleTree(order, theta, leafSize, 1u) {
+  workers_ = &workers;
+}
+
 MultipoleTree::~MultipoleTree() = default;
 
 void MultipoleTree::setThreads(unsigned threads) {
-  if (std::max(1u, threads) != workers_->threads()) workers_ = std::make_unique<Workers>(threads);
+  if (workers_ == own_.get() && std::max(1u, threads) == own_->threads()) return;
+  own_ = std::make_unique<Workers>(threads);
+  workers_ = own_.get();
 }
 
 const Workers* MultipoleTree::workersFor(std::size_t points) const {
-  return points >= kParallelPoints && workers_->threads() > 1 ? workers_.get() : nullptr;
+  return points >= kParallelPoints && workers_->threads() > 1 ? workers_ : nullptr;
 }
 
 // Sets the cell's centre and radius from the bounding box of its bodies; returns the box's
@@ -118,7 +127,7 @@ double MultipoleTree::bound(Cell& cell, bool shared) {
     // Minima and maxima are exact in any order; the chunks only share out the reading.
     const std::size_t chunks = (cell.count + kChunk - 1) / kChunk;
     chunkBounds_.resize(chunks);
-    parallelFor(workers_.get(), chunks, 1, [&](std::size_t c) {
+    parallelFor(workers_, chunks, 1, [&](std::size_t c) {
       const std::size_t begin = c * kChunk;
       chunkBounds_[c] =
           boundsOf<Bounds>(b + begin, std::min<std::size_t>(kChunk, cell.count - begin));
@@ -147,13 +156,20 @@ bool MultipoleTree::splits(const Cell& cell, double side) const {
 void MultipoleTree::sortIntoQuadrants(const Cell& cell, bool shared, unsigned counts[4]) {
   Body* b = &bodies_[cell.first];
   Body* out = &scratch_[cell.first];
+  unsigned* id = &ids_[cell.first];
+  unsigned* outId = &scratchIds_[cell.first];
   const double cx = cell.cx, cy = cell.cy;
   std::fill(counts, counts + 4, 0u);
   if (!shared) {
     for (unsigned k = 0; k < cell.count; ++k) ++counts[quadrant(b[k], cx, cy)];
     unsigned at[4] = {0, counts[0], counts[0] + counts[1], counts[0] + counts[1] + counts[2]};
-    for (unsigned k = 0; k < cell.count; ++k) out[at[quadrant(b[k], cx, cy)]++] = b[k];
+    for (unsigned k = 0; k < cell.count; ++k) {
+      const unsigned to = at[quadrant(b[k], cx, cy)]++;
+      out[to] = b[k];
+      outId[to] = id[k];
+    }
     std::copy(out, out + cell.count, b);
+    std::copy(outId, outId + cell.count, id);
     return;
   }
   const std::size_t chunks = (cell.count + kChunk - 1) / kChunk;
@@ -161,7 +177,7 @@ void MultipoleTree::sortIntoQuadrants(const Cell& cell, bool shared, unsigned co
   auto chunkEnd = [&](std::size_t c) {
     return std::min<std::size_t>((c + 1) * kChunk, cell.count);
   };
-  parallelFor(workers_.get(), chunks, 1, [&](std::size_t c) {
+  parallelFor(workers_, chunks, 1, [&](std::size_t c) {
     for (std::size_t k = c * kChunk; k < chunkEnd(c); ++k)
       ++chunkCounts_[c][quadrant(b[k], cx, cy)];
   });
@@ -174,12 +190,18 @@ void MultipoleTree::sortIntoQuadrants(const Cell& cell, bool shared, unsigned co
       at += size;
       counts[q] += size;
     }
-  parallelFor(workers_.get(), chunks, 1, [&](std::size_t c) {
+  parallelFor(workers_, chunks, 1, [&](std::size_t c) {
     std::array<unsigned, 4> place = chunkCounts_[c];
-    for (std::size_t k = c * kChunk; k < chunkEnd(c); ++k)
-      out[place[quadrant(b[k], cx, cy)]++] = b[k];
+    for (std::size_t k = c * kChunk; k < chunkEnd(c); ++k) {
+      const unsigned to = place[quadrant(b[k], cx, cy)]++;
+      out[to] = b[k];
+      outId[to] = id[k];
+    }
   });
-  parallelFor(workers_.get(), cell.count, kChunk, [&](std::size_t k) { b[k] = out[k]; });
+  parallelFor(workers_, cell.count, kChunk, [&](std::size_t k) {
+    b[k] = out[k];
+    id[k] = outId[k];
+  });
 }
 
 // Appends the quadrants that hold bodies to `into` as the cell's children.
@@ -205,8 +227,11 @@ void MultipoleTree::build(const std::vector<Point>& points, const std::vector<do
   const bool shared = workers != nullptr;
   bodies_.resize(n);
   scratch_.resize(n);
+  ids_.resize(n);
+  scratchIds_.resize(n);
   parallelFor(workers, n, kChunk, [&](std::size_t i) {
-    bodies_[i] = {points[i].x, points[i].y, charges[i], static_cast<unsigned>(i)};
+    bodies_[i] = {points[i].x, points[i].y, charges[i]};
+    ids_[i] = static_cast<unsigned>(i);
   });
   cells_.assign(1, Cell());
   cells_[0].count = n;
@@ -358,7 +383,7 @@ void MultipoleTree::direct(const Cell& target, const Cell& source) {
         fx += f * ex;
         fy += f * ey;
       } else if (source.first + s != k) {
-        const Point dir = separation(table, pi.id, from[s].id);
+        const Point dir = separation(table, ids_[k], ids_[source.first + s]);
         const double f = from[s].q / std::sqrt(minDistance2_);
         fx += f * dir.x;
         fy += f * dir.y;
@@ -368,7 +393,7 @@ void MultipoleTree::direct(const Cell& target, const Cell& source) {
     sortedForce_[k].y += fy;
   };
   if (std::size_t(target.count) * sources >= kSharedDirectPairs && workers_->threads() > 1) {
-    parallelFor(workers_.get(), target.count, 64, [&](std::size_t i) { row(target.first + i); });
+    parallelFor(workers_, target.count, 64, [&](std::size_t i) { row(target.first + i); });
     return;
   }
   for (unsigned k = target.first; k < target.first + target.count; ++k) row(k);
@@ -539,7 +564,7 @@ void MultipoleTree::repulsion(const std::vector<Point>& points, const std::vecto
   });
   for (auto c = large_.rbegin(); c != large_.rend(); ++c) expandCell(*c);
   interact();
-  parallelFor(workers, n, kChunk, [&](std::size_t k) { force[bodies_[k].id] = sortedForce_[k]; });
+  parallelFor(workers, n, kChunk, [&](std::size_t k) { force[ids_[k]] = sortedForce_[k]; });
 }
 
 }  // namespace fm3

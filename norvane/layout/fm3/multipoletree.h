@@ -38,9 +38,12 @@ class MultipoleTree {
   /// Values outside order 1..20, theta 0.05..0.95 and leafSize >= 1 are moved into range; 0
   /// threads count as 1.
   MultipoleTree(unsigned order, double theta, unsigned leafSize, unsigned threads = 1);
+  /// The same on the caller's threads (fm3/parallel.h), which must outlive the tree.
+  MultipoleTree(unsigned order, double theta, unsigned leafSize, const Workers& workers);
   ~MultipoleTree();
 
-  /// The number of threads of the next calls (0 counts as 1); the forces do not change.
+  /// The number of threads of the next calls, on threads of its own (0 counts as 1); the
+  /// forces do not change.
   void setThreads(unsigned threads);
 
   /// Sets force[i] to the repulsion on point i; force is resized to points.size().
@@ -51,7 +54,6 @@ class MultipoleTree {
  private:
   struct Body {
     double x, y, q;
-    unsigned id;  // index of the point
   };
   struct Cell {
     double cx = 0, cy = 0, radius = 0;
@@ -87,11 +89,14 @@ class MultipoleTree {
   unsigned order_;
   double theta_;
   unsigned leafSize_;
-  std::unique_ptr<Workers> workers_;
+  std::unique_ptr<Workers> own_;
+  const Workers* workers_;
   double rootExtent_ = 0;
   double minDistance2_ = 0;
-  std::vector<Body> bodies_;          // points in tree order
-  std::vector<Body> scratch_;         // where splits put their quadrants before copying back
+  std::vector<Body> bodies_;   // points in tree order
+  std::vector<unsigned> ids_;  // the index of each of them
+  std::vector<Body> scratch_;  // where splits put their quadrants before copying back
+  std::vector<unsigned> scratchIds_;
   std::vector<Cell> cells_;           // large cells and task cells first, then the tasks' subtrees
   std::vector<unsigned> large_;       // cells above the tasks, parents before children
   std::vector<Task> tasks_;           // in the order of their cells
