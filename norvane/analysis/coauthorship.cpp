@@ -65,8 +65,9 @@ const P* propertyOf(const Graph& g, const char* name) {
 template <class P>
 void copyNodeValues(const Graph& source, Graph& network, const char* name,
                     const std::vector<node>& from, const std::vector<unsigned>& to) {
+  // The import makes the laboratory properties whether or not any author has a value.
   const P* in = propertyOf<P>(source, name);
-  if (in == nullptr) return;
+  if (in == nullptr || in->numberOfNonDefaultValuatedNodes() == 0) return;
   P* out = network.getProperty<P>(name);
   if (out == nullptr) return;
   for (size_t a = 0; a < from.size(); ++a)

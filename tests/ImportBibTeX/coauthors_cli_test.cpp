@@ -95,6 +95,23 @@ TEST_F(CoauthorsCliTest, ImportMakesTheNetworkWithSingleAuthorPapers) {
   for (const auto& [name, community] : byName(g, "community")) EXPECT_GE(community, 1) << name;
   for (const auto& [name, position] : byName(g, "viewLayout")) EXPECT_EQ(position.size(), 3u);
   EXPECT_EQ(byName(g, "pagerank").size(), 4u);
+  for (const json& p : g["properties"]) EXPECT_NE(p["name"], "from Kevra");  // no laboratory notes
+}
+
+TEST_F(CoauthorsCliTest, LaboratoryPropertiesStayWithTheirAuthors) {
+  ASSERT_EQ(norvane("import BibTeX " +
+                    quoted("file::filename=" + std::string(ZB_TEST_DATA_DIR) +
+                           "/ImportBibTeX/valid/kevra.bib") +
+                    " --coauthors -o " + quoted(path("net.json"))),
+            0)
+      << errors;
+  const json g = json::parse(slurp(path("net.json")));
+  unsigned members = 0, teams = 0;
+  for (const auto& [name, member] : byName(g, "from Kevra")) members += member.get<bool>();
+  for (const auto& [name, team] : byName(g, "Kevra team"))
+    teams += !team.get<std::string>().empty();
+  EXPECT_EQ(members, 5u);
+  EXPECT_EQ(teams, 4u);
 }
 
 TEST_F(CoauthorsCliTest, VosviewerPairAfterFilters) {
