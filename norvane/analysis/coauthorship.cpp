@@ -4,6 +4,7 @@
 #include "norvane/analysis/coauthorship.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -80,10 +81,56 @@ struct Pair {
   int first, last;
 };
 
+bool isCoauthorship(const Graph& g) {
+  return !g.isDirected() && propertyOf<IntegerProperty>(g, "papers") != nullptr &&
+         propertyOf<DoubleProperty>(g, "weight") != nullptr;
+}
+
+// A saved network again: its authors and links as they are, without the gaps in their ids.
+void copyNetwork(const Graph& source, Graph& network) {
+  std::vector<unsigned> nodeOf(source.nodeIdBound(), kNone);
+  std::vector<node> made;
+  network.addNodes(source.numberOfNodes(), made);
+  unsigned next = 0;
+  for (node n : source.nodes()) nodeOf[n.id] = next++;
+  const std::vector<node>& from = source.nodes();
+  for (const char* name : {"papers", "first year", "last year", "co-authors"}) {
+    if (propertyOf<IntegerProperty>(source, name) == nullptr) continue;
+    network.getProperty<IntegerProperty>(name);
+    copyNodeValues<IntegerProperty>(source, network, name, from, nodeOf);
+  }
+  network.getProperty<IntegerProperty>("community");
+  copyNodeValues<StringProperty>(source, network, "name", from, nodeOf);
+  copyNodeValues<StringProperty>(source, network, "viewLabel", from, nodeOf);
+  copyNodeValues<BooleanProperty>(source, network, "from Kevra", from, nodeOf);
+  copyNodeValues<StringProperty>(source, network, "Kevra team", from, nodeOf);
+  const auto* weight = propertyOf<DoubleProperty>(source, "weight");
+  const auto* first = propertyOf<IntegerProperty>(source, "first year");
+  const auto* last = propertyOf<IntegerProperty>(source, "last year");
+  auto* weightOut = network.getProperty<DoubleProperty>("weight");
+  auto* firstOut = network.getProperty<IntegerProperty>("first year");
+  auto* lastOut = network.getProperty<IntegerProperty>("last year");
+  for (edge e : source.edges()) {
+    edge c = network.addEdge(node(nodeOf[source.source(e).id]), node(nodeOf[source.target(e).id]));
+    weightOut->setEdgeValue(c, weight->getEdgeValue(e));
+    if (first) firstOut->setEdgeValue(c, first->getEdgeValue(e));
+    if (last) lastOut->setEdgeValue(c, last->getEdgeValue(e));
+  }
+}
+
 }  // namespace
 
 void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOptions& options) {
   network.setDirected(false);
+  if (isCoauthorship(source)) {
+    if (options.fractional || options.maxAuthors != 0 || options.fromYear != INT_MIN ||
+        options.toYear != INT_MAX)
+      throw std::invalid_argument(
+          "a co-authorship network has no publications left to count again: --fractional, "
+          "--years and --max-authors need the bibliography graph");
+    copyNetwork(source, network);
+    return;
+  }
   const auto* key = propertyOf<StringProperty>(source, "key");
   const auto* year = propertyOf<IntegerProperty>(source, "year");
   const bool publicationNodes = key != nullptr && key->numberOfNonDefaultValuatedNodes() > 0;

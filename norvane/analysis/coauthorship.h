@@ -30,6 +30,10 @@ struct CoauthorshipOptions {
 /// "key" are one publication (year in the edge "year"), an edge without one is a publication of
 /// its own. There an author's single-author papers cannot be seen.
 ///
+/// A saved network (undirected, with node "papers" and edge double "weight") is taken as it is,
+/// its ids made dense and its communities cleared, so that it can be filtered again; counting
+/// options then throw std::invalid_argument, since its publications are gone.
+///
 /// Authors keep "name" and "viewLabel" and the laboratory properties "from Kevra" and "Kevra
 /// team", and get int "papers" (distinct publications), "first year" and "last year" (of those
 /// with a year above 0; 0 when none), "co-authors" (distinct), and "community" 0. Edges get

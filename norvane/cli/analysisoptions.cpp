@@ -10,6 +10,7 @@
 #include "norvane/analysis/communities.h"
 #include "norvane/analysis/filters.h"
 #include "norvane/cli/progressbar.h"
+#include "norvane/cli/status.h"
 #include "norvane/graph/graph.h"
 #include "norvane/graph/valuetext.h"
 #include "norvane/layout/fm3layout.h"
@@ -104,7 +105,11 @@ std::string makeNetwork(const Graph& source, Graph& network, const AnalysisOptio
   counting.fractional = o.fractional;
   counting.maxAuthors = o.maxAuthors;
   parseYears(o.years, counting);
-  analysis::buildCoauthorship(source, network, counting);
+  try {
+    analysis::buildCoauthorship(source, network, counting);
+  } catch (const std::invalid_argument& e) {
+    throw UsageError(e.what());
+  }
 
   analysis::NetworkFilters filters;
   filters.minPapers = o.minPapers;

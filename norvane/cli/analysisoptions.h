@@ -33,8 +33,8 @@ bool anyNetworkOption(const CLI::App& command);
 std::string finishAnalysisOptions(const CLI::App& command, AnalysisOptions& options);
 
 /// Makes the laid-out network of `source` into the empty `network`, with options that passed
-/// analysisProblem(). Returns "" when done, else a one-line message; notes (betweenness
-/// estimated) go to standard error.
+/// finishAnalysisOptions(). Returns "" when done, else a one-line message; notes (betweenness
+/// estimated) go to standard error. Throws UsageError for counting options on a saved network.
 std::string makeNetwork(const Graph& source, Graph& network, const AnalysisOptions& options);
 
 }  // namespace cli

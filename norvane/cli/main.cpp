@@ -116,7 +116,8 @@ int run(int argc, char** argv) {
       app.add_subcommand("analyse", "Make the co-authorship network of a saved graph");
   analyse
       ->add_option("input", analyseIn,
-                   "\"Authors & Publications\" or \"Authors\" graph (.json .graphml .gexf)")
+                   "\"Authors & Publications\" or \"Authors\" graph, or a saved network (.json "
+                   ".graphml .gexf)")
       ->required();
   analyse->add_option("-o,--output", out, outputHelp)->required();
   analyse->add_option("-f,--format", format, formatHelp);

@@ -138,6 +138,20 @@ TEST_F(CoauthorsCliTest, AnalyseASavedAuthorsGraph) {
   EXPECT_NE(net.find(" 1.5\n"), std::string::npos);  // Ann and Bob: 1/2 + 1
 }
 
+TEST_F(CoauthorsCliTest, AnalyseASavedNetworkAgain) {
+  ASSERT_EQ(norvane(import("--coauthors", "net.json")), 0) << errors;
+  ASSERT_EQ(norvane("analyse " + quoted(path("net.json")) + " --min-weight 2 --drop-isolated -o " +
+                    quoted(path("pair.json"))),
+            0)
+      << errors;
+  const json g = json::parse(slurp(path("pair.json")));
+  EXPECT_EQ(byName(g, "papers"), (std::map<std::string, json>{{"Ann Smith", 3}, {"Bob Jones", 3}}));
+  EXPECT_EQ(norvane("analyse " + quoted(path("net.json")) + " --years 2000: -o " +
+                    quoted(path("x.json"))),
+            2);
+  EXPECT_NE(errors.find("no publications left"), std::string::npos) << errors;
+}
+
 TEST_F(CoauthorsCliTest, UsageFaults) {
   const std::pair<std::string, std::string> cases[] = {
       {import("--min-papers 2", "x.json"), "need --coauthors"},

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "network_fixture.h"
 
 namespace nrv {
@@ -115,6 +117,26 @@ TEST(CoauthorshipTest, YearsAndAuthorLimitApplyBeforeCounting) {
     node ann = byName(net, "Ann");
     EXPECT_EQ(ann.isValid() ? intValue(net, "papers", ann) : 0, c.annPapers);
   }
+}
+
+TEST(CoauthorshipTest, ASavedNetworkIsTakenAsItIs) {
+  Graph source, net, again;
+  testing::authorsAndPublications(source, kPapers);
+  analysis::buildCoauthorship(source, net);
+  net.delNode(byName(net, "Cy"));  // a gap in the ids
+  net.getProperty<IntegerProperty>("community")->setAllNodeValue(4);
+  analysis::buildCoauthorship(net, again);
+  ASSERT_EQ(again.numberOfNodes(), 3u);
+  ASSERT_EQ(again.numberOfEdges(), 2u);
+  node ann = byName(again, "Ann"), bob = byName(again, "Bob");
+  EXPECT_DOUBLE_EQ(weight(again, between(again, ann, bob)), 2);
+  EXPECT_EQ(intValue(again, "papers", ann), 3);
+  EXPECT_EQ(intValue(again, "last year", between(again, ann, bob)), 2005);
+  EXPECT_EQ(intValue(again, "community", bob), 0);
+  analysis::CoauthorshipOptions counting;
+  counting.fractional = true;
+  Graph refused;
+  EXPECT_THROW(analysis::buildCoauthorship(net, refused, counting), std::invalid_argument);
 }
 
 TEST(CoauthorshipTest, DegenerateInputs) {
