@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "zelbibtex/base.h"
+#include "zelbibtex/textcursor.h"
 
 namespace zelbib {
 namespace detail {
@@ -79,11 +80,11 @@ namespace {
 
 // Reads the words of an author list as the value grammar and the split word "," would, and
 // renders and judges them as `Word::content(Raw)` and `caseOf` would, letter by letter.
-class NameScanner {
+class NameScanner : TextCursor {
  public:
   NameScanner(const char* begin, const char* end)
-      : p_(reinterpret_cast<const unsigned char*>(begin)),
-        end_(reinterpret_cast<const unsigned char*>(end)) {}
+      : TextCursor(reinterpret_cast<const unsigned char*>(begin),
+                   reinterpret_cast<const unsigned char*>(end)) {}
 
   bool read(std::vector<NameWord>& out) {
     std::size_t used = 0;
@@ -101,33 +102,11 @@ class NameScanner {
   }
 
  private:
-  static bool isNameCharacter(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  }
-  static bool isLetterCharacter(unsigned char c) {
-    return c >= 3 && c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '{' && c != '}';
-  }
   static Case caseOfByte(unsigned char c) {
     if (c >= 'a' && c <= 'z') return Lower;
     if ((c >= 'A' && c <= 'Z') || c >= 0x80) return Upper;
     return Undetermined;
   }
-  bool atBlank() const {
-    return p_ != end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r');
-  }
-  bool atLetter() const { return p_ != end_ && (*p_ == '{' || isLetterCharacter(*p_)); }
-
-  bool blanks() {
-    while (atBlank()) {
-      if (*p_ == '\r') {
-        if (end_ - p_ < 2 || p_[1] != '\n') return false;
-        ++p_;
-      }
-      ++p_;
-    }
-    return true;
-  }
-
   static NameWord& startWord(std::vector<NameWord>& out, std::size_t& used) {
     if (used == out.size()) out.emplace_back();
     NameWord& w = out[used++];
@@ -264,8 +243,6 @@ class NameScanner {
     return true;
   }
 
-  const unsigned char* p_;
-  const unsigned char* const end_;
   std::size_t depth_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "zelbibtex/textaccess.h"
+#include "zelbibtex/textcursor.h"
 
 namespace zelbib {
 namespace detail {
@@ -14,10 +15,11 @@ namespace {
 constexpr std::size_t kMaxDepth = 64;
 
 // Builds the words and letters the value grammar builds, from the same character classes.
-class DirectReader {
+class DirectReader : TextCursor {
  public:
   explicit DirectReader(const std::string& s)
-      : p_(reinterpret_cast<const unsigned char*>(s.data())), end_(p_ + s.size()) {}
+      : TextCursor(reinterpret_cast<const unsigned char*>(s.data()),
+                   reinterpret_cast<const unsigned char*>(s.data()) + s.size()) {}
 
   bool read(Text& out) {
     out.clear();
@@ -26,29 +28,6 @@ class DirectReader {
   }
 
  private:
-  static bool isNameCharacter(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  }
-  // Characters of a single letter; '\r' belongs to blanks only when a '\n' follows.
-  static bool isLetterCharacter(unsigned char c) {
-    return c >= 3 && c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '{' && c != '}';
-  }
-  bool atBlank() const {
-    return p_ != end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r');
-  }
-  bool atLetter() const { return p_ != end_ && (*p_ == '{' || isLetterCharacter(*p_)); }
-
-  bool blanks() {
-    while (atBlank()) {
-      if (*p_ == '\r') {
-        if (end_ - p_ < 2 || p_[1] != '\n') return false;
-        ++p_;
-      }
-      ++p_;
-    }
-    return true;
-  }
-
   // At least one word, with blanks before, between and after.
   bool text(Text& t) {
     if (!blanks() || !atLetter()) return false;
@@ -97,8 +76,6 @@ class DirectReader {
     return true;
   }
 
-  const unsigned char* p_;
-  const unsigned char* const end_;
   std::size_t depth_ = 0;
 };
 
