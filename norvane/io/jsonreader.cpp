@@ -259,7 +259,8 @@ class Reader {
       if (*p == '-' || *p == '+') ++p;
       long long exponent = 0;
       if (std::from_chars(p, last, exponent).ec == std::errc::result_out_of_range) return negative;
-      order += negative ? -exponent : exponent;
+      // Compared, not added: an exponent near the ends of long long would overflow the sum.
+      return negative ? order <= exponent : exponent <= -order;
     }
     return order <= 0;
   }

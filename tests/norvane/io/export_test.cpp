@@ -90,8 +90,15 @@ TEST(JsonReadTest, NumbersUnderACommaDecimalLocale) {
 
 TEST(JsonReadTest, NumbersBeyondTheRangeOfDouble) {
   const std::pair<std::string, bool> cases[] = {
-      {"1e-400", true}, {"-123.5e-330", true}, {"0.0000e999", true},
-      {"1e400", false}, {"0.5e400", false},    {"-1e99999999999999999999", false},
+      {"1e-400", true},
+      {"-123.5e-330", true},
+      {"0.0000e999", true},
+      {"1e400", false},
+      {"0.5e400", false},
+      {"-1e99999999999999999999", false},
+      // Exponents at the ends of long long, next to the digits' own order of magnitude.
+      {"0.01e-9223372036854775807", true},
+      {"10e9223372036854775807", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
