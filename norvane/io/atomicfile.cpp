@@ -2,6 +2,7 @@
 #include "norvane/io/atomicfile.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +47,26 @@ void releaseSlot(const std::string& p) {
   }
 }
 
+constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Holds back the signals that remove temporaries while a temporary file exists but is not yet
+// in its slot: one arriving in between is then handled once the file can be found.
+class TerminationSignalsHeld {
+ public:
+  TerminationSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : kTerminationSignals) sigaddset(&held, sig);
+    pthread_sigmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~TerminationSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  TerminationSignalsHeld(const TerminationSignalsHeld&) = delete;
+  TerminationSignalsHeld& operator=(const TerminationSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
 extern "C" void removeTemporariesAndDie(int sig) {
   for (int i = 0; i < kSlots; ++i)
     if (slotReady[i].load()) ::unlink(slotPaths[i]);
@@ -76,10 +97,19 @@ AtomicFile::AtomicFile(const std::string& path) : path_(path) {
   std::string tail = "." + base + ".tmp-XXXXXX";
   name.insert(name.end(), tail.begin(), tail.end());
   name.push_back('\0');
-  fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd_ < 0) throw std::runtime_error(failure(path, "cannot create a temporary file", errno));
-  tmp_ = name.data();
-  claimSlot(tmp_);
+  int createError = 0;
+  {
+    TerminationSignalsHeld held;
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ >= 0) {
+      tmp_ = name.data();
+      claimSlot(tmp_);
+    } else {
+      createError = errno;
+    }
+  }
+  if (fd_ < 0)
+    throw std::runtime_error(failure(path, "cannot create a temporary file", createError));
   if (::fchmod(fd_, newFileMode(path)) != 0) {
     int err = errno;
     discard();
@@ -134,7 +164,7 @@ void AtomicFile::discard() {
 }
 
 void AtomicFile::removeTemporariesOnSignals() {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, removeTemporariesAndDie);
+  for (int sig : kTerminationSignals) std::signal(sig, removeTemporariesAndDie);
 }
 
 }  // namespace nrv
