@@ -91,8 +91,9 @@ int main(int argc, char** argv) {
     if (layout) {
       std::string error;
       start = Clock::now();
-      graph.applyPropertyAlgorithm(
-          nrv::FM3Layout::kName, graph.getProperty<nrv::LayoutProperty>("viewLayout"), error, &progress);
+      graph.applyPropertyAlgorithm(nrv::FM3Layout::kName,
+                                   graph.getProperty<nrv::LayoutProperty>("viewLayout"), error,
+                                   &progress);
       layouts.push_back(seconds(start));
     } else {
       layouts.push_back(0);
