@@ -29,7 +29,7 @@ std::string scriptJsonQuote(const std::string& s) {
   std::string out;
   out.reserve(s.size() + 2);
   out += '"';
-  char buf[8];
+  char buf[12];  // room for any unsigned, though only four hex digits are ever written
   for (size_t i = 0; i < s.size();) {
     unsigned char c = byteAt(s, i);
     size_t len = bytetext::sequenceLength(s, i);
