@@ -73,9 +73,10 @@ class GexfReader {
     for (pugi::xml_node a : graph.children("attributes")) attributes(a);
     io::XmlGraphBuilder builder(doc_, g_);
     for (pugi::xml_node n : graph.child("nodes").children("node"))
-      builder.addNode(n, required(n, "id"));
+      builder.addNode(n, doc_.required(n, "id"));
     for (pugi::xml_node e : graph.child("edges").children("edge"))
-      builder.addEdge(e, e.attribute("id").value(), required(e, "source"), required(e, "target"));
+      builder.addEdge(e, e.attribute("id").value(), doc_.required(e, "source"),
+                      doc_.required(e, "target"));
     builder.build("", "");
     bool labelled = false;
     for (const auto& n : builder.nodes()) {
@@ -94,19 +95,12 @@ class GexfReader {
   }
 
  private:
-  std::string required(pugi::xml_node x, const char* attribute) {
-    pugi::xml_attribute a = x.attribute(attribute);
-    if (!a || !*a.value())
-      doc_.fail(x, std::string("<") + x.name() + "> needs \"" + attribute + "\"");
-    return a.value();
-  }
-
   void attributes(pugi::xml_node list) {
     const std::string cls = list.attribute("class").value();
     if (cls != "node" && cls != "edge") return;
     int side = cls == "node" ? 0 : 1;
     for (pugi::xml_node a : list.children("attribute")) {
-      const std::string id = required(a, "id");
+      const std::string id = doc_.required(a, "id");
       std::string title = a.attribute("title") ? a.attribute("title").value() : id;
       // The writer's title for an edge attribute "key", which networkx cannot take.
       if (side == 1 && title == "key_") title = "key";

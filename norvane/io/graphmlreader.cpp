@@ -54,9 +54,10 @@ class GraphMLReader {
     for (pugi::xml_node x : graph.children()) {
       const std::string kind = x.name();
       if (kind == "node") {
-        builder.addNode(x, required(x, "id"));
+        builder.addNode(x, doc_.required(x, "id"));
       } else if (kind == "edge") {
-        builder.addEdge(x, x.attribute("id").value(), required(x, "source"), required(x, "target"));
+        builder.addEdge(x, x.attribute("id").value(), doc_.required(x, "source"),
+                        doc_.required(x, "target"));
       }
     }
     builder.build("n", "e");
@@ -66,15 +67,8 @@ class GraphMLReader {
   }
 
  private:
-  std::string required(pugi::xml_node x, const char* attribute) {
-    pugi::xml_attribute a = x.attribute(attribute);
-    if (!a || !*a.value())
-      doc_.fail(x, std::string("<") + x.name() + "> needs \"" + attribute + "\"");
-    return a.value();
-  }
-
   void key(pugi::xml_node k) {
-    const std::string id = required(k, "id");
+    const std::string id = doc_.required(k, "id");
     const std::string domain = k.attribute("for").value();
     Key key;
     key.side = domain == "node" ? Nodes : domain == "edge" ? Edges : domain == "all" ? Both : 0;

@@ -31,6 +31,12 @@ void XmlGraphDocument::fail(pugi::xml_node at, const std::string& message) const
   failAt(offset, message);
 }
 
+std::string XmlGraphDocument::required(pugi::xml_node x, const char* attribute) const {
+  pugi::xml_attribute a = x.attribute(attribute);
+  if (!a || !*a.value()) fail(x, std::string("<") + x.name() + "> needs \"" + attribute + "\"");
+  return a.value();
+}
+
 void XmlGraphDocument::failAt(ptrdiff_t offset, const std::string& message) const {
   size_t line = 1, column = 1;
   for (ptrdiff_t k = 0; k < offset && static_cast<size_t>(k) < text_.size(); ++k) {

@@ -21,6 +21,8 @@ class XmlGraphDocument {
   pugi::xml_node root() const { return doc_.document_element(); }
   [[noreturn]] void fail(pugi::xml_node at, const std::string& message) const;
   [[noreturn]] void failAt(ptrdiff_t offset, const std::string& message) const;
+  /// The value of `attribute` on `x`; fails when it is missing or empty.
+  std::string required(pugi::xml_node x, const char* attribute) const;
 
  private:
   std::string text_;
