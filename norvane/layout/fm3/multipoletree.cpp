@@ -497,7 +497,7 @@ void MultipoleTree::interact() {
   // One thread meets the pairs whose target is a large cell and puts aside those whose target
   // is a task's cell, for that task.
   deferred_.clear();
-  std::vector<Pair>& stack = stacks_[0];
+  std::vector<Pair>& stack = stacks_[0].pairs;
   stack.assign(1, {0, 0});
   while (!stack.empty()) {
     const Pair pair = stack.back();
@@ -536,7 +536,7 @@ void MultipoleTree::interact() {
     const Task& task = tasks_[t];
     const Cell& cell = cells_[task.cell];
     std::fill(&sortedForce_[cell.first], &sortedForce_[cell.first] + cell.count, Point{});
-    std::vector<Pair>& own = stacks_[workers != nullptr ? Workers::slot() : 0];
+    std::vector<Pair>& own = stacks_[workers != nullptr ? Workers::slot() : 0].pairs;
     for (unsigned k = taskPairs_[t]; k < taskPairs_[t + 1]; ++k) {
       own.assign(1, {task.cell, byTask_[k].second});
       traverse(own);

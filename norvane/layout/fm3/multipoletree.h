@@ -112,7 +112,11 @@ class MultipoleTree {
   std::vector<Pair> deferred_;    // (task, source) met above the tasks, in the order found
   std::vector<Pair> byTask_;      // the same, grouped by task
   std::vector<unsigned> taskPairs_;
-  std::vector<std::vector<Pair>> stacks_;  // one per thread
+  // One per thread, each on cache lines of its own: the threads push and pop all the time.
+  struct alignas(64) Stack {
+    std::vector<Pair> pairs;
+  };
+  std::vector<Stack> stacks_;
   std::vector<Point> sortedForce_;
 };
 
