@@ -47,8 +47,8 @@ class Reporter {
 };
 
 // Loops over the nodes of a level are shared out over the threads from this size on.
-constexpr std::size_t kParallelNodes = 2048;
-constexpr std::size_t kNodeChunk = 1024;
+constexpr std::size_t kParallelNodes = 256;
+constexpr std::size_t kNodeChunk = 256;
 
 // Components up to this size are laid out several at once, each by one thread.
 constexpr unsigned kSmallComponent = 200;

@@ -18,17 +18,14 @@ constexpr unsigned kMaxDepth = 60;
 
 // A task's cell holds at most the larger of these many points and the points / kTasks: enough
 // tasks for every thread to find work, few enough that the work above them stays small.
-constexpr unsigned kTaskPoints = 2048;
+constexpr unsigned kTaskPoints = 128;
 constexpr unsigned kTasks = 256;
-
-// Cells of at least this many points are sorted into quadrants by all threads together.
-constexpr unsigned kSharedSplitPoints = 32768;
 
 // Points per chunk of the loops over points.
 constexpr std::size_t kChunk = 4096;
 
 // Fewer points are handled by one thread: the others would spend more time waiting than working.
-constexpr std::size_t kParallelPoints = 2048;
+constexpr std::size_t kParallelPoints = 256;
 
 // Two leaves with more pairs than this (only heaps of points at one place make them) share
 // their target points out over the threads.
@@ -60,6 +57,22 @@ Point separation(const Point* table, unsigned i, unsigned j) {
   h ^= h >> 32;
   const Point& d = table[h % kAngles];
   return i < j ? d : Point{-d.x, -d.y};
+}
+
+template <class Bounds>
+void merge(Bounds& into, const Bounds& b) {
+  into.minX = std::min(into.minX, b.minX);
+  into.maxX = std::max(into.maxX, b.maxX);
+  into.minY = std::min(into.minY, b.minY);
+  into.maxY = std::max(into.maxY, b.maxY);
+}
+
+template <class Bounds, class Body>
+void include(Bounds& into, const Body& b) {
+  into.minX = std::min(into.minX, b.x);
+  into.maxX = std::max(into.maxX, b.x);
+  into.minY = std::min(into.minY, b.y);
+  into.maxY = std::max(into.maxY, b.y);
 }
 
 template <class Bounds, class Body>
@@ -116,30 +129,9 @@ const Workers* MultipoleTree::workersFor(std::size_t points) const {
   return points >= kParallelPoints && workers_->threads() > 1 ? workers_ : nullptr;
 }
 
-// Sets the cell's centre and radius from the bounding box of its bodies; returns the box's
-// longer side.
-double MultipoleTree::bound(Cell& cell, bool shared) {
-  const Body* b = &bodies_[cell.first];
-  Bounds r;
-  if (!shared) {
-    r = boundsOf<Bounds>(b, cell.count);
-  } else {
-    // Minima and maxima are exact in any order; the chunks only share out the reading.
-    const std::size_t chunks = (cell.count + kChunk - 1) / kChunk;
-    chunkBounds_.resize(chunks);
-    parallelFor(workers_, chunks, 1, [&](std::size_t c) {
-      const std::size_t begin = c * kChunk;
-      chunkBounds_[c] =
-          boundsOf<Bounds>(b + begin, std::min<std::size_t>(kChunk, cell.count - begin));
-    });
-    r = chunkBounds_[0];
-    for (const Bounds& p : chunkBounds_) {
-      r.minX = std::min(r.minX, p.minX);
-      r.maxX = std::max(r.maxX, p.maxX);
-      r.minY = std::min(r.minY, p.minY);
-      r.maxY = std::max(r.maxY, p.maxY);
-    }
-  }
+// Sets the cell's centre and radius from a bounding box of its bodies; returns the box's longer
+// side.
+double MultipoleTree::settle(Cell& cell, const Bounds& r) {
   const double w = r.maxX - r.minX, h = r.maxY - r.minY;
   cell.cx = 0.5 * (r.minX + r.maxX);
   cell.cy = 0.5 * (r.minY + r.maxY);
@@ -147,61 +139,110 @@ double MultipoleTree::bound(Cell& cell, bool shared) {
   return std::max(w, h);
 }
 
+double MultipoleTree::bound(Cell& cell) {
+  return settle(cell, boundsOf<Bounds>(&bodies_[cell.first], cell.count));
+}
+
 bool MultipoleTree::splits(const Cell& cell, double side) const {
   return !(cell.count <= leafSize_ || cell.depth >= kMaxDepth || side <= 1e-12 * rootExtent_);
 }
 
-// Sorts the cell's bodies into its quadrants, keeping their order within each (so that the
-// result does not depend on who does the work), and counts them.
-void MultipoleTree::sortIntoQuadrants(const Cell& cell, bool shared, unsigned counts[4]) {
+// Sorts the cell's bodies into its quadrants, keeping their order within each, and counts them.
+void MultipoleTree::sortIntoQuadrants(const Cell& cell, unsigned counts[4]) {
   Body* b = &bodies_[cell.first];
   Body* out = &scratch_[cell.first];
   unsigned* id = &ids_[cell.first];
   unsigned* outId = &scratchIds_[cell.first];
   const double cx = cell.cx, cy = cell.cy;
   std::fill(counts, counts + 4, 0u);
-  if (!shared) {
-    for (unsigned k = 0; k < cell.count; ++k) ++counts[quadrant(b[k], cx, cy)];
-    unsigned at[4] = {0, counts[0], counts[0] + counts[1], counts[0] + counts[1] + counts[2]};
-    for (unsigned k = 0; k < cell.count; ++k) {
-      const unsigned to = at[quadrant(b[k], cx, cy)]++;
-      out[to] = b[k];
-      outId[to] = id[k];
-    }
-    std::copy(out, out + cell.count, b);
-    std::copy(outId, outId + cell.count, id);
-    return;
+  for (unsigned k = 0; k < cell.count; ++k) ++counts[quadrant(b[k], cx, cy)];
+  unsigned at[4] = {0, counts[0], counts[0] + counts[1], counts[0] + counts[1] + counts[2]};
+  for (unsigned k = 0; k < cell.count; ++k) {
+    const unsigned to = at[quadrant(b[k], cx, cy)]++;
+    out[to] = b[k];
+    outId[to] = id[k];
   }
-  const std::size_t chunks = (cell.count + kChunk - 1) / kChunk;
-  chunkCounts_.assign(chunks, {});
-  auto chunkEnd = [&](std::size_t c) {
-    return std::min<std::size_t>((c + 1) * kChunk, cell.count);
-  };
-  parallelFor(workers_, chunks, 1, [&](std::size_t c) {
-    for (std::size_t k = c * kChunk; k < chunkEnd(c); ++k)
-      ++chunkCounts_[c][quadrant(b[k], cx, cy)];
+  std::copy(out, out + cell.count, b);
+  std::copy(outId, outId + cell.count, id);
+}
+
+// Sorts the bodies of every cell of level_ into the cell's quadrants as sortIntoQuadrants does,
+// all cells at once in pieces of at most kChunk bodies shared out over the threads, and makes
+// the children with their centres and radii. Children that are large and split go to the next
+// level; the others become tasks.
+void MultipoleTree::splitLevel(const Workers* workers, unsigned large) {
+  pieces_.clear();
+  for (unsigned i = 0; i < level_.size(); ++i) {
+    const Cell& cell = cells_[level_[i]];
+    for (unsigned b = cell.first; b < cell.first + cell.count; b += kChunk)
+      pieces_.push_back({i, b, std::min<unsigned>(b + kChunk, cell.first + cell.count)});
+  }
+  piecePlaces_.assign(pieces_.size(), {});
+  parallelFor(workers, pieces_.size(), 1, [&](std::size_t p) {
+    const Piece& piece = pieces_[p];
+    const Cell& cell = cells_[level_[piece.cell]];
+    for (unsigned k = piece.begin; k < piece.end; ++k)
+      ++piecePlaces_[p][quadrant(bodies_[k], cell.cx, cell.cy)];
   });
-  // Each chunk's first place in each quadrant.
-  unsigned at = 0;
-  for (unsigned q = 0; q < 4; ++q)
-    for (std::size_t c = 0; c < chunks; ++c) {
-      const unsigned size = chunkCounts_[c][q];
-      chunkCounts_[c][q] = at;
-      at += size;
-      counts[q] += size;
+  // A piece's first place in each quadrant: after the cell's earlier quadrants, and after the
+  // cell's earlier pieces within the quadrant.
+  levelCounts_.assign(level_.size(), {});
+  for (std::size_t p = 0, first = 0; p <= pieces_.size(); ++p) {
+    if (p < pieces_.size() && pieces_[p].cell == pieces_[first].cell) continue;
+    const unsigned i = pieces_[first].cell;
+    unsigned at = cells_[level_[i]].first;
+    for (unsigned q = 0; q < 4; ++q)
+      for (std::size_t r = first; r < p; ++r) {
+        const unsigned size = piecePlaces_[r][q];
+        piecePlaces_[r][q] = at;
+        at += size;
+        levelCounts_[i][q] += size;
+      }
+    first = p;
+  }
+  pieceBounds_.resize(pieces_.size());
+  parallelFor(workers, pieces_.size(), 1, [&](std::size_t p) {
+    const Piece& piece = pieces_[p];
+    const Cell& cell = cells_[level_[piece.cell]];
+    std::array<unsigned, 4> place = piecePlaces_[p];
+    std::array<Bounds, 4>& box = pieceBounds_[p];
+    box.fill(kEmpty);
+    for (unsigned k = piece.begin; k < piece.end; ++k) {
+      const Body& b = bodies_[k];
+      const unsigned q = quadrant(b, cell.cx, cell.cy);
+      scratch_[place[q]] = b;
+      scratchIds_[place[q]++] = ids_[k];
+      include(box[q], b);
     }
-  parallelFor(workers_, chunks, 1, [&](std::size_t c) {
-    std::array<unsigned, 4> place = chunkCounts_[c];
-    for (std::size_t k = c * kChunk; k < chunkEnd(c); ++k) {
-      const unsigned to = place[quadrant(b[k], cx, cy)]++;
-      out[to] = b[k];
-      outId[to] = id[k];
+  });
+  parallelFor(workers, pieces_.size(), 1, [&](std::size_t p) {
+    const Piece& piece = pieces_[p];
+    std::copy(&scratch_[piece.begin], &scratch_[piece.end], &bodies_[piece.begin]);
+    std::copy(&scratchIds_[piece.begin], &scratchIds_[piece.end], &ids_[piece.begin]);
+  });
+
+  nextLevel_.clear();
+  for (std::size_t p = 0, first = 0; p <= pieces_.size(); ++p) {
+    if (p < pieces_.size() && pieces_[p].cell == pieces_[first].cell) continue;
+    const unsigned i = pieces_[first].cell, c = level_[i];
+    large_.push_back(c);
+    Cell cell = cells_[c];
+    appendChildren(cell, levelCounts_[i].data(), cells_);
+    cells_[c] = cell;
+    for (unsigned q = 0, ch = cell.firstChild; q < 4; ++q) {
+      if (levelCounts_[i][q] == 0) continue;
+      Bounds box = kEmpty;
+      for (std::size_t r = first; r < p; ++r) merge(box, pieceBounds_[r][q]);
+      const double side = settle(cells_[ch], box);
+      if (cells_[ch].count > large && splits(cells_[ch], side))
+        nextLevel_.push_back(ch);
+      else
+        tasks_.push_back({ch, 0, 0});
+      ++ch;
     }
-  });
-  parallelFor(workers_, cell.count, kChunk, [&](std::size_t k) {
-    b[k] = out[k];
-    id[k] = outId[k];
-  });
+    first = p;
+  }
+  level_.swap(nextLevel_);
 }
 
 // Appends the quadrants that hold bodies to `into` as the cell's children.
@@ -224,66 +265,38 @@ void MultipoleTree::appendChildren(Cell& cell, const unsigned counts[4], std::ve
 void MultipoleTree::build(const std::vector<Point>& points, const std::vector<double>& charges) {
   const unsigned n = static_cast<unsigned>(points.size());
   const Workers* workers = workersFor(n);
-  const bool shared = workers != nullptr;
   bodies_.resize(n);
   scratch_.resize(n);
   ids_.resize(n);
   scratchIds_.resize(n);
-  parallelFor(workers, n, kChunk, [&](std::size_t i) {
-    bodies_[i] = {points[i].x, points[i].y, charges[i]};
-    ids_[i] = static_cast<unsigned>(i);
+  const std::size_t chunks = (n + kChunk - 1) / kChunk;
+  chunkBounds_.resize(chunks);
+  parallelFor(workers, chunks, 1, [&](std::size_t c) {
+    const std::size_t begin = c * kChunk, end = std::min<std::size_t>(n, begin + kChunk);
+    for (std::size_t i = begin; i < end; ++i) {
+      bodies_[i] = {points[i].x, points[i].y, charges[i]};
+      ids_[i] = static_cast<unsigned>(i);
+    }
+    chunkBounds_[c] = boundsOf<Bounds>(&bodies_[begin], end - begin);
   });
+  Bounds box = kEmpty;
+  for (const Bounds& b : chunkBounds_) merge(box, b);
   cells_.assign(1, Cell());
   cells_[0].count = n;
   large_.clear();
   tasks_.clear();
-  rootExtent_ = bound(cells_[0], shared);
+  rootExtent_ = settle(cells_[0], box);
   minDistance2_ = std::max(1e-18 * rootExtent_ * rootExtent_, 1e-200);
 
-  // The large cells, a level at a time: the largest with all threads on each, the others with
-  // one thread each. Their children that are small enough become tasks.
+  // The large cells, a level at a time with all threads; their children that are small enough
+  // become tasks.
   const unsigned large = std::max({kTaskPoints, n / kTasks, leafSize_});
-  std::vector<unsigned>& level = level_;
-  std::vector<unsigned>& next = nextLevel_;
-  level.clear();
+  level_.clear();
   if (n > large && splits(cells_[0], rootExtent_))
-    level.push_back(0);
+    level_.push_back(0);
   else
     tasks_.push_back({0, 0, 0});
-  while (!level.empty()) {
-    levelCounts_.assign(level.size(), {});
-    levelSplits_.assign(level.size(), 0);
-    auto settle = [&](std::size_t i, bool together) {
-      Cell& cell = cells_[level[i]];
-      const double side = level[i] == 0 ? rootExtent_ : bound(cell, together);
-      levelSplits_[i] = splits(cell, side);
-      if (levelSplits_[i]) sortIntoQuadrants(cell, together, levelCounts_[i].data());
-    };
-    for (std::size_t i = 0; i < level.size(); ++i)
-      if (cells_[level[i]].count >= kSharedSplitPoints) settle(i, shared);
-    parallelFor(workers, level.size(), 1, [&](std::size_t i) {
-      if (cells_[level[i]].count < kSharedSplitPoints) settle(i, false);
-    });
-    next.clear();
-    for (std::size_t i = 0; i < level.size(); ++i) {
-      const unsigned c = level[i];
-      if (!levelSplits_[i]) {
-        tasks_.push_back({c, 0, 0});
-        continue;
-      }
-      large_.push_back(c);
-      Cell cell = cells_[c];
-      appendChildren(cell, levelCounts_[i].data(), cells_);
-      cells_[c] = cell;
-      for (unsigned ch = cell.firstChild; ch < cell.firstChild + cell.childCount; ++ch) {
-        if (cells_[ch].count > large)
-          next.push_back(ch);
-        else
-          tasks_.push_back({ch, 0, 0});
-      }
-    }
-    level.swap(next);
-  }
+  while (!level_.empty()) splitLevel(workers, large);
 
   // Below them, each task's subtree on its own, then all subtrees after the large cells.
   if (taskCells_.size() < tasks_.size()) taskCells_.resize(tasks_.size());
@@ -319,16 +332,16 @@ void MultipoleTree::buildTask(unsigned task) {
   unsigned counts[4];
   auto divide = [&](Cell& cell, double side) {
     if (!splits(cell, side)) return;
-    sortIntoQuadrants(cell, false, counts);
+    sortIntoQuadrants(cell, counts);
     appendChildren(cell, counts, local);
   };
   const unsigned c = tasks_[task].cell;
   Cell root = cells_[c];
-  divide(root, c == 0 ? rootExtent_ : bound(root, false));
+  divide(root, c == 0 ? rootExtent_ : bound(root));
   cells_[c] = root;
   for (std::size_t k = 0; k < local.size(); ++k) {
     Cell cell = local[k];
-    divide(cell, bound(cell, false));
+    divide(cell, bound(cell));
     local[k] = cell;
   }
 }

@@ -3,6 +3,7 @@
 #define NORVANE_LAYOUT_FM3_MULTIPOLETREE_H
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -29,8 +30,9 @@ class Workers;
 /// indices. O(n log n) for points spread as in a layout; the buffers are kept between calls.
 ///
 /// With several threads, the tree below the large cells is split into subtrees, each built,
-/// expanded and evaluated as a target by one thread; the work on the few large cells above
-/// them is shared out point by point. Which subtrees there are depends on the number of points
+/// expanded and evaluated as a target by one thread; the large cells above them are sorted into
+/// their quadrants a depth at a time, all cells of a depth together in pieces shared out over
+/// the threads. Which subtrees there are depends on the number of points
 /// only, and every point's force is added up in the same order, so the forces are the same to
 /// the last bit with any number of threads.
 class MultipoleTree {
@@ -70,13 +72,20 @@ class MultipoleTree {
   struct Bounds {
     double minX, maxX, minY, maxY;
   };
+  // Up to kChunk bodies of one cell of the level being split; cell is its place in level_.
+  struct Piece {
+    unsigned cell, begin, end;
+  };
+  static constexpr Bounds kEmpty = {HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
   using Pair = std::pair<unsigned, unsigned>;  // target cell, source cell
 
   void build(const std::vector<Point>& points, const std::vector<double>& charges);
   void buildTask(unsigned task);
-  double bound(Cell& cell, bool shared);
+  static double settle(Cell& cell, const Bounds& box);
+  double bound(Cell& cell);
   bool splits(const Cell& cell, double side) const;
-  void sortIntoQuadrants(const Cell& cell, bool shared, unsigned counts[4]);
+  void sortIntoQuadrants(const Cell& cell, unsigned counts[4]);
+  void splitLevel(const Workers* workers, unsigned large);
   static void appendChildren(Cell& cell, const unsigned counts[4], std::vector<Cell>& into);
   void expandCell(unsigned cell);
   void interact();
@@ -103,8 +112,10 @@ class MultipoleTree {
   std::vector<unsigned> taskOfCell_;  // for the cells up to the tasks' subtrees
   std::vector<std::vector<Cell>> taskCells_;
   std::vector<unsigned> level_, nextLevel_;  // large cells of one depth while building
-  std::vector<std::array<unsigned, 4>> levelCounts_, chunkCounts_;
-  std::vector<char> levelSplits_;
+  std::vector<std::array<unsigned, 4>> levelCounts_;
+  std::vector<Piece> pieces_;
+  std::vector<std::array<unsigned, 4>> piecePlaces_;  // counts by quadrant, then first places
+  std::vector<std::array<Bounds, 4>> pieceBounds_;
   std::vector<Bounds> chunkBounds_;
   std::vector<Complex> coefficients_;  // order_ + 1 per cell
   std::vector<Complex> local_;
