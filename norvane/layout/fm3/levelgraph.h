@@ -26,6 +26,13 @@ struct LevelGraph {
                               double edgeLength);
 };
 
+class Workers;
+
+/// Renumbers g so that new node i is old node order[i] (order is a permutation of the nodes);
+/// each node keeps its neighbours in their order. Works on the caller's threads when workers
+/// is not null.
+void renumber(LevelGraph& g, const std::vector<unsigned>& order, const Workers* workers);
+
 }  // namespace fm3
 }  // namespace nrv
 

@@ -155,6 +155,11 @@ class LevelRelaxation {
   // firstStep is in mean edge lengths of the level once it has been scaled; the last
   // quadraticShare of the iterations use the quadratic spring; gravity is the share of the
   // repulsion's mean field that a pull to the centroid cancels.
+  // The nodes in the order of the quadtree over pos.
+  void treeOrder(const std::vector<Point>& pos, std::vector<unsigned>& order) {
+    tree_.treeOrder(pos, order);
+  }
+
   void run(const LevelGraph& g, std::vector<Point>& pos, unsigned iterations, double firstStep,
            double quadraticShare, double gravity, Reporter& reporter) {
     const unsigned n = g.numberOfNodes();
@@ -315,42 +320,72 @@ void layoutComponent(const Options& o, const Workers& workers, LevelGraph g,
 
   LevelRelaxation relax(o, workers);
   const Workers* shared = n >= kParallelNodes ? &workers : nullptr;
+  // Each level large enough to share out is renumbered in the order of the quadtree over its
+  // first positions, so that nodes near each other in the plane are near each other in memory
+  // in every loop of its iterations. order maps the new numbers of the level last renumbered
+  // to its old ones (empty: not renumbered).
+  std::vector<unsigned> order;
+  std::vector<Point> finer;
+  auto renumberLevel = [&](unsigned l) {
+    order.clear();
+    if (levels[l].numberOfNodes() < kParallelNodes) return;
+    relax.treeOrder(pos, order);
+    renumber(levels[l], order, shared);
+    finer.resize(pos.size());
+    parallelFor(shared, pos.size(), kNodeChunk, [&](std::size_t i) { finer[i] = pos[order[i]]; });
+    pos.swap(finer);
+    if (l == 0) return;
+    // The finer level's systems are nodes of this one.
+    std::vector<unsigned> rank(order.size());
+    for (unsigned i = 0; i < order.size(); ++i) rank[order[i]] = i;
+    for (unsigned& a : steps[l - 1].system) a = rank[a];
+  };
   {
     const LevelGraph& top = levels[coarsest];
     const double side = std::sqrt(double(top.numberOfNodes())) * meanLength(top, shared);
     pos.resize(top.numberOfNodes());
     for (Point& p : pos) p = {side * random.uniform(), side * random.uniform()};
+    renumberLevel(coarsest);
     relax.run(top, pos, iterationsAt(o, coarsest, coarsest, n),
               o.coarseStep * std::sqrt(double(top.numberOfNodes())),
               coarsest == 0 ? o.fineTuningShare : 0.0, coarsest == 0 ? 0.0 : o.coarseGravity,
               reporter);
   }
-  std::vector<Point> finer;
   for (unsigned l = coarsest; l-- > 0;) {
     matchEdgeLengths(levels[l + 1], pos, shared);
     placeFromCoarse(levels[l], steps[l], levels[l + 1], pos, finer, random);
     pos.swap(finer);
     levels[l + 1] = LevelGraph();
     steps[l] = SolarSystems();
+    renumberLevel(l);
     relax.run(levels[l], pos, iterationsAt(o, l, coarsest, n), o.refinementStep,
               l == 0 ? o.fineTuningShare : 0.0, l == 0 ? 0.0 : o.coarseGravity, reporter);
   }
   matchEdgeLengths(levels[0], pos, shared);
+  if (order.empty()) return;
+  finer.resize(pos.size());
+  parallelFor(shared, pos.size(), kNodeChunk, [&](std::size_t i) { finer[order[i]] = pos[i]; });
+  pos.swap(finer);
 }
 
-// The nodes of each component, in ascending order, and the component's own graph.
+// The component's own graph, of the given nodes in ascending order. Every edge of the input has
+// length 1, so the whole graph keeps no lengths.
 LevelGraph subgraph(const LevelGraph& whole, const std::vector<unsigned>& nodes,
                     std::vector<unsigned>& local) {
   LevelGraph g;
-  g.offset.assign(1, 0);
-  for (unsigned i = 0; i < nodes.size(); ++i) local[nodes[i]] = i;
+  std::size_t halfEdges = 0;
+  for (unsigned i = 0; i < nodes.size(); ++i) {
+    local[nodes[i]] = i;
+    halfEdges += whole.offset[nodes[i] + 1] - whole.offset[nodes[i]];
+  }
+  g.offset.reserve(nodes.size() + 1);
+  g.target.reserve(halfEdges);
   for (unsigned v : nodes) {
-    for (unsigned k = whole.offset[v]; k < whole.offset[v + 1]; ++k) {
+    for (unsigned k = whole.offset[v]; k < whole.offset[v + 1]; ++k)
       g.target.push_back(local[whole.target[k]]);
-      g.length.push_back(whole.length[k]);
-    }
     g.offset.push_back(static_cast<unsigned>(g.target.size()));
   }
+  g.length.assign(halfEdges, 1.0);
   g.mass.assign(nodes.size(), 1.0);
   return g;
 }
@@ -366,7 +401,8 @@ bool MultilevelLayout::call(unsigned numberOfNodes,
                                   std::to_string(e.second) + ") has an endpoint beyond the " +
                                   std::to_string(numberOfNodes) + " nodes");
   const unsigned n = numberOfNodes;
-  const LevelGraph whole = LevelGraph::fromEdges(n, edges, 1.0);
+  LevelGraph whole = LevelGraph::fromEdges(n, edges, 1.0);
+  std::vector<double>().swap(whole.length);
 
   // Components by breadth-first search, numbered by their smallest node.
   std::vector<unsigned> component(n, n), members, start{0};

@@ -262,7 +262,7 @@ void MultipoleTree::appendChildren(Cell& cell, const unsigned counts[4], std::ve
   }
 }
 
-void MultipoleTree::build(const std::vector<Point>& points, const std::vector<double>& charges) {
+void MultipoleTree::build(const std::vector<Point>& points, const double* charges) {
   const unsigned n = static_cast<unsigned>(points.size());
   const Workers* workers = workersFor(n);
   bodies_.resize(n);
@@ -274,7 +274,7 @@ void MultipoleTree::build(const std::vector<Point>& points, const std::vector<do
   parallelFor(workers, chunks, 1, [&](std::size_t c) {
     const std::size_t begin = c * kChunk, end = std::min<std::size_t>(n, begin + kChunk);
     for (std::size_t i = begin; i < end; ++i) {
-      bodies_[i] = {points[i].x, points[i].y, charges[i]};
+      bodies_[i] = {points[i].x, points[i].y, charges != nullptr ? charges[i] : 0.0};
       ids_[i] = static_cast<unsigned>(i);
     }
     chunkBounds_[c] = boundsOf<Bounds>(&bodies_[begin], end - begin);
@@ -567,7 +567,7 @@ void MultipoleTree::repulsion(const std::vector<Point>& points, const std::vecto
     return;
   }
   force.resize(n);
-  build(points, charges);
+  build(points, charges.data());
   const Workers* workers = workersFor(n);
   coefficients_.resize(cells_.size() * (order_ + 1));
   // Each task's subtree from its leaves up, then the large cells above them.
@@ -578,6 +578,14 @@ void MultipoleTree::repulsion(const std::vector<Point>& points, const std::vecto
   for (auto c = large_.rbegin(); c != large_.rend(); ++c) expandCell(*c);
   interact();
   parallelFor(workers, n, kChunk, [&](std::size_t k) { force[ids_[k]] = sortedForce_[k]; });
+}
+
+void MultipoleTree::treeOrder(const std::vector<Point>& points, std::vector<unsigned>& order) {
+  order.resize(points.size());
+  if (points.empty()) return;
+  build(points, nullptr);
+  parallelFor(workersFor(points.size()), points.size(), kChunk,
+              [&](std::size_t k) { order[k] = ids_[k]; });
 }
 
 }  // namespace fm3

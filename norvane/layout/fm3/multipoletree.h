@@ -53,6 +53,10 @@ class MultipoleTree {
   void repulsion(const std::vector<Point>& points, const std::vector<double>& charges,
                  std::vector<Point>& force);
 
+  /// Sets order to the indices of the points in the order of the tree's leaves, in which points
+  /// near each other in the plane are mostly near each other in the list.
+  void treeOrder(const std::vector<Point>& points, std::vector<unsigned>& order);
+
  private:
   struct Body {
     double x, y, q;
@@ -79,7 +83,8 @@ class MultipoleTree {
   static constexpr Bounds kEmpty = {HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
   using Pair = std::pair<unsigned, unsigned>;  // target cell, source cell
 
-  void build(const std::vector<Point>& points, const std::vector<double>& charges);
+  // charges may be null: the points are only sorted.
+  void build(const std::vector<Point>& points, const double* charges);
   void buildTask(unsigned task);
   static double settle(Cell& cell, const Bounds& box);
   double bound(Cell& cell);
