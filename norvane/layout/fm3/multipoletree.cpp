@@ -140,19 +140,30 @@ double MultipoleTree::settle(Cell& cell, const Bounds& r) {
 }
 
 double MultipoleTree::bound(Cell& cell) {
-  return settle(cell, boundsOf<Bounds>(&bodies_[cell.first], cell.count));
+  return settle(cell, boundsOf<Bounds>(bodiesAt(cell.depth) + cell.first, cell.count));
+}
+
+// Every split moves a cell's bodies to the other buffer: those of a cell at an even depth are
+// in bodies_, those at an odd depth in scratch_, until the leaves bring theirs back.
+MultipoleTree::Body* MultipoleTree::bodiesAt(unsigned depth) {
+  return (depth & 1) != 0 ? scratch_.data() : bodies_.data();
+}
+
+unsigned* MultipoleTree::idsAt(unsigned depth) {
+  return (depth & 1) != 0 ? scratchIds_.data() : ids_.data();
 }
 
 bool MultipoleTree::splits(const Cell& cell, double side) const {
   return !(cell.count <= leafSize_ || cell.depth >= kMaxDepth || side <= 1e-12 * rootExtent_);
 }
 
-// Sorts the cell's bodies into its quadrants, keeping their order within each, and counts them.
+// Sorts the cell's bodies into its quadrants, keeping their order within each, into the other
+// buffer (that of its children's depth), and counts them.
 void MultipoleTree::sortIntoQuadrants(const Cell& cell, unsigned counts[4]) {
-  Body* b = &bodies_[cell.first];
-  Body* out = &scratch_[cell.first];
-  unsigned* id = &ids_[cell.first];
-  unsigned* outId = &scratchIds_[cell.first];
+  const Body* b = bodiesAt(cell.depth) + cell.first;
+  Body* out = bodiesAt(cell.depth + 1) + cell.first;
+  const unsigned* id = idsAt(cell.depth) + cell.first;
+  unsigned* outId = idsAt(cell.depth + 1) + cell.first;
   const double cx = cell.cx, cy = cell.cy;
   std::fill(counts, counts + 4, 0u);
   for (unsigned k = 0; k < cell.count; ++k) ++counts[quadrant(b[k], cx, cy)];
@@ -162,8 +173,6 @@ void MultipoleTree::sortIntoQuadrants(const Cell& cell, unsigned counts[4]) {
     out[to] = b[k];
     outId[to] = id[k];
   }
-  std::copy(out, out + cell.count, b);
-  std::copy(outId, outId + cell.count, id);
 }
 
 // Sorts the bodies of every cell of level_ into the cell's quadrants as sortIntoQuadrants does,
@@ -177,12 +186,18 @@ void MultipoleTree::splitLevel(const Workers* workers, unsigned large) {
     for (unsigned b = cell.first; b < cell.first + cell.count; b += kChunk)
       pieces_.push_back({i, b, std::min<unsigned>(b + kChunk, cell.first + cell.count)});
   }
+  // The cells of a level have one depth, so their bodies are in one buffer.
+  const unsigned depth = cells_[level_[0]].depth;
+  const Body* from = bodiesAt(depth);
+  const unsigned* fromIds = idsAt(depth);
+  Body* to = bodiesAt(depth + 1);
+  unsigned* toIds = idsAt(depth + 1);
   piecePlaces_.assign(pieces_.size(), {});
   parallelFor(workers, pieces_.size(), 1, [&](std::size_t p) {
     const Piece& piece = pieces_[p];
     const Cell& cell = cells_[level_[piece.cell]];
     for (unsigned k = piece.begin; k < piece.end; ++k)
-      ++piecePlaces_[p][quadrant(bodies_[k], cell.cx, cell.cy)];
+      ++piecePlaces_[p][quadrant(from[k], cell.cx, cell.cy)];
   });
   // A piece's first place in each quadrant: after the cell's earlier quadrants, and after the
   // cell's earlier pieces within the quadrant.
@@ -208,17 +223,12 @@ void MultipoleTree::splitLevel(const Workers* workers, unsigned large) {
     std::array<Bounds, 4>& box = pieceBounds_[p];
     box.fill(kEmpty);
     for (unsigned k = piece.begin; k < piece.end; ++k) {
-      const Body& b = bodies_[k];
+      const Body& b = from[k];
       const unsigned q = quadrant(b, cell.cx, cell.cy);
-      scratch_[place[q]] = b;
-      scratchIds_[place[q]++] = ids_[k];
+      to[place[q]] = b;
+      toIds[place[q]++] = fromIds[k];
       include(box[q], b);
     }
-  });
-  parallelFor(workers, pieces_.size(), 1, [&](std::size_t p) {
-    const Piece& piece = pieces_[p];
-    std::copy(&scratch_[piece.begin], &scratch_[piece.end], &bodies_[piece.begin]);
-    std::copy(&scratchIds_[piece.begin], &scratchIds_[piece.end], &ids_[piece.begin]);
   });
 
   nextLevel_.clear();
@@ -310,16 +320,29 @@ void MultipoleTree::build(const std::vector<Point>& points, const double* charge
     task.end = total;
   }
   cells_.resize(total);
+  const std::size_t stride = order_ + 1;
+  coefficients_.resize(cells_.size() * stride);
+  local_.resize(cells_.size() * stride);
+  // Each task's cells to their places, their expansions from the leaves up, and their local
+  // expansions cleared.
   parallelFor(workers, tasks_.size(), 1, [&](std::size_t t) {
-    const unsigned offset = tasks_[t].begin;
-    auto shifted = [offset](Cell cell) {
+    const Task& task = tasks_[t];
+    auto shifted = [offset = task.begin](Cell cell) {
       if (cell.childCount != 0) cell.firstChild += offset;
       return cell;
     };
-    cells_[tasks_[t].cell] = shifted(cells_[tasks_[t].cell]);
-    Cell* out = &cells_[offset];
+    cells_[task.cell] = shifted(cells_[task.cell]);
+    Cell* out = &cells_[task.begin];
     for (const Cell& cell : taskCells_[t]) *out++ = shifted(cell);
+    for (unsigned k = task.end; k-- > task.begin;) expandCell(k);
+    expandCell(task.cell);
+    std::fill(&local_[task.begin * stride], &local_[task.end * stride], Complex{});
+    std::fill(&local_[task.cell * stride], &local_[(task.cell + 1) * stride], Complex{});
   });
+  for (auto c = large_.rbegin(); c != large_.rend(); ++c) {
+    expandCell(*c);
+    std::fill(&local_[*c * stride], &local_[(*c + 1) * stride], Complex{});
+  }
   taskOfCell_.assign(top, kNoTask);
   for (std::size_t t = 0; t < tasks_.size(); ++t)
     taskOfCell_[tasks_[t].cell] = static_cast<unsigned>(t);
@@ -335,13 +358,21 @@ void MultipoleTree::buildTask(unsigned task) {
     sortIntoQuadrants(cell, counts);
     appendChildren(cell, counts, local);
   };
+  // A leaf at an odd depth brings its bodies back to bodies_.
+  auto bringBack = [&](const Cell& cell) {
+    if (cell.childCount != 0 || (cell.depth & 1) == 0) return;
+    std::copy(&scratch_[cell.first], &scratch_[cell.first + cell.count], &bodies_[cell.first]);
+    std::copy(&scratchIds_[cell.first], &scratchIds_[cell.first + cell.count], &ids_[cell.first]);
+  };
   const unsigned c = tasks_[task].cell;
   Cell root = cells_[c];
   divide(root, c == 0 ? rootExtent_ : bound(root));
+  bringBack(root);
   cells_[c] = root;
   for (std::size_t k = 0; k < local.size(); ++k) {
     Cell cell = local[k];
     divide(cell, bound(cell));
+    bringBack(cell);
     local[k] = cell;
   }
 }
@@ -499,11 +530,8 @@ void MultipoleTree::downward(unsigned c) {
   }
 }
 
-void MultipoleTree::interact() {
-  const std::size_t stride = order_ + 1;
+void MultipoleTree::interact(std::vector<Point>& force) {
   const Workers* workers = workersFor(bodies_.size());
-  local_.resize(cells_.size() * stride);
-  parallelFor(workers, local_.size(), kChunk, [&](std::size_t i) { local_[i] = Complex{}; });
   sortedForce_.resize(bodies_.size());
   if (stacks_.size() < workers_->threads()) stacks_.resize(workers_->threads());
 
@@ -556,6 +584,8 @@ void MultipoleTree::interact() {
     }
     downward(task.cell);
     for (unsigned c = task.begin; c < task.end; ++c) downward(c);
+    for (unsigned k = cell.first; k < cell.first + cell.count; ++k)
+      force[ids_[k]] = sortedForce_[k];
   });
 }
 
@@ -568,16 +598,7 @@ void MultipoleTree::repulsion(const std::vector<Point>& points, const std::vecto
   }
   force.resize(n);
   build(points, charges.data());
-  const Workers* workers = workersFor(n);
-  coefficients_.resize(cells_.size() * (order_ + 1));
-  // Each task's subtree from its leaves up, then the large cells above them.
-  parallelFor(workers, tasks_.size(), 1, [&](std::size_t t) {
-    for (unsigned c = tasks_[t].end; c-- > tasks_[t].begin;) expandCell(c);
-    expandCell(tasks_[t].cell);
-  });
-  for (auto c = large_.rbegin(); c != large_.rend(); ++c) expandCell(*c);
-  interact();
-  parallelFor(workers, n, kChunk, [&](std::size_t k) { force[ids_[k]] = sortedForce_[k]; });
+  interact(force);
 }
 
 void MultipoleTree::treeOrder(const std::vector<Point>& points, std::vector<unsigned>& order) {

@@ -83,17 +83,19 @@ class MultipoleTree {
   static constexpr Bounds kEmpty = {HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
   using Pair = std::pair<unsigned, unsigned>;  // target cell, source cell
 
-  // charges may be null: the points are only sorted.
+  // The tree and its multipole expansions; charges may be null (all zero) for the order alone.
   void build(const std::vector<Point>& points, const double* charges);
   void buildTask(unsigned task);
   static double settle(Cell& cell, const Bounds& box);
   double bound(Cell& cell);
+  Body* bodiesAt(unsigned depth);
+  unsigned* idsAt(unsigned depth);
   bool splits(const Cell& cell, double side) const;
   void sortIntoQuadrants(const Cell& cell, unsigned counts[4]);
   void splitLevel(const Workers* workers, unsigned large);
   static void appendChildren(Cell& cell, const unsigned counts[4], std::vector<Cell>& into);
   void expandCell(unsigned cell);
-  void interact();
+  void interact(std::vector<Point>& force);
   void traverse(std::vector<Pair>& stack);
   void downward(unsigned cell);
   void farField(unsigned target, unsigned source);
@@ -109,7 +111,7 @@ class MultipoleTree {
   double minDistance2_ = 0;
   std::vector<Body> bodies_;   // points in tree order
   std::vector<unsigned> ids_;  // the index of each of them
-  std::vector<Body> scratch_;  // where splits put their quadrants before copying back
+  std::vector<Body> scratch_;  // the other buffer of the splits
   std::vector<unsigned> scratchIds_;
   std::vector<Cell> cells_;           // large cells and task cells first, then the tasks' subtrees
   std::vector<unsigned> large_;       // cells above the tasks, parents before children
