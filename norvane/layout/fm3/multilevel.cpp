@@ -46,9 +46,11 @@ class Reporter {
   int reported_ = -1;
 };
 
-// Loops over the nodes of a level are shared out over the threads from this size on.
-constexpr std::size_t kParallelNodes = 256;
-constexpr std::size_t kNodeChunk = 256;
+// Loops over the nodes of a level are shared out over the threads from this size on: a loop
+// costs the time threads need to wake up, a good part of a millisecond on a busy machine, which
+// smaller levels would pay in each of their hundreds of iterations.
+constexpr std::size_t kParallelNodes = 4096;
+constexpr std::size_t kNodeChunk = 1024;
 
 // Components up to this size are laid out several at once, each by one thread.
 constexpr unsigned kSmallComponent = 200;

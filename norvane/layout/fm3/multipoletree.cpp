@@ -24,8 +24,12 @@ constexpr unsigned kTasks = 256;
 // Points per chunk of the loops over points.
 constexpr std::size_t kChunk = 4096;
 
-// Fewer points are handled by one thread: the others would spend more time waiting than working.
-constexpr std::size_t kParallelPoints = 256;
+// Fewer points are handled by one thread: the others would spend more time waking up than
+// working.
+constexpr std::size_t kParallelPoints = 4096;
+// Sorting points into the tree moves much memory for little arithmetic; shared out, its loops
+// wait on other cores' caches as well, so it pays only for many points.
+constexpr std::size_t kParallelBuildPoints = 32768;
 
 // Two leaves with more pairs than this (only heaps of points at one place make them) share
 // their target points out over the threads.
@@ -274,7 +278,7 @@ void MultipoleTree::appendChildren(Cell& cell, const unsigned counts[4], std::ve
 
 void MultipoleTree::build(const std::vector<Point>& points, const double* charges) {
   const unsigned n = static_cast<unsigned>(points.size());
-  const Workers* workers = workersFor(n);
+  const Workers* workers = n >= kParallelBuildPoints ? workersFor(n) : nullptr;
   bodies_.resize(n);
   scratch_.resize(n);
   ids_.resize(n);
