@@ -154,14 +154,14 @@ class LevelRelaxation {
   LevelRelaxation(const Options& o, const Workers& workers)
       : o_(o), workers_(workers), tree_(o.multipoleOrder, o.separation, o.leafSize, workers) {}
 
-  // firstStep is in mean edge lengths of the level once it has been scaled; the last
-  // quadraticShare of the iterations use the quadratic spring; gravity is the share of the
-  // repulsion's mean field that a pull to the centroid cancels.
   // The nodes in the order of the quadtree over pos.
   void treeOrder(const std::vector<Point>& pos, std::vector<unsigned>& order) {
     tree_.treeOrder(pos, order);
   }
 
+  // firstStep is in mean edge lengths of the level once it has been scaled; the last
+  // quadraticShare of the iterations use the quadratic spring; gravity is the share of the
+  // repulsion's mean field that a pull to the centroid cancels.
   void run(const LevelGraph& g, std::vector<Point>& pos, unsigned iterations, double firstStep,
            double quadraticShare, double gravity, Reporter& reporter) {
     const unsigned n = g.numberOfNodes();

@@ -32,9 +32,9 @@ class Workers;
 /// With several threads, the tree below the large cells is split into subtrees, each built,
 /// expanded and evaluated as a target by one thread; the large cells above them are sorted into
 /// their quadrants a depth at a time, all cells of a depth together in pieces shared out over
-/// the threads. Which subtrees there are depends on the number of points
-/// only, and every point's force is added up in the same order, so the forces are the same to
-/// the last bit with any number of threads.
+/// the threads. Which subtrees there are depends on the number of points only, and every
+/// point's force is added up in the same order, so the forces are the same to the last bit
+/// with any number of threads.
 class MultipoleTree {
  public:
   /// Values outside order 1..20, theta 0.05..0.95 and leafSize >= 1 are moved into range; 0
