@@ -19,7 +19,7 @@ constexpr unsigned kMaxDepth = 60;
 // A task's cell holds at most the larger of these many points and the points / kTasks: enough
 // tasks for every thread to find work, few enough that the work above them stays small.
 constexpr unsigned kTaskPoints = 128;
-constexpr unsigned kTasks = 256;
+constexpr unsigned kTasks = 64;
 
 // Points per chunk of the loops over points.
 constexpr std::size_t kChunk = 4096;
