@@ -23,6 +23,8 @@ constexpr unsigned kTasks = 64;
 
 // Points per chunk of the loops over points.
 constexpr std::size_t kChunk = 4096;
+// A depth of the large cells is sorted by all threads from this many chunks on.
+constexpr std::size_t kSharedPieces = 4;
 
 // Fewer points are handled by one thread: the others would spend more time waking up than
 // working.
@@ -196,6 +198,8 @@ void MultipoleTree::splitLevel(const Workers* workers, unsigned large) {
   const unsigned* fromIds = idsAt(depth);
   Body* to = bodiesAt(depth + 1);
   unsigned* toIds = idsAt(depth + 1);
+  // Deep levels hold few points; waking threads for them costs more than it saves.
+  if (pieces_.size() < kSharedPieces) workers = nullptr;
   piecePlaces_.assign(pieces_.size(), {});
   parallelFor(workers, pieces_.size(), 1, [&](std::size_t p) {
     const Piece& piece = pieces_[p];
