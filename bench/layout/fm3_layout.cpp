@@ -1,6 +1,4 @@
 // Lays out a NAME.edges graph with the FM^3 core and writes the positions as id,x,y CSV.
-#include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "edgefile.h"
 #include "norvane/layout/fm3/multilevel.h"
 
 int main(int argc, char** argv) {
@@ -59,42 +58,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::ifstream in(argv[1]);
-  if (!in) {
-    std::cerr << argv[1] << ": cannot open\n";
-    return 1;
-  }
-  // "# n=N m=M" declares the isolated nodes too; otherwise the largest id decides.
   unsigned n = 0;
   std::vector<std::pair<unsigned, unsigned>> edges;
-  std::string line;
-  unsigned lineNumber = 0;
-  while (std::getline(in, line)) {
-    ++lineNumber;
-    if (line.empty()) continue;
-    if (line[0] == '#') {
-      unsigned declared = 0;
-      if (std::sscanf(line.c_str(), "# n=%u", &declared) == 1) n = std::max(n, declared);
-      continue;
-    }
-    // Whitespace-separated ids; a stream per line would cost seconds at a million nodes.
-    unsigned u = 0, v = 0;
-    const char* p = line.data();
-    const char* end = p + line.size();
-    auto id = [&](unsigned& out) {
-      while (p != end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
-      const auto r = std::from_chars(p, end, out);
-      if (r.ec != std::errc()) return false;
-      p = r.ptr;
-      return true;
-    };
-    if (!id(u) || !id(v)) {
-      std::cerr << argv[1] << ":" << lineNumber << ":1: expected two node ids: '" << line << "'\n";
-      return 1;
-    }
-    edges.emplace_back(u, v);
-    n = std::max(n, std::max(u, v) + 1);
-  }
+  if (!readEdgeFile(argv[1], n, edges)) return 1;
   const auto begin = std::chrono::steady_clock::now();
   std::vector<nrv::fm3::Point> positions;
   layout.call(n, edges, positions);

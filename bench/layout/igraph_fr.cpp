@@ -2,48 +2,31 @@
 // start temperature sqrt(n) / 10, grid above 1000 nodes) and writes id,x,y CSV like fm3_layout.
 #include <igraph.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "edgefile.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::cerr << "usage: igraph_fr GRAPH.edges OUT.csv\n";
     return 2;
   }
-  std::ifstream in(argv[1]);
-  if (!in) {
-    std::cerr << argv[1] << ": cannot open\n";
-    return 1;
-  }
-  igraph_integer_t n = 0;
+  unsigned nodes = 0;
+  std::vector<std::pair<unsigned, unsigned>> pairs;
+  if (!readEdgeFile(argv[1], nodes, pairs)) return 1;
+  const igraph_integer_t n = nodes;
   std::vector<igraph_integer_t> ends;
-  std::string line;
-  unsigned lineNumber = 0;
-  while (std::getline(in, line)) {
-    ++lineNumber;
-    if (line.empty()) continue;
-    if (line[0] == '#') {
-      long long declared = 0;
-      if (std::sscanf(line.c_str(), "# n=%lld", &declared) == 1)
-        n = std::max<igraph_integer_t>(n, declared);
-      continue;
-    }
-    std::istringstream fields(line);
-    long long u, v;
-    if (!(fields >> u >> v) || u < 0 || v < 0) {
-      std::cerr << argv[1] << ":" << lineNumber << ":1: expected two node ids: '" << line << "'\n";
-      return 1;
-    }
-    ends.push_back(u);
-    ends.push_back(v);
-    n = std::max<igraph_integer_t>(n, std::max(u, v) + 1);
+  ends.reserve(2 * pairs.size());
+  for (const auto& e : pairs) {
+    ends.push_back(e.first);
+    ends.push_back(e.second);
   }
   igraph_rng_seed(igraph_rng_default(), 1);
   igraph_vector_int_t edges;

@@ -1,4 +1,4 @@
-// Choosing the writer by file extension.
+// Choosing the writer by file extension, and the errors of the readers and writers.
 #include <algorithm>
 #include <cctype>
 #include <memory>
@@ -8,6 +8,22 @@
 #include "norvane/io/export.h"
 
 namespace nrv {
+
+io_error errorAt(const std::string& file, const std::string& text, std::size_t offset,
+                 const std::string& message) {
+  std::size_t line = 1, column = 1;
+  for (std::size_t k = 0; k < offset && k < text.size(); ++k) {
+    if (text[k] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return io_error(file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
+                  message);
+}
+
 const std::vector<std::string>& exportFormats() {
   static const std::vector<std::string> formats = {"json", "graphml", "gexf", "dot",
                                                    "svg",  "png",     "html", "net"};

@@ -1,6 +1,7 @@
 // Writing a graph to a file in the format its extension names, and reading our JSON back.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,11 @@ class io_error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+/// The io_error for `message` at byte `offset` of `text`, the document read from `file`:
+/// "FILE:LINE:COLUMN: message".
+io_error errorAt(const std::string& file, const std::string& text, std::size_t offset,
+                 const std::string& message);
 
 /// The formats exportGraph() writes, by their file extensions: "json", "graphml", "gexf",
 /// "dot", "svg", "png", "html", "net" (Pajek).

@@ -37,17 +37,7 @@ class Reader {
       : s_(std::move(text)), file_(std::move(fileName)) {}
 
   [[noreturn]] void fail(const std::string& message, size_t at) const {
-    size_t line = 1, column = 1;
-    for (size_t k = 0; k < at && k < s_.size(); ++k) {
-      if (s_[k] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
-    throw io_error(file_ + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
-                   message);
+    throw errorAt(file_, s_, at, message);
   }
   [[noreturn]] void fail(const std::string& message) {
     skipSpace();

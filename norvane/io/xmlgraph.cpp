@@ -38,17 +38,7 @@ std::string XmlGraphDocument::required(pugi::xml_node x, const char* attribute) 
 }
 
 void XmlGraphDocument::failAt(ptrdiff_t offset, const std::string& message) const {
-  size_t line = 1, column = 1;
-  for (ptrdiff_t k = 0; k < offset && static_cast<size_t>(k) < text_.size(); ++k) {
-    if (text_[static_cast<size_t>(k)] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  throw io_error(file_ + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
-                 message);
+  throw errorAt(file_, text_, offset < 0 ? 0 : static_cast<size_t>(offset), message);
 }
 
 namespace {

@@ -45,7 +45,8 @@ LevelGraph LevelGraph::fromEdges(unsigned n,
   return g;
 }
 
-void renumber(LevelGraph& g, const std::vector<unsigned>& order, const Workers* workers) {
+std::vector<unsigned> renumber(LevelGraph& g, const std::vector<unsigned>& order,
+                               const Workers* workers) {
   constexpr std::size_t kChunk = 1024;
   const unsigned n = g.numberOfNodes();
   std::vector<unsigned> rank(n);
@@ -75,6 +76,7 @@ void renumber(LevelGraph& g, const std::vector<unsigned>& order, const Workers* 
   parallelFor(workers, n, kChunk, [&](std::size_t i) { mass[i] = g.mass[order[i]]; });
   g.mass.swap(mass);
   g.offset.swap(offset);
+  return rank;
 }
 
 }  // namespace fm3

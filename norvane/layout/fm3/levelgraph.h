@@ -29,9 +29,10 @@ struct LevelGraph {
 class Workers;
 
 /// Renumbers g so that new node i is old node order[i] (order is a permutation of the nodes);
-/// each node keeps its neighbours in their order. Works on the caller's threads when workers
-/// is not null.
-void renumber(LevelGraph& g, const std::vector<unsigned>& order, const Workers* workers);
+/// each node keeps its neighbours in their order. Returns the new number of each old node.
+/// Works on the caller's threads when workers is not null.
+std::vector<unsigned> renumber(LevelGraph& g, const std::vector<unsigned>& order,
+                               const Workers* workers);
 
 }  // namespace fm3
 }  // namespace nrv

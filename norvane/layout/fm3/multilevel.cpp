@@ -332,14 +332,12 @@ void layoutComponent(const Options& o, const Workers& workers, LevelGraph g,
     order.clear();
     if (levels[l].numberOfNodes() < kParallelNodes) return;
     relax.treeOrder(pos, order);
-    renumber(levels[l], order, shared);
+    const std::vector<unsigned> rank = renumber(levels[l], order, shared);
     finer.resize(pos.size());
     parallelFor(shared, pos.size(), kNodeChunk, [&](std::size_t i) { finer[i] = pos[order[i]]; });
     pos.swap(finer);
     if (l == 0) return;
     // The finer level's systems are nodes of this one.
-    std::vector<unsigned> rank(order.size());
-    for (unsigned i = 0; i < order.size(); ++i) rank[order[i]] = i;
     for (unsigned& a : steps[l - 1].system) a = rank[a];
   };
   {

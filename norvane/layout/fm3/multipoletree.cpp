@@ -84,12 +84,7 @@ void include(Bounds& into, const Body& b) {
 template <class Bounds, class Body>
 Bounds boundsOf(const Body* b, std::size_t count) {
   Bounds r{b[0].x, b[0].x, b[0].y, b[0].y};
-  for (std::size_t k = 1; k < count; ++k) {
-    r.minX = std::min(r.minX, b[k].x);
-    r.maxX = std::max(r.maxX, b[k].x);
-    r.minY = std::min(r.minY, b[k].y);
-    r.maxY = std::max(r.maxY, b[k].y);
-  }
+  for (std::size_t k = 1; k < count; ++k) include(r, b[k]);
   return r;
 }
 

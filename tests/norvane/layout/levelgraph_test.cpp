@@ -33,7 +33,8 @@ TEST(LevelGraphTest, RenumberingKeepsEachNodesNeighboursLengthsAndMass) {
   for (unsigned i = 0; i < order.size(); ++i) rank[order[i]] = i;
 
   LevelGraph r = g;
-  renumber(r, order, nullptr);
+  const std::vector<unsigned> numbers = renumber(r, order, nullptr);
+  EXPECT_EQ(numbers, rank);
   ASSERT_EQ(r.numberOfNodes(), 5u);
   ASSERT_EQ(r.target.size(), g.target.size());
   for (unsigned i = 0; i < order.size(); ++i) {
