@@ -22,9 +22,9 @@
 
 #include "coauthorgen.h"
 #include "norvane/analysis/centrality.h"
-#include "norvane/analysis/coauthorship.h"
+#include "bibnet/coauthorship.h"
 #include "norvane/analysis/communities.h"
-#include "norvane/analysis/filters.h"
+#include "bibnet/filters.h"
 #include "norvane/graph/graph.h"
 #include "norvane/io/export.h"
 #include "norvane/plugin/dataset.h"
@@ -64,8 +64,8 @@ double step(const char* name, const std::function<void()>& f) {
   return s;
 }
 
-nrv::analysis::NetworkFilters benchFilters() {
-  nrv::analysis::NetworkFilters f;
+nrv::bibnet::NetworkFilters benchFilters() {
+  nrv::bibnet::NetworkFilters f;
   f.dropIsolated = true;
   f.largestComponent = true;
   return f;
@@ -81,9 +81,9 @@ int generated(unsigned n, bool layout, const std::string& exports, bool quick) {
   });
   std::printf("%zu papers, %u author-paper links\n", papers.papers.size(), source.numberOfEdges());
   papers = {};
-  step("network", [&] { nrv::analysis::buildCoauthorship(source, net); });
+  step("network", [&] { nrv::bibnet::buildCoauthorship(source, net); });
   std::printf("network: %u authors, %u links\n", net.numberOfNodes(), net.numberOfEdges());
-  step("filters", [&] { nrv::analysis::applyFilters(net, benchFilters()); });
+  step("filters", [&] { nrv::bibnet::applyFilters(net, benchFilters()); });
   std::printf("after filters: %u authors, %u links\n", net.numberOfNodes(), net.numberOfEdges());
   unsigned communities = 0;
   step("leiden", [&] { communities = nrv::analysis::detectCommunities(net); });
@@ -149,10 +149,10 @@ int bib(const std::string& path, int repeat) {
     }
     imports.push_back(seconds(start));
     start = Clock::now();
-    nrv::analysis::buildCoauthorship(graph, net);
+    nrv::bibnet::buildCoauthorship(graph, net);
     networks.push_back(seconds(start));
     start = Clock::now();
-    nrv::analysis::applyFilters(net, benchFilters());
+    nrv::bibnet::applyFilters(net, benchFilters());
     filters.push_back(seconds(start));
     start = Clock::now();
     communities = nrv::analysis::detectCommunities(net);

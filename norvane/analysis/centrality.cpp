@@ -22,13 +22,13 @@ void store(Graph& g, const char* name, const std::vector<double>& values) {
 
 }  // namespace
 
-void computePageRank(Graph& g) { store(g, "pagerank", pageRank(g, 0.85)); }
+void computePageRank(Graph& g) { store(g, kPageRankProperty, pageRank(g, 0.85)); }
 
 BetweennessRun computeBetweenness(Graph& g, const BetweennessOptions& options) {
   const unsigned n = g.numberOfNodes();
   const double work = static_cast<double>(n) * std::max(1u, g.numberOfEdges());
   if (n <= options.exactLimit && work <= options.workLimit) {
-    store(g, "betweenness", betweenness(g, {}));
+    store(g, kBetweennessProperty, betweenness(g, {}));
     return {BetweennessRun::Exact, n};
   }
   if (options.minSamples == 0) return {BetweennessRun::Skipped, 0};
@@ -45,7 +45,7 @@ BetweennessRun computeBetweenness(Graph& g, const BetweennessOptions& options) {
   }
   all.resize(k);
   std::sort(all.begin(), all.end());
-  store(g, "betweenness", betweenness(g, all));
+  store(g, kBetweennessProperty, betweenness(g, all));
   return {BetweennessRun::Sampled, k};
 }
 

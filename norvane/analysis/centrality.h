@@ -7,6 +7,9 @@ class Graph;
 
 namespace analysis {
 
+inline constexpr const char kPageRankProperty[] = "pagerank";
+inline constexpr const char kBetweennessProperty[] = "betweenness";
+
 /// Sets double "pagerank" on every node (damping 0.85, edges weighing their "weight"; the
 /// values sum to 1).
 void computePageRank(Graph& g);

@@ -7,12 +7,13 @@
 #include "norvane/analysis/igraphadapter.h"
 #include "norvane/graph/color.h"
 #include "norvane/graph/graph.h"
+#include "norvane/graph/lookup.h"
 
 namespace nrv {
 namespace analysis {
 
 unsigned detectCommunities(Graph& g, const CommunityOptions& options) {
-  auto* community = g.getProperty<IntegerProperty>("community");
+  auto* community = g.getProperty<IntegerProperty>(kCommunityProperty);
   if (g.numberOfNodes() == 0) return 0;
   const std::vector<long> raw = options.method == CommunityMethod::Leiden
                                     ? leidenModularity(g, options.resolution, options.seed)
@@ -52,7 +53,7 @@ Color communityColor(int community) {
 
 void colorByCommunity(Graph& g) {
   auto* color = g.getProperty<ColorProperty>("viewColor");
-  const auto* community = dynamic_cast<const IntegerProperty*>(g.getProperty("community"));
+  const auto* community = findProperty<IntegerProperty>(g, kCommunityProperty);
   if (color == nullptr) return;
   for (node n : g.nodes())
     color->setNodeValue(n, communityColor(community ? community->getNodeValue(n) : 0));

@@ -8,6 +8,9 @@ class Graph;
 
 namespace analysis {
 
+/// The node property detectCommunities() sets and colorByCommunity() reads.
+inline constexpr const char kCommunityProperty[] = "community";
+
 enum class CommunityMethod { Leiden, Louvain };
 
 struct CommunityOptions {

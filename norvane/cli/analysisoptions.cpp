@@ -6,9 +6,9 @@
 #include <iostream>
 
 #include "norvane/analysis/centrality.h"
-#include "norvane/analysis/coauthorship.h"
+#include "bibnet/coauthorship.h"
 #include "norvane/analysis/communities.h"
-#include "norvane/analysis/filters.h"
+#include "bibnet/filters.h"
 #include "norvane/cli/progressbar.h"
 #include "norvane/cli/status.h"
 #include "norvane/graph/graph.h"
@@ -26,7 +26,7 @@ const char* const kNetworkOptions[] = {
 };
 
 // "FROM:TO", "FROM:", ":TO" or one year.
-bool parseYears(const std::string& text, analysis::CoauthorshipOptions& o) {
+bool parseYears(const std::string& text, bibnet::CoauthorshipOptions& o) {
   if (text.empty()) return true;
   size_t colon = text.find(':');
   std::string from = text.substr(0, colon),
@@ -93,7 +93,7 @@ bool anyNetworkOption(const CLI::App& c) {
 
 std::string finishAnalysisOptions(const CLI::App& c, AnalysisOptions& o) {
   if (c.count("--communities") > 0 && o.communities.empty()) o.communities = "leiden";
-  analysis::CoauthorshipOptions counting;
+  bibnet::CoauthorshipOptions counting;
   if (!parseYears(o.years, counting))
     return "--years takes FROM:TO, FROM:, :TO or one year (FROM not after TO), got \"" + o.years +
            "\"";
@@ -101,23 +101,23 @@ std::string finishAnalysisOptions(const CLI::App& c, AnalysisOptions& o) {
 }
 
 std::string makeNetwork(const Graph& source, Graph& network, const AnalysisOptions& o) {
-  analysis::CoauthorshipOptions counting;
+  bibnet::CoauthorshipOptions counting;
   counting.fractional = o.fractional;
   counting.maxAuthors = o.maxAuthors;
   parseYears(o.years, counting);
   try {
-    analysis::buildCoauthorship(source, network, counting);
+    bibnet::buildCoauthorship(source, network, counting);
   } catch (const std::invalid_argument& e) {
     throw UsageError(e.what());
   }
 
-  analysis::NetworkFilters filters;
+  bibnet::NetworkFilters filters;
   filters.minPapers = o.minPapers;
   filters.minWeight = o.minWeight;
   filters.dropIsolated = o.dropIsolated;
   filters.largestComponent = o.largestComponent;
   filters.top = o.top;
-  analysis::applyFilters(network, filters);
+  bibnet::applyFilters(network, filters);
 
   try {
     if (!o.communities.empty()) {

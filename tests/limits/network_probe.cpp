@@ -6,7 +6,7 @@
 #include <string>
 
 #include "coauthorgen.h"
-#include "norvane/analysis/coauthorship.h"
+#include "bibnet/coauthorship.h"
 #include "norvane/analysis/communities.h"
 #include "norvane/io/export.h"
 
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     nrv::bench::buildAuthorsAndPublications(
         nrv::bench::generatePapers(static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10))),
         source);
-    nrv::analysis::buildCoauthorship(source, net);
+    bibnet::buildCoauthorship(source, net);
   }
   nrv::analysis::colorByCommunity(net);
   for (const char* ext : {"json", "graphml", "gexf", "net"})

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "analysis/network_fixture.h"
-#include "norvane/analysis/coauthorship.h"
+#include "network_fixture.h"
+#include "bibnet/coauthorship.h"
 #include "norvane/analysis/communities.h"
 #include "norvane/io/export.h"
 #include "testutil.h"
@@ -28,9 +28,9 @@ void makeNetwork(Graph& net) {
                                            {"p2", 2002, {kTab, kLines}},
                                            {"p3", 2003, {kBad, kQuote}},
                                            {"p4", 2004, {kBad}}});
-  analysis::CoauthorshipOptions o;
+  bibnet::CoauthorshipOptions o;
   o.fractional = true;
-  analysis::buildCoauthorship(source, net, o);
+  bibnet::buildCoauthorship(source, net, o);
   analysis::detectCommunities(net);
   auto* layout = net.getProperty<LayoutProperty>("viewLayout");
   for (node n : net.nodes()) layout->setNodeValue(n, Coord(n.id * 1.5f, -2.0f * n.id, 0));

@@ -1,5 +1,5 @@
 // The co-authorship network from both kinds of bibliography graph.
-#include "norvane/analysis/coauthorship.h"
+#include "bibnet/coauthorship.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ double weight(const Graph& g, edge e) {
 TEST(CoauthorshipTest, AuthorsAndPublicationsGiveOneWeightedUndirectedEdgePerPair) {
   Graph source, net;
   testing::authorsAndPublications(source, kPapers);
-  analysis::buildCoauthorship(source, net);
+  bibnet::buildCoauthorship(source, net);
   EXPECT_FALSE(net.isDirected());
   ASSERT_EQ(net.numberOfNodes(), 4u);
   ASSERT_EQ(net.numberOfEdges(), 4u);  // Ann-Bob, Ann-Cy, Bob-Cy, Bob-Dee
@@ -67,9 +67,9 @@ TEST(CoauthorshipTest, AuthorsAndPublicationsGiveOneWeightedUndirectedEdgePerPai
 TEST(CoauthorshipTest, FractionalCountingSharesEachPaperAmongItsPairs) {
   Graph source, net;
   testing::authorsAndPublications(source, kPapers);
-  analysis::CoauthorshipOptions o;
+  bibnet::CoauthorshipOptions o;
   o.fractional = true;
-  analysis::buildCoauthorship(source, net, o);
+  bibnet::buildCoauthorship(source, net, o);
   node ann = byName(net, "Ann"), bob = byName(net, "Bob"), cy = byName(net, "Cy");
   EXPECT_DOUBLE_EQ(weight(net, between(net, ann, bob)), 0.5 + 1);
   EXPECT_DOUBLE_EQ(weight(net, between(net, ann, cy)), 0.5);
@@ -80,7 +80,7 @@ TEST(CoauthorshipTest, FractionalCountingSharesEachPaperAmongItsPairs) {
 TEST(CoauthorshipTest, AuthorsGraphCountsOnlyCoauthoredPapers) {
   Graph source, net;
   testing::authorsOnly(source, kPapers);
-  analysis::buildCoauthorship(source, net);
+  bibnet::buildCoauthorship(source, net);
   ASSERT_EQ(net.numberOfEdges(), 4u);
   node ann = byName(net, "Ann"), bob = byName(net, "Bob");
   EXPECT_EQ(intValue(net, "papers", ann), 2);  // p3 has no edge to show it
@@ -107,11 +107,11 @@ TEST(CoauthorshipTest, YearsAndAuthorLimitApplyBeforeCounting) {
     SCOPED_TRACE(c.what);
     Graph source, net;
     testing::authorsAndPublications(source, kPapers);
-    analysis::CoauthorshipOptions o;
+    bibnet::CoauthorshipOptions o;
     o.fromYear = c.from;
     o.toYear = c.to;
     o.maxAuthors = c.maxAuthors;
-    analysis::buildCoauthorship(source, net, o);
+    bibnet::buildCoauthorship(source, net, o);
     EXPECT_EQ(net.numberOfNodes(), c.nodes);
     EXPECT_EQ(net.numberOfEdges(), c.edges);
     node ann = byName(net, "Ann");
@@ -122,10 +122,10 @@ TEST(CoauthorshipTest, YearsAndAuthorLimitApplyBeforeCounting) {
 TEST(CoauthorshipTest, ASavedNetworkIsTakenAsItIs) {
   Graph source, net, again;
   testing::authorsAndPublications(source, kPapers);
-  analysis::buildCoauthorship(source, net);
+  bibnet::buildCoauthorship(source, net);
   net.delNode(byName(net, "Cy"));  // a gap in the ids
   net.getProperty<IntegerProperty>("community")->setAllNodeValue(4);
-  analysis::buildCoauthorship(net, again);
+  bibnet::buildCoauthorship(net, again);
   ASSERT_EQ(again.numberOfNodes(), 3u);
   ASSERT_EQ(again.numberOfEdges(), 2u);
   node ann = byName(again, "Ann"), bob = byName(again, "Bob");
@@ -133,23 +133,23 @@ TEST(CoauthorshipTest, ASavedNetworkIsTakenAsItIs) {
   EXPECT_EQ(intValue(again, "papers", ann), 3);
   EXPECT_EQ(intValue(again, "last year", between(again, ann, bob)), 2005);
   EXPECT_EQ(intValue(again, "community", bob), 0);
-  analysis::CoauthorshipOptions counting;
+  bibnet::CoauthorshipOptions counting;
   counting.fractional = true;
   Graph refused;
-  EXPECT_THROW(analysis::buildCoauthorship(net, refused, counting), std::invalid_argument);
+  EXPECT_THROW(bibnet::buildCoauthorship(net, refused, counting), std::invalid_argument);
 }
 
 TEST(CoauthorshipTest, DegenerateInputs) {
   {
     Graph source, net;
-    analysis::buildCoauthorship(source, net);
+    bibnet::buildCoauthorship(source, net);
     EXPECT_EQ(net.numberOfNodes(), 0u);
     EXPECT_FALSE(net.isDirected());
   }
   {
     Graph source, net;
     testing::authorsAndPublications(source, {{"solo", 2000, {"Ann"}}});
-    analysis::buildCoauthorship(source, net);
+    bibnet::buildCoauthorship(source, net);
     EXPECT_EQ(net.numberOfNodes(), 1u);
     EXPECT_EQ(net.numberOfEdges(), 0u);
   }
@@ -160,9 +160,9 @@ TEST(CoauthorshipTest, DegenerateInputs) {
     for (unsigned limit : {0u, 100u}) {
       Graph source, net;
       testing::authorsAndPublications(source, {{"big", 2020, many}});
-      analysis::CoauthorshipOptions o;
+      bibnet::CoauthorshipOptions o;
       o.maxAuthors = limit;
-      analysis::buildCoauthorship(source, net, o);
+      bibnet::buildCoauthorship(source, net, o);
       node hub = byName(net, "Hub");
       EXPECT_EQ(net.numberOfNodes(), 1001u);
       EXPECT_EQ(net.numberOfEdges(), limit == 0 ? 1001u * 1000 / 2 : 0u);

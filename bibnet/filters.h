@@ -2,10 +2,12 @@
 #pragma once
 
 namespace nrv {
-
 class Graph;
+}
 
-namespace analysis {
+namespace bibnet {
+
+using nrv::Graph;
 
 /// Each filter is off at its default. They apply in the order listed, each to what the one
 /// before left.
@@ -20,5 +22,4 @@ struct NetworkFilters {
 /// Deletes the nodes and edges the filters leave out; ids of the rest stay as they were.
 void applyFilters(Graph& network, const NetworkFilters& filters);
 
-}  // namespace analysis
-}  // namespace nrv
+}  // namespace bibnet

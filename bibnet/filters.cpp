@@ -1,5 +1,5 @@
 // The network filters.
-#include "norvane/analysis/filters.h"
+#include "bibnet/filters.h"
 
 #include <algorithm>
 #include <numeric>
@@ -7,8 +7,10 @@
 
 #include "norvane/graph/graph.h"
 
-namespace nrv {
-namespace analysis {
+namespace bibnet {
+
+using namespace nrv;
+
 namespace {
 
 // Deletes every node for which `drop` is true.
@@ -80,5 +82,4 @@ void applyFilters(Graph& g, const NetworkFilters& f) {
   if (f.top > 0) keepTop(g, f.top);
 }
 
-}  // namespace analysis
-}  // namespace nrv
+}  // namespace bibnet

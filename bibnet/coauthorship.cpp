@@ -1,7 +1,7 @@
 // Publications are gathered as lists of author indices, then each author's co-authors are summed
 // in one scratch array, so that time and memory grow with the author-publication links and the
 // pairs, and never with a hash of pairs.
-#include "norvane/analysis/coauthorship.h"
+#include "bibnet/coauthorship.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -12,8 +12,10 @@
 
 #include "norvane/graph/graph.h"
 
-namespace nrv {
-namespace analysis {
+namespace bibnet {
+
+using namespace nrv;
+
 namespace {
 
 constexpr unsigned kNone = UINT_MAX;
@@ -280,5 +282,4 @@ void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOp
     if (nodeOf[a] != kNone) coauthorsOut->setNodeValue(node(nodeOf[a]), coauthors[a]);
 }
 
-}  // namespace analysis
-}  // namespace nrv
+}  // namespace bibnet

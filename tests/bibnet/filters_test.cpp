@@ -1,12 +1,12 @@
 // The network filters, alone and in their order.
-#include "norvane/analysis/filters.h"
+#include "bibnet/filters.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "network_fixture.h"
-#include "norvane/analysis/coauthorship.h"
+#include "bibnet/coauthorship.h"
 
 namespace nrv {
 namespace {
@@ -19,11 +19,11 @@ const std::vector<Paper> kPapers = {
     {"d1", 2003, {"Dee", "Eve"}},       {"f1", 2004, {"Fay"}},        {"f2", 2005, {"Fay"}},
 };
 
-std::set<std::string> namesAfter(const analysis::NetworkFilters& f) {
+std::set<std::string> namesAfter(const bibnet::NetworkFilters& f) {
   Graph source, net;
   testing::authorsAndPublications(source, kPapers);
-  analysis::buildCoauthorship(source, net);
-  analysis::applyFilters(net, f);
+  bibnet::buildCoauthorship(source, net);
+  bibnet::applyFilters(net, f);
   std::set<std::string> names;
   const auto* name = dynamic_cast<const StringProperty*>(net.getProperty("name"));
   for (node n : net.nodes()) names.insert(name->getNodeValue(n));
@@ -35,11 +35,11 @@ std::set<std::string> namesAfter(const analysis::NetworkFilters& f) {
 TEST(FiltersTest, EachFilterAndTheirOrder) {
   struct Case {
     const char* what;
-    analysis::NetworkFilters f;
+    bibnet::NetworkFilters f;
     std::set<std::string> kept;
   };
   auto with = [](auto set) {
-    analysis::NetworkFilters f;
+    bibnet::NetworkFilters f;
     set(f);
     return f;
   };

@@ -4,10 +4,12 @@
 #include <climits>
 
 namespace nrv {
-
 class Graph;
+}
 
-namespace analysis {
+namespace bibnet {
+
+using nrv::Graph;
 
 /// What counts before the network is made.
 struct CoauthorshipOptions {
@@ -42,5 +44,4 @@ struct CoauthorshipOptions {
 void buildCoauthorship(const Graph& source, Graph& network,
                        const CoauthorshipOptions& options = {});
 
-}  // namespace analysis
-}  // namespace nrv
+}  // namespace bibnet

@@ -1,0 +1,39 @@
+// The words the plug-in's graph and the co-author network are written in: property names, the
+// plug-in's parameters and their choices. The plug-in writes them, the bibliometrics layer
+// reads them; nothing else names them.
+#pragma once
+
+namespace bibnet {
+
+// The import plug-in and its parameters.
+inline constexpr const char kImportPlugin[] = "BibTeX";
+inline constexpr const char kFileParameter[] = "file::filename";
+inline constexpr const char kNodesParameter[] = "Nodes to import";
+inline constexpr const char kAuthorsChoice[] = "Authors";
+inline constexpr const char kAuthorsAndPublicationsChoice[] = "Authors & Publications";
+inline constexpr const char kPublicationsChoice[] = "Publications";
+
+// The plug-in's graph. Publications are the nodes with a non-empty key; in an "Authors" graph
+// the co-author edges carry their publication's key and year.
+inline constexpr const char kKey[] = "key";              ///< string: citation key
+inline constexpr const char kType[] = "type";            ///< string: entry type
+inline constexpr const char kYear[] = "year";            ///< int: 0 when none
+inline constexpr const char kTitle[] = "title";          ///< string: a field, as written
+inline constexpr const char kAuthors[] = "authors";      ///< string vector: display names
+inline constexpr const char kName[] = "name";            ///< string: an author's display name
+inline constexpr const char kFieldSuffix[] = " (field)";  ///< a field named like one of these
+// Laboratory annotations.
+inline constexpr const char kFromLab[] = "from Kevra";        ///< bool, on authors
+inline constexpr const char kLabTeam[] = "Kevra team";        ///< string, on authors
+inline constexpr const char kLabAuthors[] = "Kevra authors";  ///< int vector, on publications
+inline constexpr const char kLabTeams[] = "Kevra teams";      ///< string vector, on publications
+
+// The co-author network: undirected, one node per author, one edge per pair with a joint paper.
+inline constexpr const char kPapers[] = "papers";          ///< int: distinct publications
+inline constexpr const char kFirstYear[] = "first year";   ///< int, on nodes and edges; 0: none
+inline constexpr const char kLastYear[] = "last year";     ///< int, on nodes and edges; 0: none
+inline constexpr const char kCoauthors[] = "co-authors";   ///< int: distinct co-authors
+// "weight" (nrv::kWeightProperty), "community" (nrv::analysis::kCommunityProperty), "pagerank"
+// and "betweenness" are the host's generic names, which the network uses as they are.
+
+}  // namespace bibnet
