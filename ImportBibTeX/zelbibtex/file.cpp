@@ -21,6 +21,7 @@
 #include "zelbibtex/blockinput.h"
 #include "zelbibtex/fastparser.h"
 #include "zelbibtex/parsedbibfile.h"
+#include "zelbibtex/readpass.h"
 
 namespace zelbib {
 
@@ -52,6 +53,9 @@ FileEntry::FileEntry(const Entry& e, const File* f)
 
 FileEntry::FileEntry(Entry&& e, const File* f)
     : Entry(std::move(e), f ? &f->fieldNodes_ : nullptr), file_(f) {}
+
+FileEntry::FileEntry(Entry&& e, const File* f, NodePool* pool, PoolKey)
+    : Entry(std::move(e), pool), file_(f) {}
 
 FileEntry::~FileEntry() = default;
 
@@ -108,25 +112,6 @@ std::string File::stringText(const std::string& s, bool nothrow) const {
 
 namespace {
 
-// The parsing_error that stands for what `read` threw, or none when it returned. Not thrown
-// here: on a file with an error on every line, every throw counts.
-template <class Read>
-std::optional<parsing_error> failureOf(const std::string& fileName, Read&& read) {
-  try {
-    read();
-  } catch (const antlr::RecognitionException& e) {
-    return parsing_error(fileName, e.getMessage(), static_cast<unsigned int>(e.getLine()),
-                         static_cast<unsigned int>(e.getColumn()));
-  } catch (const antlr::TokenStreamException& e) {
-    return parsing_error(e.toString());
-  } catch (const parsing_error& e) {
-    return e;
-  } catch (...) {
-    return parsing_error("Unknown exception in readFromFile");
-  }
-  return std::nullopt;
-}
-
 // Tells, when a read leaves by an exception, the offset reading on starts from: the '@' of the
 // command being read, else the byte the failure arose at.
 class FailurePlace {
@@ -150,17 +135,17 @@ class FailurePlace {
   int exceptions_;
 };
 
-// One read of `input` into `file`, from where the input stands, which is at `line` and column 1,
-// to the end. On a failure `failedAt` (when given) receives the offset reading on starts from.
-void readPass(File& file, const std::string& fileName, int o, BlockInputBuffer& input, int line,
-              uint64_t* failedAt) {
-  antlr::TokenStreamSelector selector;
-  ParsedBibFile context(&file, &selector, static_cast<Compliance>(o & 3));
+}  // namespace
+
+void detail::readPass(ParsedBibFile& context, antlr::TokenStreamSelector& selector,
+                      const std::string& fileName, BlockInputBuffer& input, int line, int column,
+                      uint64_t* failedAt) {
   if (failedAt != nullptr) context.keepCommandsIn(&input);
   FailurePlace place(context, input, failedAt);
   bibfilelexer fileLexer(input);
   fileLexer.setFilename(fileName);
   fileLexer.setLine(line);
+  fileLexer.setColumn(column);
   bibcommandlexer commandLexer(fileLexer.getInputState());
   selector.addInputStream(&fileLexer, "file");
   selector.addInputStream(&commandLexer, "cmnd");
@@ -174,9 +159,20 @@ void readPass(File& file, const std::string& fileName, int o, BlockInputBuffer& 
   parser.parse();
 }
 
-// Moves `input` from `failedAt` to the first '@' after it that is the first byte of its line
-// other than blanks and tabs; false when there is none.
-bool toNextCommandLine(BlockInputBuffer& input, uint64_t failedAt) {
+namespace {
+
+// One read of `input` into `file`, from where the input stands, which is at `line` and column 1,
+// to the end. On a failure `failedAt` (when given) receives the offset reading on starts from.
+void readPass(File& file, const std::string& fileName, int o, BlockInputBuffer& input, int line,
+              uint64_t* failedAt) {
+  antlr::TokenStreamSelector selector;
+  ParsedBibFile context(&file, &selector, static_cast<Compliance>(o & 3));
+  detail::readPass(context, selector, fileName, input, line, 1, failedAt);
+}
+
+}  // namespace
+
+bool detail::toNextCommandLine(BlockInputBuffer& input, uint64_t failedAt) {
   input.release();
   input.seek(failedAt);
   bool lineStart = input.peek(1) == '\n';
@@ -200,10 +196,8 @@ bool toNextCommandLine(BlockInputBuffer& input, uint64_t failedAt) {
   }
 }
 
-}  // namespace
-
 void File::readFromFile(const std::string& fileName, int o) {
-  std::optional<parsing_error> failure = failureOf(fileName, [&] {
+  std::optional<parsing_error> failure = detail::failureOf(fileName, [&] {
     std::unique_ptr<std::streambuf> buffer = openForReading(fileName);
     std::istream in(buffer.get());
     BlockInputBuffer input(in);
@@ -214,7 +208,7 @@ void File::readFromFile(const std::string& fileName, int o) {
 
 std::vector<parsing_error> File::readFromFileRecovering(const std::string& fileName, int o) {
   std::vector<parsing_error> errors;
-  std::optional<parsing_error> failure = failureOf(fileName, [&] {
+  std::optional<parsing_error> failure = detail::failureOf(fileName, [&] {
     std::unique_ptr<std::streambuf> buffer = openForReading(fileName);
     std::istream in(buffer.get());
     BlockInputBuffer input(in);
@@ -222,11 +216,11 @@ std::vector<parsing_error> File::readFromFileRecovering(const std::string& fileN
     int line = 1;
     for (;;) {
       uint64_t failedAt = 0;
-      std::optional<parsing_error> e =
-          failureOf(fileName, [&] { readPass(*this, fileName, o, input, line, &failedAt); });
+      std::optional<parsing_error> e = detail::failureOf(
+          fileName, [&] { readPass(*this, fileName, o, input, line, &failedAt); });
       if (!e) return;
       errors.push_back(std::move(*e));
-      if (!toNextCommandLine(input, failedAt)) return;
+      if (!detail::toNextCommandLine(input, failedAt)) return;
       line = static_cast<int>(1 + input.lineFeedsBefore(input.offset()));
     }
   });

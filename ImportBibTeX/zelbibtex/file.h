@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 namespace zelbib {
 
 class File;
+class ParallelRead;
 
 /// An entry stored in a `File`: its `String` parts render through the file's macros.
 class FileEntry : public Entry {
@@ -27,6 +29,14 @@ class FileEntry : public Entry {
   FileEntry& operator=(const FileEntry&) = default;
   FileEntry(FileEntry&&) noexcept = default;
   FileEntry& operator=(FileEntry&&) noexcept = default;
+
+  /// Only the read in pieces can make one: it moves entries between files.
+  class PoolKey {
+    friend class ParallelRead;
+    PoolKey() = default;
+  };
+  /// `e` bound to `f`, its fields left in `pool`, the one they are in, which outlives the entry.
+  FileEntry(Entry&& e, const File* f, NodePool* pool, PoolKey);
 
  protected:
   std::string valueOf(const std::string& name) const override;
@@ -68,6 +78,14 @@ class File {
   /// none when the file was read whole. Every failure is among them: nothing is thrown.
   std::vector<parsing_error> readFromFileRecovering(const std::string& fileName, int o);
 
+  /// As `readFromFile` and `readFromFileRecovering`, on `threads` threads (0: every core the
+  /// process may use): the file is cut into pieces read side by side. Entries, macros,
+  /// preamble, comments, warnings and errors, and their order, are those of the read on one
+  /// thread, whatever the number of threads.
+  void readFromFile(const std::string& fileName, int o, unsigned threads);
+  std::vector<parsing_error> readFromFileRecovering(const std::string& fileName, int o,
+                                                    unsigned threads);
+
   const Entries& entries() const { return entries_; }
   const Strings& strings() const { return strings_; }
   const PreambleComponents& preambleComponents() const { return preambleComponents_; }
@@ -101,18 +119,25 @@ class File {
 
  private:
   friend class FileEntry;
+  friend class ParallelRead;
 
-  // The nodes of the entries' fields; declared first, so that it outlives the entries.
+  // Files whose entries moved into this one with their fields, which stay in those files'
+  // pools; declared first, so that they outlive the entries.
+  std::vector<std::unique_ptr<File>> donors_;
+  // The nodes of the entries' fields; declared before the entries, so that it outlives them.
   mutable NodePool fieldNodes_;
   PreambleComponents preambleComponents_;
   Entries entries_;
   Strings strings_;
   std::string comment_;
+  // When set, the names `defineString` defined, in order.
+  std::vector<std::string>* definitions_ = nullptr;
 };
 
 template <class InputIterator>
 void File::defineString(const std::string& s, InputIterator first, const InputIterator& last) {
   strings_[s] = ValueParts(first, last);
+  if (definitions_ != nullptr) definitions_->push_back(s);
 }
 
 }  // namespace zelbib

@@ -37,8 +37,8 @@ class ParsedBibFile {
   void clearCurrentComment() { comment_.clear(); }
 
   /// Called by the file-level grammar at the '@' of a command (its stream offset) and when the
-  /// command has been read.
-  void commandStarts(uint64_t offset);
+  /// command has been read. A read cut into pieces learns here where its piece ends.
+  virtual void commandStarts(uint64_t offset);
   void commandEnds();
   /// True from a command's '@' until it has been read.
   bool inCommand() const { return inCommand_; }

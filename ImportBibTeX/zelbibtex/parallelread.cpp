@@ -1,0 +1,571 @@
+// The read in pieces: the file is cut at '@'s that begin their lines, the pieces are read side by
+// side, and a piece's read is kept from the place where the read before it stopped.
+//
+// A read passes through marks: the start of each pass, and the '@' of each command, where the
+// only state a read carries on with is its place (offset, line, column) and the comment text
+// collected since an entry last took it. A piece is read from its start until it meets a mark at
+// or after the start of the next piece. The next piece's read is kept from its own mark that
+// equals that one (place and kind alike), the comment text carried over; when it has none, it
+// is read again from there. What is kept is then what one read from the start would have made.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+#include <unistd.h>
+
+#include <sched.h>
+#include <algorithm>
+#include <antlr/CharScanner.hpp>
+#include <antlr/TokenStreamSelector.hpp>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <istream>
+#include <mutex>
+#include <optional>
+#include <streambuf>
+#include <thread>
+#include <utility>
+
+#include "zelbibtex/blockinput.h"
+#include "zelbibtex/file.h"
+#include "zelbibtex/parsedbibfile.h"
+#include "zelbibtex/readpass.h"
+
+namespace zelbib {
+
+namespace {
+
+// Pieces are at least this long, so that setting up a read costs little beside it, and there
+// are a few per thread, so that threads that finish early take more.
+constexpr uint64_t kSmallestPiece = 64 * 1024;
+constexpr unsigned kPiecesPerThread = 8;
+
+unsigned usableCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// The bytes of a regular file, mapped; empty when the file is anything else.
+class MappedFile {
+ public:
+  explicit MappedFile(const std::string& fileName) {
+    // As the one-thread read opens it: never waiting on a FIFO.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (p != MAP_FAILED) {
+        data_ = static_cast<const char*>(p);
+        size_ = static_cast<size_t>(st.st_size);
+      }
+    }
+    ::close(fd);
+  }
+  ~MappedFile() {
+    if (data_ != nullptr) ::munmap(const_cast<char*>(data_), size_);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  const char* data() const { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  const char* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+// A stream over bytes in memory.
+class MemoryBuffer : public std::streambuf {
+ public:
+  MemoryBuffer(const char* begin, const char* end) {
+    char* b = const_cast<char*>(begin);
+    setg(b, b, const_cast<char*>(end));
+  }
+};
+
+// A place of a read at which it depends on nothing before but that place and the comment text.
+struct Mark {
+  uint64_t offset = 0;
+  int line = 1;
+  int column = 1;
+  bool passStart = true;  // else the '@' of a command, once the file-level lexer took it
+  // The column of the '@' before the lexer took it: where a pass started here begins.
+  int startColumn = 1;
+
+  bool operator==(const Mark& o) const {
+    return offset == o.offset && line == o.line && column == o.column && passStart == o.passStart;
+  }
+};
+
+// What a piece's read had made when it reached a mark.
+struct Snapshot {
+  Mark mark;
+  size_t entries = 0;
+  size_t preamble = 0;
+  size_t definitions = 0;
+  size_t warnings = 0;
+  size_t errors = 0;
+  size_t commentLength = 0;  // of the comment text collected
+  unsigned pass = 0;
+};
+
+struct Warning {
+  std::string message;
+  std::string file;
+  unsigned line;
+};
+
+// Thrown where a piece's read meets the mark it ends at.
+struct PieceEnds {};
+
+// A read from a mark up to the first mark at or after `stop`, or to the end of the file.
+struct PieceRead {
+  enum End { Stopped, Finished, Failed };
+
+  Mark from;
+  uint64_t stop = 0;
+
+  std::unique_ptr<File> file;
+  std::vector<std::string> definitions;
+  std::vector<Warning> warnings;
+  std::vector<parsing_error> errors;
+  std::vector<Snapshot> marks;  // every mark passed, in order; `from` first
+  // Entries whose command failed: they never took the comment text collected before them.
+  std::vector<size_t> unfinished;
+  End end = Failed;
+  Snapshot last;            // at the end: the mark stopped at, or the totals
+  std::string lastComment;  // the comment text collected at the end
+
+  std::exception_ptr crash;
+  bool done = false;
+};
+
+// The parse context of a piece's read: it notes the marks, ends the read at `stop` and keeps the
+// warnings for later.
+class PieceContext : public ParsedBibFile {
+ public:
+  PieceContext(PieceRead& read, antlr::TokenStreamSelector* s, Compliance quote, uint64_t base,
+               unsigned pass, const std::atomic<bool>& cancelled)
+      : ParsedBibFile(read.file.get(), s, quote),
+        read_(read),
+        base_(base),
+        pass_(pass),
+        cancelled_(cancelled) {}
+
+  Snapshot snapshot(const Mark& m) const {
+    Snapshot s;
+    s.mark = m;
+    s.entries = read_.file->entries().size();
+    s.preamble = read_.file->preambleComponents().size();
+    s.definitions = read_.definitions.size();
+    s.warnings = read_.warnings.size();
+    s.errors = read_.errors.size();
+    s.commentLength = currentComment().size();
+    s.pass = pass_;
+    return s;
+  }
+
+  void commandStarts(uint64_t offset) override {
+    ParsedBibFile::commandStarts(offset);
+    Mark m;
+    m.offset = base_ + offset;
+    m.passStart = false;
+    if (auto* lexer = dynamic_cast<antlr::CharScanner*>(selector()->getCurrentStream())) {
+      m.line = lexer->getLine();
+      m.column = lexer->getColumn();
+      m.startColumn = lexer->getInputState()->tokenStartColumn;
+    }
+    if (m.offset >= read_.stop || cancelled_.load(std::memory_order_relaxed)) {
+      read_.last = snapshot(m);
+      read_.lastComment = currentComment();
+      read_.end = PieceRead::Stopped;
+      throw PieceEnds();
+    }
+    read_.marks.push_back(snapshot(m));
+  }
+
+  void issueWarning(const std::string& v, const std::string& f, unsigned int l) override {
+    read_.warnings.push_back({v, f, l});
+  }
+
+ private:
+  PieceRead& read_;
+  uint64_t base_;
+  unsigned pass_;
+  const std::atomic<bool>& cancelled_;
+};
+
+}  // namespace
+
+// Reads one file in pieces into a `File`; a friend of it, to move the pieces' entries in.
+class ParallelRead {
+ public:
+  /// Cuts the file itself where `starts` is empty, else at the offsets of `starts`.
+  ParallelRead(File& target, const std::string& fileName, int o, bool recovering,
+               const MappedFile& bytes, unsigned threads, std::vector<uint64_t> starts = {})
+      : target_(target),
+        fileName_(fileName),
+        quote_(static_cast<Compliance>(o & 3)),
+        recovering_(recovering),
+        data_(bytes.data()),
+        size_(bytes.size()),
+        threads_(threads),
+        starts_(std::move(starts)) {}
+
+  // The errors, in order; in a plain read, the one that ended it.
+  std::vector<parsing_error> run();
+
+ private:
+  void cut();
+  uint64_t lineFeedsBefore(uint64_t offset) const;
+  void readPiece(PieceRead& r) const;
+  // The first mark of `r` equal to `m`; none when it passed no such mark.
+  static const Snapshot* markOf(const PieceRead& r, const Mark& m);
+  // Moves what `r` made from `from` on into the target; false when the read ends there.
+  bool merge(PieceRead& r, const Snapshot& from);
+
+  File& target_;
+  const std::string& fileName_;
+  Compliance quote_;
+  bool recovering_;
+  const char* data_;
+  uint64_t size_;
+  unsigned threads_;
+
+  std::vector<uint64_t> starts_;     // of the pieces, then the size
+  std::vector<uint64_t> lineFeeds_;  // before each start
+  std::atomic<bool> cancelled_{false};
+
+  std::vector<parsing_error> errors_;
+  std::string comment_;  // collected at the mark the next piece starts from
+};
+
+namespace {
+
+// Whether the bytes at `p` (before `end`) read "@comment", in any letter case: the file-level
+// grammar takes that for comment text, so a piece starting there would start nowhere useful.
+bool commentWord(const char* p, const char* end) {
+  static const char kWord[] = "@comment";
+  const size_t n = sizeof(kWord) - 1;
+  if (static_cast<size_t>(end - p) < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char c = p[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kWord[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ParallelRead::cut() {
+  if (!starts_.empty()) {
+    std::vector<uint64_t> given;
+    given.swap(starts_);
+    starts_.push_back(0);
+    for (uint64_t s : given)
+      if (s > starts_.back() && s < size_) starts_.push_back(s);
+    starts_.push_back(size_);
+    lineFeeds_.assign(starts_.size(), 0);
+    return;
+  }
+  const uint64_t pieces = std::max<uint64_t>(
+      1, std::min<uint64_t>(size_ / kSmallestPiece, uint64_t(threads_) * kPiecesPerThread));
+  const char* end = data_ + size_;
+  starts_.push_back(0);
+  for (uint64_t k = 1; k < pieces; ++k) {
+    uint64_t from = std::max(size_ / pieces * k, starts_.back() + 1);
+    const char* p = data_ + from;
+    // The first '@' after a line feed from `from` on, unless it is a comment's.
+    for (;;) {
+      const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+      if (nl == nullptr || nl + 1 >= end) {
+        p = nullptr;
+        break;
+      }
+      p = nl + 1;
+      if (*p == '@' && !commentWord(p, end)) break;
+    }
+    if (p == nullptr) break;
+    starts_.push_back(static_cast<uint64_t>(p - data_));
+  }
+  starts_.push_back(size_);
+  lineFeeds_.assign(starts_.size(), 0);
+}
+
+uint64_t ParallelRead::lineFeedsBefore(uint64_t offset) const {
+  size_t k = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end() - 1, offset) -
+                                 starts_.begin() - 1);
+  return lineFeeds_[k] +
+         static_cast<uint64_t>(std::count(data_ + starts_[k], data_ + offset, '\n'));
+}
+
+void ParallelRead::readPiece(PieceRead& r) const {
+  r.file = std::make_unique<File>();
+  r.file->definitions_ = &r.definitions;
+  if (cancelled_.load(std::memory_order_relaxed)) {
+    r.end = PieceRead::Failed;
+    return;
+  }
+  MemoryBuffer bytes(data_ + r.from.offset, data_ + size_);
+  std::istream in(&bytes);
+  BlockInputBuffer input(in);
+  if (recovering_) input.countLineFeeds();
+  const uint64_t base = r.from.offset;
+  const uint64_t lineFeedsToBase = recovering_ ? lineFeedsBefore(base) : 0;
+  int line = r.from.line;
+  int column = r.from.passStart ? r.from.column : r.from.startColumn;
+  for (unsigned pass = 0;; ++pass) {
+    antlr::TokenStreamSelector selector;
+    PieceContext context(r, &selector, quote_, base, pass, cancelled_);
+    Mark start;
+    start.offset = base + input.offset();
+    start.line = line;
+    start.column = start.startColumn = column;
+    start.passStart = true;
+    if (pass > 0 && start.offset >= r.stop) {
+      r.last = context.snapshot(start);
+      r.lastComment.clear();
+      r.end = PieceRead::Stopped;
+      return;
+    }
+    r.marks.push_back(context.snapshot(start));
+    uint64_t failedAt = 0;
+    bool stopped = false;
+    std::optional<parsing_error> e = detail::failureOf(fileName_, [&] {
+      try {
+        detail::readPass(context, selector, fileName_, input, line, column,
+                         recovering_ ? &failedAt : nullptr);
+      } catch (const PieceEnds&) {
+        stopped = true;
+      }
+    });
+    if (stopped) return;
+    if (!e) {
+      r.last = context.snapshot(start);
+      r.lastComment = r.file->comment();
+      r.end = PieceRead::Finished;
+      return;
+    }
+    r.errors.push_back(std::move(*e));
+    const size_t entries = r.file->entries().size();
+    if (context.inCommand() && !r.marks.empty() && r.marks.back().pass == pass &&
+        !r.marks.back().mark.passStart && r.marks.back().entries < entries)
+      r.unfinished.push_back(entries - 1);
+    if (!recovering_ || !detail::toNextCommandLine(input, failedAt)) {
+      r.end = PieceRead::Failed;
+      return;
+    }
+    line = static_cast<int>(1 + lineFeedsToBase + input.lineFeedsBefore(input.offset()));
+    column = 1;
+  }
+}
+
+const Snapshot* ParallelRead::markOf(const PieceRead& r, const Mark& m) {
+  auto it =
+      std::lower_bound(r.marks.begin(), r.marks.end(), m.offset,
+                       [](const Snapshot& s, uint64_t offset) { return s.mark.offset < offset; });
+  for (; it != r.marks.end() && it->mark.offset == m.offset; ++it)
+    if (it->mark == m) return &*it;
+  return nullptr;
+}
+
+bool ParallelRead::merge(PieceRead& r, const Snapshot& from) {
+  File& piece = *r.file;
+  // The first pass of the piece after `from`, if any: the comment text carried over ends there.
+  const Snapshot* nextPass = nullptr;
+  for (const Snapshot& s : r.marks)
+    if (s.pass > from.pass) {
+      nextPass = &s;
+      break;
+    }
+  const bool entryInPass =
+      from.entries < piece.entries_.size() &&
+      (nextPass == nullptr || nextPass->entries > from.entries) &&
+      std::find(r.unfinished.begin(), r.unfinished.end(), from.entries) == r.unfinished.end();
+
+  NodePool* pool = &piece.fieldNodes_;
+  for (size_t i = from.entries; i < piece.entries_.size(); ++i) {
+    FileEntry& e = piece.entries_[i];
+    if (i == from.entries && entryInPass)
+      e.setComment(comment_ + e.comment().substr(from.commentLength));
+    target_.entries_.emplace_back(std::move(e), &target_, pool, FileEntry::PoolKey());
+  }
+  // The moved-from entries hold nothing of the pool any more.
+  piece.entries_.clear();
+  for (size_t i = from.preamble; i < piece.preambleComponents_.size(); ++i)
+    target_.preambleComponents_.push_back(std::move(piece.preambleComponents_[i]));
+  for (size_t i = from.definitions; i < r.definitions.size(); ++i)
+    target_.strings_[r.definitions[i]] = piece.strings_[r.definitions[i]];
+  if (from.warnings < r.warnings.size()) {
+    ParsedBibFile printer(&target_, nullptr, quote_);
+    for (size_t i = from.warnings; i < r.warnings.size(); ++i)
+      printer.issueWarning(r.warnings[i].message, r.warnings[i].file, r.warnings[i].line);
+  }
+  for (size_t i = from.errors; i < r.errors.size(); ++i) errors_.push_back(std::move(r.errors[i]));
+
+  if (r.end != PieceRead::Failed) {
+    if (r.last.mark.passStart && r.end == PieceRead::Stopped)
+      comment_.clear();
+    else if (nextPass != nullptr || from.entries < r.last.entries)
+      comment_ = r.lastComment;
+    else
+      comment_ += r.lastComment.substr(from.commentLength);
+    if (r.end == PieceRead::Finished) target_.comment_ = comment_;
+  }
+  target_.donors_.push_back(std::move(r.file));
+  return r.end == PieceRead::Stopped;
+}
+
+std::vector<parsing_error> ParallelRead::run() {
+  cut();
+  const size_t pieces = starts_.size() - 1;
+  // This thread reads the first piece and then puts the pieces together: the arena's threads
+  // are all oneTBB's, beyond its default of one fewer than the cores.
+  tbb::global_control workers(tbb::global_control::max_allowed_parallelism, threads_ + 1);
+  tbb::task_arena arena(static_cast<int>(threads_), 0);
+  arena.execute([&] {
+    std::vector<uint64_t> counts(pieces);
+    tbb::parallel_for(size_t(0), pieces, [&](size_t k) {
+      counts[k] =
+          static_cast<uint64_t>(std::count(data_ + starts_[k], data_ + starts_[k + 1], '\n'));
+    });
+    for (size_t k = 0; k < pieces; ++k) lineFeeds_[k + 1] = lineFeeds_[k] + counts[k];
+  });
+
+  std::vector<PieceRead> reads(pieces);
+  std::mutex mutex;
+  std::condition_variable finished;
+  size_t running = 0;
+  for (size_t k = 0; k < pieces; ++k) {
+    PieceRead& r = reads[k];
+    r.from.offset = starts_[k];
+    r.from.line = static_cast<int>(1 + lineFeeds_[k]);
+    r.stop = k + 1 < pieces ? starts_[k + 1] : size_ + 1;
+  }
+  // Every piece is read before this returns, since the reads refer to what lives here.
+  struct WaitForAll {
+    std::mutex& mutex;
+    std::condition_variable& finished;
+    size_t& running;
+    ~WaitForAll() {
+      std::unique_lock<std::mutex> lock(mutex);
+      finished.wait(lock, [&] { return running == 0; });
+    }
+  } waitForAll{mutex, finished, running};
+  for (size_t k = 1; k < pieces; ++k) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      ++running;
+    }
+    arena.enqueue([&, k] {
+      PieceRead& r = reads[k];
+      try {
+        readPiece(r);
+      } catch (...) {
+        r.crash = std::current_exception();
+      }
+      std::lock_guard<std::mutex> lock(mutex);
+      r.done = true;
+      --running;
+      finished.notify_all();
+    });
+  }
+  struct Cancel {
+    std::atomic<bool>& cancelled;
+    ~Cancel() { cancelled = true; }
+  } cancel{cancelled_};
+
+  // The first piece is read here, while the others are read side by side.
+  readPiece(reads[0]);
+  Mark at;
+  const Mark* readFrom = &reads[0].from;
+  for (size_t k = 0; k < pieces; ++k) {
+    PieceRead& r = reads[k];
+    if (k > 0) {
+      if (at.offset >= r.stop) continue;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        finished.wait(lock, [&] { return r.done; });
+      }
+      if (r.crash) std::rethrow_exception(r.crash);
+    }
+    const Snapshot* from = markOf(r, at);
+    if (from == nullptr) {
+      // Read again from the mark, here; should a pass started there not pass that very mark,
+      // from where the read that reached it started.
+      const Mark earlier = *readFrom;
+      const uint64_t stop = r.stop;
+      for (const Mark& start : {at, earlier}) {
+        r = PieceRead();
+        r.from = start;
+        r.stop = stop;
+        readPiece(r);
+        from = markOf(r, at);
+        if (from != nullptr) break;
+      }
+      if (from == nullptr) throw parsing_error("Unknown exception in readFromFile");
+    }
+    readFrom = &r.from;
+    const bool goesOn = merge(r, *from);
+    const Snapshot last = r.last;
+    r.marks = std::vector<Snapshot>();
+    if (!goesOn) break;
+    at = last.mark;
+  }
+  return std::move(errors_);
+}
+
+std::vector<parsing_error> detail::readInPieces(File& file, const std::string& fileName, int o,
+                                                bool recovering, unsigned threads,
+                                                std::vector<uint64_t> starts) {
+  MappedFile bytes(fileName);
+  if (bytes.size() == 0) {
+    if (recovering) return file.readFromFileRecovering(fileName, o);
+    std::optional<parsing_error> e = failureOf(fileName, [&] { file.readFromFile(fileName, o); });
+    return e ? std::vector<parsing_error>{*e} : std::vector<parsing_error>();
+  }
+  return ParallelRead(file, fileName, o, recovering, bytes, std::max(1u, threads),
+                      std::move(starts))
+      .run();
+}
+
+namespace {
+
+unsigned threadsFor(unsigned threads) { return threads == 0 ? usableCores() : threads; }
+
+}  // namespace
+
+void File::readFromFile(const std::string& fileName, int o, unsigned threads) {
+  threads = threadsFor(threads);
+  if (threads > 1) {
+    MappedFile bytes(fileName);
+    if (bytes.size() >= 2 * kSmallestPiece) {
+      std::vector<parsing_error> errors =
+          ParallelRead(*this, fileName, o, false, bytes, threads).run();
+      if (!errors.empty()) throw errors.front();
+      return;
+    }
+  }
+  readFromFile(fileName, o);
+}
+
+std::vector<parsing_error> File::readFromFileRecovering(const std::string& fileName, int o,
+                                                        unsigned threads) {
+  threads = threadsFor(threads);
+  if (threads > 1) {
+    MappedFile bytes(fileName);
+    if (bytes.size() >= 2 * kSmallestPiece)
+      return ParallelRead(*this, fileName, o, true, bytes, threads).run();
+  }
+  return readFromFileRecovering(fileName, o);
+}
+
+}  // namespace zelbib

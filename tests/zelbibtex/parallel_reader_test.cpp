@@ -1,0 +1,275 @@
+// The read in pieces against the read on one thread: the same file, warnings and errors, where
+// the pieces meet and on every real file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bibdump.h"
+#include "scratchdir.h"
+#include "zelbibtex/file.h"
+#include "zelbibtex/readpass.h"
+
+namespace {
+
+using zelbib::File;
+
+// Everything a read leaves: the model with lines and comments, the warnings and the errors.
+std::string fullDump(const File& f, const std::string& warnings,
+                     const std::vector<zelbib::parsing_error>& errors) {
+  std::ostringstream out;
+  out << zelbibtest::dump(f) << "\n";
+  for (const zelbib::FileEntry& e : f.entries()) {
+    out << e.key() << "@" << e.line() << " [" << e.comment() << "]";
+    for (const auto& kv : e.fields()) out << " " << kv.first << "@" << kv.second.line();
+    out << "\n";
+  }
+  out << "comment [" << f.comment() << "]\nwarnings [" << warnings << "]\n";
+  for (const zelbib::parsing_error& e : errors)
+    out << "error " << e.isInline() << " " << e.fileName() << ":" << e.line() << ":" << e.column()
+        << " " << e.what() << "\n";
+  return out.str();
+}
+
+enum class Way { Plain, Recovering };
+
+// The read of `path` on one thread.
+std::string oneThread(const std::string& path, Way way, int option = File::StrictQuote) {
+  File f;
+  std::vector<zelbib::parsing_error> errors;
+  testing::internal::CaptureStdout();
+  if (way == Way::Recovering) {
+    errors = f.readFromFileRecovering(path, option);
+  } else {
+    try {
+      f.readFromFile(path, option);
+    } catch (const zelbib::parsing_error& e) {
+      errors.push_back(e);
+    }
+  }
+  const std::string warnings = testing::internal::GetCapturedStdout();
+  return fullDump(f, warnings, errors);
+}
+
+// The read of `path` in pieces starting at `starts`.
+std::string inPieces(const std::string& path, Way way, unsigned threads,
+                     const std::vector<uint64_t>& starts, int option = File::StrictQuote) {
+  File f;
+  testing::internal::CaptureStdout();
+  std::vector<zelbib::parsing_error> errors;
+  try {
+    errors = zelbib::detail::readInPieces(f, path, option, way == Way::Recovering, threads, starts);
+  } catch (const std::exception& e) {
+    errors.push_back(zelbib::parsing_error(std::string("thrown: ") + e.what()));
+  }
+  const std::string warnings = testing::internal::GetCapturedStdout();
+  return fullDump(f, warnings, errors);
+}
+
+// The read of `path` through the public interface, on `threads` threads.
+std::string onThreads(const std::string& path, Way way, unsigned threads,
+                      int option = File::StrictQuote) {
+  File f;
+  std::vector<zelbib::parsing_error> errors;
+  testing::internal::CaptureStdout();
+  if (way == Way::Recovering) {
+    errors = f.readFromFileRecovering(path, option, threads);
+  } else {
+    try {
+      f.readFromFile(path, option, threads);
+    } catch (const zelbib::parsing_error& e) {
+      errors.push_back(e);
+    }
+  }
+  const std::string warnings = testing::internal::GetCapturedStdout();
+  return fullDump(f, warnings, errors);
+}
+
+std::string tempFile(const std::string& text) {
+  static const zbtest::ScratchDir dir;
+  static int counter = 0;
+  std::string path = dir / (std::to_string(++counter) + ".bib");
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+// Every offset of the text at which a piece may start: each byte after the first.
+std::vector<std::vector<uint64_t>> everyCut(const std::string& text) {
+  std::vector<std::vector<uint64_t>> cuts;
+  for (uint64_t i = 1; i < text.size(); ++i) cuts.push_back({i});
+  return cuts;
+}
+
+struct Case {
+  const char* name;
+  std::string text;
+};
+
+// Small files whose pieces may meet at any byte: inside an entry, inside a braced value that
+// holds a line-start '@', inside an @comment, across errors, warnings and comments.
+const std::vector<Case>& cases() {
+  static const std::vector<Case> all = {
+      {"entries and comments",
+       "free text\n@article{a, title = {One}, year = 2001}\nbetween\n@book{b,\n  title = "
+       "\"Two\"}\ntrailing text\n"},
+      {"braced value holding a line-start @",
+       "@misc{a, note = {first line\n@misc{fake, title = {inside}}\nlast}}\n@misc{b, title = "
+       "{B}}\n"},
+      {"@comment between entries",
+       "@comment{ignored @misc{x} text}\n@misc{a, title = {A}}\n@COMMENT text\n@misc{b, t = "
+       "{B}}\n"},
+      {"macros defined, redefined and used",
+       "@string{j = {Journal}}\n@misc{a, journal = j}\n@string{j = \"Other\"}\n@misc{b, "
+       "journal = j # { x}}\n@preamble{\"p1\" # {p2}}\n@preamble{{p3}}\n"},
+      {"comment carried over macros to the next entry",
+       "note one\n@string{s = {S}}\nnote two\n@preamble{{P}}\nnote three\n@misc{a, t = s}\n"},
+      {"duplicate fields and keys",
+       "@misc{a, title = {A}, title = {again}}\n@misc{a, year = 1}\n@misc{b, year = 2, year = "
+       "3}\n"},
+      {"syntax errors",
+       "@misc{a, title = {A}}\n@misc{b, title = {B} year = 2}\n@misc{c, t = {C}}\n@misc{d e}\n"
+       "@misc{e, t = {E}}\n"},
+      {"a byte outside the vocabulary between commands",
+       "@misc{a, t = {A}}\n\x01 stray\n@misc{b, t = {B}}\n"},
+      {"an unclosed brace swallowing the rest",
+       "@misc{a, t = {A}}\n@misc{b, t = {open\n@misc{c, t = {C}}\n@misc{d, t = {D}}\n"},
+      {"escaped quotes under each compliance",
+       "@misc{a, t = \"x \\\" y\"}\n@misc{b, t = {B}}\n@misc{c, t = \"z \\\" w\"}\n"},
+      {"CRLF line ends inside quoted values",
+       "@misc{a, t = \"one\r\ntwo\r\nthree\"}\r\n@misc{b, t = {B}}\r\n@misc{c, t = \"x\ry\"}\r\n"
+       "@misc{d, t = {D} x}\r\n@misc{e, t = {E}}\r\n"},
+      {"commands indented and on one line",
+       "  @misc{a, t = {A}} @misc{b, t = {B}}\n\t@misc{c, t = {C}}\n@misc{d, t = {D}}"},
+  };
+  return all;
+}
+
+TEST(ParallelReaderTest, PiecesMeetingAtAnyByteReadAsOneThread) {
+  for (const Case& c : cases()) {
+    const std::string path = tempFile(c.text);
+    for (Way way : {Way::Plain, Way::Recovering}) {
+      for (int option : {File::StrictQuote, File::WarnQuote}) {
+        const std::string expected = oneThread(path, way, option);
+        for (const std::vector<uint64_t>& cut : everyCut(c.text))
+          ASSERT_EQ(inPieces(path, way, 2, cut, option), expected)
+              << c.name << ", recovering " << (way == Way::Recovering) << ", option " << option
+              << ", piece at " << cut.front();
+      }
+    }
+  }
+}
+
+TEST(ParallelReaderTest, ManyPiecesOnSeveralThreadsReadAsOneThread) {
+  // A piece at every line start and at every third byte, on 1, 2 and 7 threads.
+  for (const Case& c : cases()) {
+    const std::string path = tempFile(c.text);
+    std::vector<uint64_t> lineStarts, thirds;
+    for (uint64_t i = 1; i < c.text.size(); ++i) {
+      if (c.text[i - 1] == '\n') lineStarts.push_back(i);
+      if (i % 3 == 0) thirds.push_back(i);
+    }
+    for (Way way : {Way::Plain, Way::Recovering}) {
+      const std::string expected = oneThread(path, way);
+      for (unsigned threads : {1u, 2u, 7u}) {
+        EXPECT_EQ(inPieces(path, way, threads, lineStarts), expected)
+            << c.name << " at line starts on " << threads << " threads";
+        EXPECT_EQ(inPieces(path, way, threads, thirds), expected)
+            << c.name << " every third byte on " << threads << " threads";
+      }
+    }
+  }
+}
+
+TEST(ParallelReaderTest, AddsToWhatTheFileHolds) {
+  const std::string path = tempFile(cases()[3].text);
+  File one, pieces;
+  for (File* f : {&one, &pieces}) {
+    const std::vector<zelbib::ValuePart> parts{{zelbib::Braced, "January"}};
+    f->defineString("jan", parts.begin(), parts.end());
+    f->defineString("j", parts.begin(), parts.end());
+    f->setComment("before");
+  }
+  one.readFromFile(path, File::StrictQuote);
+  EXPECT_TRUE(zelbib::detail::readInPieces(pieces, path, 0, false, 2, {30, 60}).empty());
+  EXPECT_EQ(fullDump(pieces, "", {}), fullDump(one, "", {}));
+}
+
+TEST(ParallelReaderTest, MissingAndEmptyFilesReadAsEmpty) {
+  for (const std::string& path : {std::string("/nonexistent/file.bib"), tempFile("")}) {
+    File f;
+    f.readFromFile(path, File::StrictQuote, 4);
+    EXPECT_TRUE(f.readFromFileRecovering(path, File::StrictQuote, 4).empty());
+    EXPECT_TRUE(f.entries().empty());
+    EXPECT_EQ(f.comment(), "");
+  }
+}
+
+// The fuzzers' seed inputs and kept regressions, cut into pieces at every 7th byte, and the
+// read through the public interface.
+TEST(ParallelReaderTest, FuzzCorporaReadAsOneThread) {
+  const std::filesystem::path fuzz = std::filesystem::path(ZB_TEST_DATA_DIR) / ".." / ".." / "fuzz";
+  size_t files = 0;
+  for (const char* corpus :
+       {"corpus/read_file", "corpus/import", "regressions/read_file", "regressions/import"}) {
+    if (!std::filesystem::is_directory(fuzz / corpus)) continue;
+    for (const auto& item : std::filesystem::directory_iterator(fuzz / corpus)) {
+      if (!item.is_regular_file()) continue;
+      const std::string path = item.path().string();
+      const uint64_t size = item.file_size();
+      std::vector<uint64_t> cuts;
+      for (uint64_t i = 7; i < size; i += 7) cuts.push_back(i);
+      for (Way way : {Way::Plain, Way::Recovering}) {
+        const std::string expected = oneThread(path, way);
+        EXPECT_EQ(inPieces(path, way, 7, cuts), expected) << path;
+        EXPECT_EQ(onThreads(path, way, 2), expected) << path;
+      }
+      ++files;
+    }
+  }
+  EXPECT_GT(files, 0u);
+}
+
+// The real files of the shared data: those under 4 MB here, the larger ones in the test program
+// built with ZB_LARGE_FILES (label "limits"). Each is read through the public interface and in
+// pieces of about 20 KB that start at line-start '@'s and at bytes in between.
+TEST(ParallelReaderTest, RealFilesReadAsOneThread) {
+  const std::filesystem::path data = ZB_SHARED_DATA_DIR;
+  if (!std::filesystem::is_directory(data)) GTEST_SKIP() << "no shared data at " << data;
+#ifdef ZB_LARGE_FILES
+  const bool large = true;
+#else
+  const bool large = false;
+#endif
+  size_t files = 0;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(data)) {
+    if (!item.is_regular_file() || item.path().extension() != ".bib") continue;
+    if ((item.file_size() >= 4000000) != large) continue;
+    const std::string path = item.path().string();
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint64_t> cuts;
+    for (uint64_t at = 20000; at < text.size(); at += 20000) {
+      const size_t next = text.find("\n@", at);
+      cuts.push_back(next == std::string::npos ? at : next + 1);
+      cuts.push_back(at + 10000);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    for (Way way : {Way::Plain, Way::Recovering}) {
+      const std::string expected = oneThread(path, way);
+      for (unsigned threads : {1u, 2u, 7u}) {
+        EXPECT_EQ(onThreads(path, way, threads), expected) << path << " on " << threads;
+        EXPECT_EQ(inPieces(path, way, threads, cuts), expected)
+            << path << " in pieces on " << threads;
+      }
+      EXPECT_EQ(onThreads(path, way, 0), expected) << path << " on every core";
+    }
+    ++files;
+  }
+  EXPECT_GT(files, 0u);
+}
+
+}  // namespace
