@@ -29,6 +29,7 @@ namespace {
 
 const char kFileParameter[] = "file::filename";
 const char kNodesParameter[] = "Nodes to import";
+const char kThreadsParameter[] = "threads";
 const char kNodesChoices[] = "Authors;Authors & Publications;Publications";
 const char kAuthorPicture[] = ":/bibtex/author.png";
 const char kLayoutAlgorithm[] = "FM^3 (OGDF)";
@@ -411,13 +412,21 @@ ImportBibTeX::ImportBibTeX(const nrv::PluginContext* context) : nrv::ImportModul
                     paramRow("default", "Authors"),
                 "The type of nodes to create"),
       kNodesChoices);
+  addInParameter<unsigned>(
+      kThreadsParameter,
+      paramHelp(paramRow("type", "unsigned int") + paramRow("default", "0"),
+                "The threads that read the file; 0: every core the process may use. The graph "
+                "does not depend on it."),
+      "0", false);
 }
 
 bool ImportBibTeX::importGraph() {
   std::string filename;
   Mode toImport = Mode::Authors;
+  unsigned threads = 0;
   if (dataSet != nullptr) {
     dataSet->get(kFileParameter, filename);
+    if (dataSet->exists(kThreadsParameter)) dataSet->get(kThreadsParameter, threads);
     nrv::StringCollection choice(kNodesChoices);
     choice.setCurrent(0u);
     if (dataSet->exists(kNodesParameter) && dataSet->get(kNodesParameter, choice)) {
@@ -447,7 +456,7 @@ bool ImportBibTeX::importGraph() {
     zelbib::File bibFile;
     defineMonthMacros(bibFile);
     // An error costs the entry it arose in; everything else is imported.
-    for (const zelbib::parsing_error& e : bibFile.readFromFileRecovering(filename, 0)) {
+    for (const zelbib::parsing_error& e : bibFile.readFromFileRecovering(filename, 0, threads)) {
       errors.push_back(located(e));
     }
     importer.importEntries(bibFile.entries());

@@ -12,6 +12,7 @@
 #include "norvane/cli/progressbar.h"
 #include "norvane/cli/status.h"
 #include "norvane/graph/graph.h"
+#include "norvane/layout/fm3layout.h"
 #include "norvane/plugin/error.h"
 #include "norvane/plugin/importmodule.h"
 #include "norvane/plugin/pluginlister.h"
@@ -53,6 +54,7 @@ class CountingBuffer : public std::streambuf {
 
 constexpr const char* kNodesToImport = "Nodes to import";
 constexpr const char* kAuthorsAndPublications = "Authors & Publications";
+constexpr const char* kThreads = "threads";
 
 }  // namespace
 
@@ -65,7 +67,11 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
     throw UsageError("no import plug-in named \"" + name + "\"");
   outputFormat(out, format);
   const Plugin& info = lister->pluginInformation(name);
+  // The threads of --threads read the file too, unless a setting names others.
   std::vector<std::string> settings = assignments;
+  if (info.getParameter(kThreads) != nullptr)
+    settings.insert(settings.begin(),
+                    std::string(kThreads) + "=" + std::to_string(FM3Layout::defaultThreads()));
   // The network needs the publications, single-author ones included.
   if (analysis.coauthors && info.getParameter(kNodesToImport) != nullptr)
     settings.push_back(std::string(kNodesToImport) + "=" + kAuthorsAndPublications);

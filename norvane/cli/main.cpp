@@ -102,8 +102,8 @@ int run(int argc, char** argv) {
   import->add_option("-f,--format", format, formatHelp);
   unsigned threads = 0;
   const char* threadsHelp =
-      "Threads of the layout (default 0: every core the process may use); the drawing does not "
-      "depend on it";
+      "Threads of the layout and of an import's reading (default 0: every core the process may "
+      "use); the graph and the drawing do not depend on it";
   import->add_option("--threads", threads, threadsHelp);
   bool quiet = false;
   import->add_flag("-q,--quiet", quiet, "No summary line on standard error");

@@ -46,7 +46,7 @@ TEST(ImportBibTeXTest, ModuleWithNullContextListsMetadataAndParameters) {
   EXPECT_EQ(module->getGroup(), "Import");
 
   const auto& params = module->getParameters();
-  ASSERT_EQ(params.size(), 2u);
+  ASSERT_EQ(params.size(), 3u);
   EXPECT_EQ(params[0].name, "file::filename");
   EXPECT_EQ(params[0].typeName, "string");
   EXPECT_EQ(params[0].defaultValue, "");
@@ -68,6 +68,10 @@ TEST(ImportBibTeXTest, ModuleWithNullContextListsMetadataAndParameters) {
     SCOPED_TRACE(piece);
     EXPECT_NE(params[1].help.find(piece), std::string::npos);
   }
+  EXPECT_EQ(params[2].name, "threads");
+  EXPECT_EQ(params[2].typeName, "unsigned int");
+  EXPECT_EQ(params[2].defaultValue, "0");
+  EXPECT_FALSE(params[2].mandatory);
   // Both help texts share the host's one-line style sheet.
   for (const auto& p : params) {
     EXPECT_EQ(p.help.find('\n'), std::string::npos);

@@ -9,8 +9,8 @@ namespace zelbibtool {
 /// Exit statuses shared by the subcommands; a usage error is 2 (the tool's main reports it).
 enum ExitStatus { kOk = 0, kParseFailed = 1, kUsage = 2, kCannotOpen = 3 };
 
-/// `dump [--quote strict|warn|accept] [--recover] [-o OUT] FILE`: the reader's view of FILE as
-/// JSON; the reader's warnings go to standard error.
+/// `dump [--quote strict|warn|accept] [--recover] [--threads N] [-o OUT] FILE`: the reader's view
+/// of FILE as JSON; the reader's warnings go to standard error.
 ///
 /// A subcommand that ends with a status other than 0 throws `CLI::RuntimeError(status)`.
 void addDumpCommand(CLI::App& app);

@@ -24,6 +24,7 @@ struct DumpOptions {
   std::string output;
   std::string input;
   bool recover = false;
+  unsigned threads = 0;
 };
 
 const char* partTypeName(zelbib::ValuePartType t) {
@@ -121,10 +122,11 @@ void runDump(const DumpOptions& options) {
   {
     WarningsToStderr redirect;
     if (options.recover) {
-      errors = file.readFromFileRecovering(options.input, kQuote.at(options.quote));
+      errors =
+          file.readFromFileRecovering(options.input, kQuote.at(options.quote), options.threads);
     } else {
       try {
-        file.readFromFile(options.input, kQuote.at(options.quote));
+        file.readFromFile(options.input, kQuote.at(options.quote), options.threads);
       } catch (const zelbib::parsing_error& e) {
         errors.push_back(e);
       }
@@ -160,6 +162,10 @@ void addDumpCommand(CLI::App& app) {
       ->check(CLI::IsMember({"strict", "warn", "accept"}));
   dump->add_flag("--recover", options->recover,
                  "Read on after each error, from the next line that begins with '@'");
+  dump->add_option("--threads", options->threads,
+                   "Threads of the reader (default 0: every core the process may use); the "
+                   "output does not depend on it")
+      ->option_text("N");
   dump->add_option("-o,--output", options->output, "Write the JSON to OUT instead of stdout")
       ->option_text("OUT");
   dump->add_option("FILE", options->input, "The .bib file to read")->required();
