@@ -8,7 +8,6 @@
 // equals that one (place and kind alike), the comment text carried over; when it has none, it
 // is read again from there. What is kept is then what one read from the start would have made.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
@@ -20,6 +19,7 @@
 #include <antlr/CharScanner.hpp>
 #include <antlr/TokenStreamSelector.hpp>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -43,6 +43,7 @@ namespace {
 // are a few per thread, so that threads that finish early take more.
 constexpr uint64_t kSmallestPiece = 64 * 1024;
 constexpr unsigned kPiecesPerThread = 8;
+constexpr size_t kMarksKept = 64;
 
 unsigned usableCores() {
   cpu_set_t set;
@@ -50,44 +51,90 @@ unsigned usableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// The bytes of a regular file, mapped; empty when the file is anything else.
-class MappedFile {
+// A regular file open for reading at any offset from several threads; none when the file is
+// anything else or empty. Its bytes are read in blocks where they are needed: a copy of the whole
+// file would cost its size again.
+class OpenFile {
  public:
-  explicit MappedFile(const std::string& fileName) {
+  explicit OpenFile(const std::string& fileName) {
     // As the one-thread read opens it: never waiting on a FIFO.
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
+    fd_ = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-      void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-      if (p != MAP_FAILED) {
-        data_ = static_cast<const char*>(p);
-        size_ = static_cast<size_t>(st.st_size);
-      }
-    }
-    ::close(fd);
+    if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+      size_ = static_cast<uint64_t>(st.st_size);
   }
-  ~MappedFile() {
-    if (data_ != nullptr) ::munmap(const_cast<char*>(data_), size_);
+  ~OpenFile() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
 
-  const char* data() const { return data_; }
-  size_t size() const { return size_; }
+  uint64_t size() const { return size_; }
+
+  // Up to `n` bytes from `offset` into `to`; fewer only at the end of the file (or when it
+  // shrank since it was opened).
+  size_t read(uint64_t offset, char* to, size_t n) const {
+    size_t got = 0;
+    while (got < n && offset + got < size_) {
+      const ssize_t r = ::pread(fd_, to + got, n - got, static_cast<off_t>(offset + got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      got += static_cast<size_t>(r);
+    }
+    return got;
+  }
+
+  // Calls `f(bytes, length, offset)` on the bytes of [from, to) block by block.
+  template <class F>
+  void scan(uint64_t from, uint64_t to, F&& f) const {
+    std::vector<char> block(kBlock);
+    while (from < to) {
+      const size_t got =
+          read(from, block.data(), static_cast<size_t>(std::min<uint64_t>(kBlock, to - from)));
+      if (got == 0) return;
+      if (!f(block.data(), got, from)) return;
+      from += got;
+    }
+  }
+
+  uint64_t lineFeeds(uint64_t from, uint64_t to) const {
+    uint64_t n = 0;
+    scan(from, to, [&](const char* p, size_t length, uint64_t) {
+      n += static_cast<uint64_t>(std::count(p, p + length, '\n'));
+      return true;
+    });
+    return n;
+  }
 
  private:
-  const char* data_ = nullptr;
-  size_t size_ = 0;
+  static const size_t kBlock = 1 << 16;
+  int fd_ = -1;
+  uint64_t size_ = 0;
 };
 
-// A stream over bytes in memory.
-class MemoryBuffer : public std::streambuf {
+// A stream over the bytes of an open file from an offset on.
+class FileRangeBuffer : public std::streambuf {
  public:
-  MemoryBuffer(const char* begin, const char* end) {
-    char* b = const_cast<char*>(begin);
-    setg(b, b, const_cast<char*>(end));
+  FileRangeBuffer(const OpenFile& file, uint64_t from) : file_(file), next_(from) {}
+
+ protected:
+  std::streamsize xsgetn(char* s, std::streamsize n) override {
+    const size_t got = file_.read(next_, s, static_cast<size_t>(n));
+    next_ += got;
+    return static_cast<std::streamsize>(got);
   }
+  int_type underflow() override {
+    const size_t got = file_.read(next_, &byte_, 1);
+    if (got == 0) return traits_type::eof();
+    ++next_;
+    setg(&byte_, &byte_, &byte_ + 1);
+    return traits_type::to_int_type(byte_);
+  }
+
+ private:
+  const OpenFile& file_;
+  uint64_t next_;
+  char byte_ = 0;
 };
 
 // A place of a read at which it depends on nothing before but that place and the comment text.
@@ -136,7 +183,12 @@ struct PieceRead {
   std::vector<std::string> definitions;
   std::vector<Warning> warnings;
   std::vector<parsing_error> errors;
-  std::vector<Snapshot> marks;  // every mark passed, in order; `from` first
+  // The first marks passed, in order, `from` first, and `wanted` when passed: the read before
+  // this one nearly always stops at one of the first.
+  std::vector<Snapshot> marks;
+  std::optional<Mark> wanted;
+  std::vector<Snapshot> passes;         // the starts of its passes after the first
+  std::optional<Snapshot> lastCommand;  // the mark of the command read last
   // Entries whose command failed: they never took the comment text collected before them.
   std::vector<size_t> unfinished;
   End end = Failed;
@@ -145,6 +197,10 @@ struct PieceRead {
 
   std::exception_ptr crash;
   bool done = false;
+
+  void note(const Snapshot& s) {
+    if (marks.size() < kMarksKept || (wanted && s.mark == *wanted)) marks.push_back(s);
+  }
 };
 
 // The parse context of a piece's read: it notes the marks, ends the read at `stop` and keeps the
@@ -188,7 +244,8 @@ class PieceContext : public ParsedBibFile {
       read_.end = PieceRead::Stopped;
       throw PieceEnds();
     }
-    read_.marks.push_back(snapshot(m));
+    read_.lastCommand = snapshot(m);
+    read_.note(*read_.lastCommand);
   }
 
   void issueWarning(const std::string& v, const std::string& f, unsigned int l) override {
@@ -209,12 +266,12 @@ class ParallelRead {
  public:
   /// Cuts the file itself where `starts` is empty, else at the offsets of `starts`.
   ParallelRead(File& target, const std::string& fileName, int o, bool recovering,
-               const MappedFile& bytes, unsigned threads, std::vector<uint64_t> starts = {})
+               const OpenFile& bytes, unsigned threads, std::vector<uint64_t> starts = {})
       : target_(target),
         fileName_(fileName),
         quote_(static_cast<Compliance>(o & 3)),
         recovering_(recovering),
-        data_(bytes.data()),
+        input_(bytes),
         size_(bytes.size()),
         threads_(threads),
         starts_(std::move(starts)) {}
@@ -235,7 +292,7 @@ class ParallelRead {
   const std::string& fileName_;
   Compliance quote_;
   bool recovering_;
-  const char* data_;
+  const OpenFile& input_;
   uint64_t size_;
   unsigned threads_;
 
@@ -244,7 +301,16 @@ class ParallelRead {
   std::atomic<bool> cancelled_{false};
 
   std::vector<parsing_error> errors_;
-  std::string comment_;  // collected at the mark the next piece starts from
+  std::string comment_;
+  // Entries of the pieces kept, moved into the target at the end, piece by piece side by side:
+  // moving them one by one here would cost more than reading them on every core.
+  struct Move {
+    File* piece;
+    size_t from;
+    size_t to;  // in the target
+  };
+  std::vector<Move> moves_;
+  size_t entries_ = 0;
 };
 
 namespace {
@@ -278,23 +344,31 @@ void ParallelRead::cut() {
   }
   const uint64_t pieces = std::max<uint64_t>(
       1, std::min<uint64_t>(size_ / kSmallestPiece, uint64_t(threads_) * kPiecesPerThread));
-  const char* end = data_ + size_;
   starts_.push_back(0);
+  std::vector<char> block(1 << 16);
   for (uint64_t k = 1; k < pieces; ++k) {
-    uint64_t from = std::max(size_ / pieces * k, starts_.back() + 1);
-    const char* p = data_ + from;
-    // The first '@' after a line feed from `from` on, unless it is a comment's.
-    for (;;) {
-      const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-      if (nl == nullptr || nl + 1 >= end) {
-        p = nullptr;
-        break;
+    // The first '@' after a line feed from the k-th share on, unless it is a comment's.
+    uint64_t at = std::max(size_ / pieces * k, starts_.back() + 1);
+    uint64_t found = 0;
+    while (found == 0 && at < size_) {
+      const size_t length = input_.read(at, block.data(), block.size());
+      if (length < 2) break;
+      const char* p = block.data();
+      const char* end = p + length;
+      for (const char* nl = p;
+           (nl = static_cast<const char*>(std::memchr(nl, '\n', static_cast<size_t>(end - nl))));
+           ++nl) {
+        if (nl + 1 == end) break;
+        if (nl[1] == '@' && !commentWord(nl + 1, end)) {
+          found = at + static_cast<uint64_t>(nl + 1 - p);
+          break;
+        }
       }
-      p = nl + 1;
-      if (*p == '@' && !commentWord(p, end)) break;
+      // The last byte again, should it be a line feed.
+      at += length - 1;
     }
-    if (p == nullptr) break;
-    starts_.push_back(static_cast<uint64_t>(p - data_));
+    if (found == 0) break;
+    starts_.push_back(found);
   }
   starts_.push_back(size_);
   lineFeeds_.assign(starts_.size(), 0);
@@ -303,8 +377,7 @@ void ParallelRead::cut() {
 uint64_t ParallelRead::lineFeedsBefore(uint64_t offset) const {
   size_t k = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end() - 1, offset) -
                                  starts_.begin() - 1);
-  return lineFeeds_[k] +
-         static_cast<uint64_t>(std::count(data_ + starts_[k], data_ + offset, '\n'));
+  return lineFeeds_[k] + input_.lineFeeds(starts_[k], offset);
 }
 
 void ParallelRead::readPiece(PieceRead& r) const {
@@ -314,7 +387,7 @@ void ParallelRead::readPiece(PieceRead& r) const {
     r.end = PieceRead::Failed;
     return;
   }
-  MemoryBuffer bytes(data_ + r.from.offset, data_ + size_);
+  FileRangeBuffer bytes(input_, r.from.offset);
   std::istream in(&bytes);
   BlockInputBuffer input(in);
   if (recovering_) input.countLineFeeds();
@@ -336,7 +409,9 @@ void ParallelRead::readPiece(PieceRead& r) const {
       r.end = PieceRead::Stopped;
       return;
     }
-    r.marks.push_back(context.snapshot(start));
+    const Snapshot mark = context.snapshot(start);
+    r.note(mark);
+    if (pass > 0) r.passes.push_back(mark);
     uint64_t failedAt = 0;
     bool stopped = false;
     std::optional<parsing_error> e = detail::failureOf(fileName_, [&] {
@@ -356,8 +431,8 @@ void ParallelRead::readPiece(PieceRead& r) const {
     }
     r.errors.push_back(std::move(*e));
     const size_t entries = r.file->entries().size();
-    if (context.inCommand() && !r.marks.empty() && r.marks.back().pass == pass &&
-        !r.marks.back().mark.passStart && r.marks.back().entries < entries)
+    if (context.inCommand() && r.lastCommand && r.lastCommand->pass == pass &&
+        r.lastCommand->entries < entries)
       r.unfinished.push_back(entries - 1);
     if (!recovering_ || !detail::toNextCommandLine(input, failedAt)) {
       r.end = PieceRead::Failed;
@@ -381,7 +456,7 @@ bool ParallelRead::merge(PieceRead& r, const Snapshot& from) {
   File& piece = *r.file;
   // The first pass of the piece after `from`, if any: the comment text carried over ends there.
   const Snapshot* nextPass = nullptr;
-  for (const Snapshot& s : r.marks)
+  for (const Snapshot& s : r.passes)
     if (s.pass > from.pass) {
       nextPass = &s;
       break;
@@ -391,15 +466,14 @@ bool ParallelRead::merge(PieceRead& r, const Snapshot& from) {
       (nextPass == nullptr || nextPass->entries > from.entries) &&
       std::find(r.unfinished.begin(), r.unfinished.end(), from.entries) == r.unfinished.end();
 
-  NodePool* pool = &piece.fieldNodes_;
-  for (size_t i = from.entries; i < piece.entries_.size(); ++i) {
-    FileEntry& e = piece.entries_[i];
-    if (i == from.entries && entryInPass)
-      e.setComment(comment_ + e.comment().substr(from.commentLength));
-    target_.entries_.emplace_back(std::move(e), &target_, pool, FileEntry::PoolKey());
+  if (entryInPass) {
+    FileEntry& e = piece.entries_[from.entries];
+    e.setComment(comment_ + e.comment().substr(from.commentLength));
   }
-  // The moved-from entries hold nothing of the pool any more.
-  piece.entries_.clear();
+  if (from.entries < piece.entries_.size()) {
+    moves_.push_back({&piece, from.entries, entries_});
+    entries_ += piece.entries_.size() - from.entries;
+  }
   for (size_t i = from.preamble; i < piece.preambleComponents_.size(); ++i)
     target_.preambleComponents_.push_back(std::move(piece.preambleComponents_[i]));
   for (size_t i = from.definitions; i < r.definitions.size(); ++i)
@@ -433,10 +507,8 @@ std::vector<parsing_error> ParallelRead::run() {
   tbb::task_arena arena(static_cast<int>(threads_), 0);
   arena.execute([&] {
     std::vector<uint64_t> counts(pieces);
-    tbb::parallel_for(size_t(0), pieces, [&](size_t k) {
-      counts[k] =
-          static_cast<uint64_t>(std::count(data_ + starts_[k], data_ + starts_[k + 1], '\n'));
-    });
+    tbb::parallel_for(size_t(0), pieces,
+                      [&](size_t k) { counts[k] = input_.lineFeeds(starts_[k], starts_[k + 1]); });
     for (size_t k = 0; k < pieces; ++k) lineFeeds_[k + 1] = lineFeeds_[k] + counts[k];
   });
 
@@ -507,6 +579,7 @@ std::vector<parsing_error> ParallelRead::run() {
         r = PieceRead();
         r.from = start;
         r.stop = stop;
+        r.wanted = at;
         readPiece(r);
         from = markOf(r, at);
         if (from != nullptr) break;
@@ -517,16 +590,33 @@ std::vector<parsing_error> ParallelRead::run() {
     const bool goesOn = merge(r, *from);
     const Snapshot last = r.last;
     r.marks = std::vector<Snapshot>();
+    r.passes = std::vector<Snapshot>();
     if (!goesOn) break;
     at = last.mark;
   }
+  // Each slot of the target is made anew from the piece's entry, its fields left where they are.
+  const size_t base = target_.entries_.size();
+  target_.entries_.resize(base + entries_);
+  arena.execute([&] {
+    tbb::parallel_for(size_t(0), moves_.size(), [&](size_t m) {
+      File& piece = *moves_[m].piece;
+      NodePool* pool = &piece.fieldNodes_;
+      size_t to = base + moves_[m].to;
+      for (size_t i = moves_[m].from; i < piece.entries_.size(); ++i, ++to) {
+        FileEntry* slot = &target_.entries_[to];
+        slot->~FileEntry();
+        ::new (slot) FileEntry(std::move(piece.entries_[i]), &target_, pool, FileEntry::PoolKey());
+      }
+      piece.entries_.clear();
+    });
+  });
   return std::move(errors_);
 }
 
 std::vector<parsing_error> detail::readInPieces(File& file, const std::string& fileName, int o,
                                                 bool recovering, unsigned threads,
                                                 std::vector<uint64_t> starts) {
-  MappedFile bytes(fileName);
+  OpenFile bytes(fileName);
   if (bytes.size() == 0) {
     if (recovering) return file.readFromFileRecovering(fileName, o);
     std::optional<parsing_error> e = failureOf(fileName, [&] { file.readFromFile(fileName, o); });
@@ -546,7 +636,7 @@ unsigned threadsFor(unsigned threads) { return threads == 0 ? usableCores() : th
 void File::readFromFile(const std::string& fileName, int o, unsigned threads) {
   threads = threadsFor(threads);
   if (threads > 1) {
-    MappedFile bytes(fileName);
+    OpenFile bytes(fileName);
     if (bytes.size() >= 2 * kSmallestPiece) {
       std::vector<parsing_error> errors =
           ParallelRead(*this, fileName, o, false, bytes, threads).run();
@@ -561,7 +651,7 @@ std::vector<parsing_error> File::readFromFileRecovering(const std::string& fileN
                                                         unsigned threads) {
   threads = threadsFor(threads);
   if (threads > 1) {
-    MappedFile bytes(fileName);
+    OpenFile bytes(fileName);
     if (bytes.size() >= 2 * kSmallestPiece)
       return ParallelRead(*this, fileName, o, true, bytes, threads).run();
   }

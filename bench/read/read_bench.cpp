@@ -1,5 +1,6 @@
-// Reads one .bib file with File::readFromFile (or, with --recover, readFromFileRecovering) and
-// reports the speed and the peak memory.
+// Reads one .bib file with File::readFromFile (or, with --recover, readFromFileRecovering), on
+// the threads of --threads N (default 1; 0: every core), and reports the speed and the peak
+// memory.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -12,10 +13,20 @@
 #include "zelbibtex/file.h"
 
 int main(int argc, char** argv) {
-  const bool recover = argc > 1 && std::string(argv[1]) == "--recover";
-  if (recover) {
-    --argc;
-    ++argv;
+  bool recover = false;
+  unsigned threads = 1;
+  for (;;) {
+    if (argc > 1 && std::string(argv[1]) == "--recover") {
+      recover = true;
+      --argc;
+      ++argv;
+    } else if (argc > 2 && std::string(argv[1]) == "--threads") {
+      threads = static_cast<unsigned>(std::stoul(argv[2]));
+      argc -= 2;
+      argv += 2;
+    } else {
+      break;
+    }
   }
   std::string path = argc > 1 ? argv[1] : ZB_SHARED_DATA_DIR "/bench.bib";
   std::ifstream probe(path, std::ios::binary | std::ios::ate);
@@ -33,10 +44,10 @@ int main(int argc, char** argv) {
   int status = 0;
   size_t errors = 0;
   if (recover) {
-    errors = file.readFromFileRecovering(path, zelbib::File::StrictQuote).size();
+    errors = file.readFromFileRecovering(path, zelbib::File::StrictQuote, threads).size();
   } else {
     try {
-      file.readFromFile(path, zelbib::File::StrictQuote);
+      file.readFromFile(path, zelbib::File::StrictQuote, threads);
     } catch (const zelbib::parsing_error& e) {
       std::cerr << "read_bench: " << e.what() << "\n";
       status = 1;
