@@ -147,6 +147,26 @@ TEST(DumpTest, RecoverReadsOnAndListsEveryError) {
   EXPECT_EQ(doc["comment"], "\ntrailing text\n");
 }
 
+TEST(DumpTest, ThreadsDoNotChangeTheOutput) {
+  // Large enough to be read in pieces: the three-error file many times over, warnings on.
+  const std::string one =
+      slurp(fixture("invalid/three-errors.bib")) + "@misc{q, t = \"a \\\" b\", t = {again}}\n";
+  std::string text;
+  while (text.size() < 300000) text += one;
+  const std::string path = temp("large.bib");
+  std::ofstream(path, std::ios::binary) << text;
+  for (const char* mode : {"", "--recover "}) {
+    ToolRun single = zelbib(std::string("dump --quote warn --threads 1 ") + mode + path);
+    for (const char* threads : {"2", "7", "0"}) {
+      ToolRun r = zelbib(std::string("dump --quote warn --threads ") + threads + " " + mode + path);
+      EXPECT_EQ(r.status, single.status) << mode << threads;
+      EXPECT_EQ(r.out, single.out) << mode << threads;
+      EXPECT_EQ(r.err, single.err) << mode << threads;
+    }
+  }
+  EXPECT_EQ(zelbib("dump --threads x " + path).status, 2);
+}
+
 TEST(DumpTest, AFifoOrAFolderReadsAsEmpty) {
   const std::string fifo = temp("fifo.bib");
   std::remove(fifo.c_str());
