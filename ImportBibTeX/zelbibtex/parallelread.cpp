@@ -107,7 +107,7 @@ class OpenFile {
   }
 
  private:
-  static const size_t kBlock = 1 << 16;
+  static constexpr size_t kBlock = 1 << 16;
   int fd_ = -1;
   uint64_t size_ = 0;
 };
@@ -285,6 +285,10 @@ class ParallelRead {
   void readPiece(PieceRead& r) const;
   // The first mark of `r` equal to `m`; none when it passed no such mark.
   static const Snapshot* markOf(const PieceRead& r, const Mark& m);
+  // Reads the first piece and merges the pieces in order as they are read, reading again those
+  // that do not start where the one before stopped.
+  void putTogether(std::vector<PieceRead>& reads, std::mutex& mutex,
+                   std::condition_variable& finished);
   // Moves what `r` made from `from` on into the target; false when the read ends there.
   bool merge(PieceRead& r, const Snapshot& from);
 
@@ -498,6 +502,50 @@ bool ParallelRead::merge(PieceRead& r, const Snapshot& from) {
   return r.end == PieceRead::Stopped;
 }
 
+void ParallelRead::putTogether(std::vector<PieceRead>& reads, std::mutex& mutex,
+                               std::condition_variable& finished) {
+  // The first piece is read here, while the others are read side by side.
+  const size_t pieces = reads.size();
+  readPiece(reads[0]);
+  Mark at;
+  const Mark* readFrom = &reads[0].from;
+  for (size_t k = 0; k < pieces; ++k) {
+    PieceRead& r = reads[k];
+    if (k > 0) {
+      if (at.offset >= r.stop) continue;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        finished.wait(lock, [&] { return r.done; });
+      }
+      if (r.crash) std::rethrow_exception(r.crash);
+    }
+    const Snapshot* from = markOf(r, at);
+    if (from == nullptr) {
+      // Read again from the mark, here; should a pass started there not pass that very mark,
+      // from where the read that reached it started.
+      const Mark earlier = *readFrom;
+      const uint64_t stop = r.stop;
+      for (const Mark& start : {at, earlier}) {
+        r = PieceRead();
+        r.from = start;
+        r.stop = stop;
+        r.wanted = at;
+        readPiece(r);
+        from = markOf(r, at);
+        if (from != nullptr) break;
+      }
+      if (from == nullptr) throw parsing_error("Unknown exception in readFromFile");
+    }
+    readFrom = &r.from;
+    const bool goesOn = merge(r, *from);
+    const Snapshot last = r.last;
+    r.marks = std::vector<Snapshot>();
+    r.passes = std::vector<Snapshot>();
+    if (!goesOn) break;
+    at = last.mark;
+  }
+}
+
 std::vector<parsing_error> ParallelRead::run() {
   cut();
   const size_t pieces = starts_.size() - 1;
@@ -555,44 +603,12 @@ std::vector<parsing_error> ParallelRead::run() {
     ~Cancel() { cancelled = true; }
   } cancel{cancelled_};
 
-  // The first piece is read here, while the others are read side by side.
-  readPiece(reads[0]);
-  Mark at;
-  const Mark* readFrom = &reads[0].from;
-  for (size_t k = 0; k < pieces; ++k) {
-    PieceRead& r = reads[k];
-    if (k > 0) {
-      if (at.offset >= r.stop) continue;
-      {
-        std::unique_lock<std::mutex> lock(mutex);
-        finished.wait(lock, [&] { return r.done; });
-      }
-      if (r.crash) std::rethrow_exception(r.crash);
-    }
-    const Snapshot* from = markOf(r, at);
-    if (from == nullptr) {
-      // Read again from the mark, here; should a pass started there not pass that very mark,
-      // from where the read that reached it started.
-      const Mark earlier = *readFrom;
-      const uint64_t stop = r.stop;
-      for (const Mark& start : {at, earlier}) {
-        r = PieceRead();
-        r.from = start;
-        r.stop = stop;
-        r.wanted = at;
-        readPiece(r);
-        from = markOf(r, at);
-        if (from != nullptr) break;
-      }
-      if (from == nullptr) throw parsing_error("Unknown exception in readFromFile");
-    }
-    readFrom = &r.from;
-    const bool goesOn = merge(r, *from);
-    const Snapshot last = r.last;
-    r.marks = std::vector<Snapshot>();
-    r.passes = std::vector<Snapshot>();
-    if (!goesOn) break;
-    at = last.mark;
+  // What was put together stays in the target, whatever ends the read, which is then an error.
+  std::exception_ptr failure;
+  try {
+    putTogether(reads, mutex, finished);
+  } catch (...) {
+    failure = std::current_exception();
   }
   // Each slot of the target is made anew from the piece's entry, its fields left where they are.
   const size_t base = target_.entries_.size();
@@ -610,6 +626,8 @@ std::vector<parsing_error> ParallelRead::run() {
       piece.entries_.clear();
     });
   });
+  if (failure)
+    errors_.push_back(*detail::failureOf(fileName_, [&] { std::rethrow_exception(failure); }));
   return std::move(errors_);
 }
 
@@ -638,8 +656,11 @@ void File::readFromFile(const std::string& fileName, int o, unsigned threads) {
   if (threads > 1) {
     OpenFile bytes(fileName);
     if (bytes.size() >= 2 * kSmallestPiece) {
-      std::vector<parsing_error> errors =
-          ParallelRead(*this, fileName, o, false, bytes, threads).run();
+      std::vector<parsing_error> errors;
+      std::optional<parsing_error> failure = detail::failureOf(fileName, [&] {
+        errors = ParallelRead(*this, fileName, o, false, bytes, threads).run();
+      });
+      if (failure) throw *failure;
       if (!errors.empty()) throw errors.front();
       return;
     }
@@ -652,8 +673,13 @@ std::vector<parsing_error> File::readFromFileRecovering(const std::string& fileN
   threads = threadsFor(threads);
   if (threads > 1) {
     OpenFile bytes(fileName);
-    if (bytes.size() >= 2 * kSmallestPiece)
-      return ParallelRead(*this, fileName, o, true, bytes, threads).run();
+    if (bytes.size() >= 2 * kSmallestPiece) {
+      std::vector<parsing_error> errors;
+      std::optional<parsing_error> failure = detail::failureOf(
+          fileName, [&] { errors = ParallelRead(*this, fileName, o, true, bytes, threads).run(); });
+      if (failure) errors.push_back(std::move(*failure));
+      return errors;
+    }
   }
   return readFromFileRecovering(fileName, o);
 }
