@@ -480,8 +480,14 @@ bool ParallelRead::merge(PieceRead& r, const Snapshot& from) {
   }
   for (size_t i = from.preamble; i < piece.preambleComponents_.size(); ++i)
     target_.preambleComponents_.push_back(std::move(piece.preambleComponents_[i]));
-  for (size_t i = from.definitions; i < r.definitions.size(); ++i)
-    target_.strings_[r.definitions[i]] = piece.strings_[r.definitions[i]];
+  // A macro defined twice is the piece's last definition the first time, and moved by then.
+  for (size_t i = from.definitions; i < r.definitions.size(); ++i) {
+    File::Strings::iterator it = piece.strings_.find(r.definitions[i]);
+    if (it == piece.strings_.end()) continue;
+    target_.strings_[it->first] = std::move(it->second);
+    piece.strings_.erase(it);
+  }
+  r.definitions = std::vector<std::string>();
   if (from.warnings < r.warnings.size()) {
     ParsedBibFile printer(&target_, nullptr, quote_);
     for (size_t i = from.warnings; i < r.warnings.size(); ++i)
