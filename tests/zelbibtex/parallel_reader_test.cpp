@@ -89,6 +89,7 @@ std::string onThreads(const std::string& path, Way way, unsigned threads,
   return fullDump(f, warnings, errors);
 }
 
+#ifndef ZB_LARGE_FILES
 std::string tempFile(const std::string& text) {
   static const zbtest::ScratchDir dir;
   static int counter = 0;
@@ -233,10 +234,17 @@ TEST(ParallelReaderTest, FuzzCorporaReadAsOneThread) {
   EXPECT_GT(files, 0u);
 }
 
+#endif
+
 // The real files of the shared data: those under 4 MB here, the larger ones in the test program
 // built with ZB_LARGE_FILES (label "limits"). Each is read through the public interface and in
 // pieces of about 20 KB that start at line-start '@'s and at bytes in between.
-TEST(ParallelReaderTest, RealFilesReadAsOneThread) {
+#ifdef ZB_LARGE_FILES
+#define ZB_REAL_FILES_SUITE ParallelReaderLargeTest
+#else
+#define ZB_REAL_FILES_SUITE ParallelReaderTest
+#endif
+TEST(ZB_REAL_FILES_SUITE, RealFilesReadAsOneThread) {
   const std::filesystem::path data = ZB_SHARED_DATA_DIR;
   if (!std::filesystem::is_directory(data)) GTEST_SKIP() << "no shared data at " << data;
 #ifdef ZB_LARGE_FILES
