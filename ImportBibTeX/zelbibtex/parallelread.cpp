@@ -604,11 +604,6 @@ std::vector<parsing_error> ParallelRead::run() {
       finished.notify_all();
     });
   }
-  struct Cancel {
-    std::atomic<bool>& cancelled;
-    ~Cancel() { cancelled = true; }
-  } cancel{cancelled_};
-
   // What was put together stays in the target, whatever ends the read, which is then an error.
   std::exception_ptr failure;
   try {
@@ -616,6 +611,8 @@ std::vector<parsing_error> ParallelRead::run() {
   } catch (...) {
     failure = std::current_exception();
   }
+  // Reads still running after an error are of no use.
+  cancelled_ = true;
   // Each slot of the target is made anew from the piece's entry, its fields left where they are.
   const size_t base = target_.entries_.size();
   target_.entries_.resize(base + entries_);
