@@ -23,6 +23,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <istream>
 #include <mutex>
 #include <optional>
@@ -287,8 +288,7 @@ class ParallelRead {
   static const Snapshot* markOf(const PieceRead& r, const Mark& m);
   // Reads the first piece and merges the pieces in order as they are read, reading again those
   // that do not start where the one before stopped.
-  void putTogether(std::vector<PieceRead>& reads, std::mutex& mutex,
-                   std::condition_variable& finished);
+  void putTogether(std::vector<PieceRead>& reads);
   // Moves what `r` made from `from` on into the target; false when the read ends there.
   bool merge(PieceRead& r, const Snapshot& from);
 
@@ -306,15 +306,13 @@ class ParallelRead {
 
   std::vector<parsing_error> errors_;
   std::string comment_;
-  // Entries of the pieces kept, moved into the target at the end, piece by piece side by side:
-  // moving them one by one here would cost more than reading them on every core.
-  struct Move {
-    File* piece;
-    size_t from;
-    size_t to;  // in the target
-  };
-  std::vector<Move> moves_;
-  size_t entries_ = 0;
+  // Runs `work` on the arena's threads; run() waits for all of it before it returns.
+  void later(std::function<void()> work);
+
+  tbb::task_arena* arena_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable finished_;
+  size_t running_ = 0;
 };
 
 namespace {
@@ -474,10 +472,25 @@ bool ParallelRead::merge(PieceRead& r, const Snapshot& from) {
     FileEntry& e = piece.entries_[from.entries];
     e.setComment(comment_ + e.comment().substr(from.commentLength));
   }
+  // The entries move on the arena's threads while pieces are still read, into slots made here.
+  // Freed by them, the memory of the piece's entries serves the pieces read after it.
+  std::vector<FileEntry*> slots;
   if (from.entries < piece.entries_.size()) {
-    moves_.push_back({&piece, from.entries, entries_});
-    entries_ += piece.entries_.size() - from.entries;
+    const size_t base = target_.entries_.size();
+    target_.entries_.resize(base + piece.entries_.size() - from.entries);
+    slots.reserve(target_.entries_.size() - base);
+    for (size_t i = base; i < target_.entries_.size(); ++i) slots.push_back(&target_.entries_[i]);
   }
+  later([this, &piece, first = from.entries, slots = std::move(slots)] {
+    NodePool* pool = &piece.fieldNodes_;
+    for (size_t i = 0; i < slots.size(); ++i) {
+      slots[i]->~FileEntry();
+      ::new (slots[i])
+          FileEntry(std::move(piece.entries_[first + i]), &target_, pool, FileEntry::PoolKey());
+    }
+    piece.entries_.clear();
+    piece.entries_.shrink_to_fit();
+  });
   for (size_t i = from.preamble; i < piece.preambleComponents_.size(); ++i)
     target_.preambleComponents_.push_back(std::move(piece.preambleComponents_[i]));
   // A macro defined twice is the piece's last definition the first time, and moved by then.
@@ -508,8 +521,20 @@ bool ParallelRead::merge(PieceRead& r, const Snapshot& from) {
   return r.end == PieceRead::Stopped;
 }
 
-void ParallelRead::putTogether(std::vector<PieceRead>& reads, std::mutex& mutex,
-                               std::condition_variable& finished) {
+void ParallelRead::later(std::function<void()> work) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++running_;
+  }
+  arena_->enqueue([this, work = std::move(work)] {
+    work();
+    std::lock_guard<std::mutex> lock(mutex_);
+    --running_;
+    finished_.notify_all();
+  });
+}
+
+void ParallelRead::putTogether(std::vector<PieceRead>& reads) {
   // The first piece is read here, while the others are read side by side.
   const size_t pieces = reads.size();
   readPiece(reads[0]);
@@ -520,8 +545,8 @@ void ParallelRead::putTogether(std::vector<PieceRead>& reads, std::mutex& mutex,
     if (k > 0) {
       if (at.offset >= r.stop) continue;
       {
-        std::unique_lock<std::mutex> lock(mutex);
-        finished.wait(lock, [&] { return r.done; });
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_.wait(lock, [&] { return r.done; });
       }
       if (r.crash) std::rethrow_exception(r.crash);
     }
@@ -559,6 +584,7 @@ std::vector<parsing_error> ParallelRead::run() {
   // are all oneTBB's, beyond its default of one fewer than the cores.
   tbb::global_control workers(tbb::global_control::max_allowed_parallelism, threads_ + 1);
   tbb::task_arena arena(static_cast<int>(threads_), 0);
+  arena_ = &arena;
   arena.execute([&] {
     std::vector<uint64_t> counts(pieces);
     tbb::parallel_for(size_t(0), pieces,
@@ -567,68 +593,43 @@ std::vector<parsing_error> ParallelRead::run() {
   });
 
   std::vector<PieceRead> reads(pieces);
-  std::mutex mutex;
-  std::condition_variable finished;
-  size_t running = 0;
   for (size_t k = 0; k < pieces; ++k) {
     PieceRead& r = reads[k];
     r.from.offset = starts_[k];
     r.from.line = static_cast<int>(1 + lineFeeds_[k]);
     r.stop = k + 1 < pieces ? starts_[k + 1] : size_ + 1;
   }
-  // Every piece is read before this returns, since the reads refer to what lives here.
+  // All the work given to the arena is done before this returns, since it refers to what lives
+  // here.
   struct WaitForAll {
-    std::mutex& mutex;
-    std::condition_variable& finished;
-    size_t& running;
+    ParallelRead& read;
     ~WaitForAll() {
-      std::unique_lock<std::mutex> lock(mutex);
-      finished.wait(lock, [&] { return running == 0; });
+      std::unique_lock<std::mutex> lock(read.mutex_);
+      read.finished_.wait(lock, [&] { return read.running_ == 0; });
+      read.arena_ = nullptr;
     }
-  } waitForAll{mutex, finished, running};
+  } waitForAll{*this};
   for (size_t k = 1; k < pieces; ++k) {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      ++running;
-    }
-    arena.enqueue([&, k] {
+    later([&, k] {
       PieceRead& r = reads[k];
       try {
         readPiece(r);
       } catch (...) {
         r.crash = std::current_exception();
       }
-      std::lock_guard<std::mutex> lock(mutex);
+      std::lock_guard<std::mutex> lock(mutex_);
       r.done = true;
-      --running;
-      finished.notify_all();
     });
   }
   // What was put together stays in the target, whatever ends the read, which is then an error.
   std::exception_ptr failure;
   try {
-    putTogether(reads, mutex, finished);
+    putTogether(reads);
   } catch (...) {
     failure = std::current_exception();
   }
   // Reads still running after an error are of no use.
   cancelled_ = true;
-  // Each slot of the target is made anew from the piece's entry, its fields left where they are.
-  const size_t base = target_.entries_.size();
-  target_.entries_.resize(base + entries_);
-  arena.execute([&] {
-    tbb::parallel_for(size_t(0), moves_.size(), [&](size_t m) {
-      File& piece = *moves_[m].piece;
-      NodePool* pool = &piece.fieldNodes_;
-      size_t to = base + moves_[m].to;
-      for (size_t i = moves_[m].from; i < piece.entries_.size(); ++i, ++to) {
-        FileEntry* slot = &target_.entries_[to];
-        slot->~FileEntry();
-        ::new (slot) FileEntry(std::move(piece.entries_[i]), &target_, pool, FileEntry::PoolKey());
-      }
-      piece.entries_.clear();
-    });
-  });
   if (failure)
     errors_.push_back(*detail::failureOf(fileName_, [&] { std::rethrow_exception(failure); }));
   return std::move(errors_);

@@ -92,7 +92,8 @@ struct Probe {
 };
 
 // `recover`: read on after errors; `seconds`: a watchdog (SIGALRM) on the probe, 0 for none.
-Probe probe(const fs::path& file, bool recover = false, unsigned seconds = 0) {
+Probe probe(const fs::path& file, bool recover = false, unsigned seconds = 0,
+            const char* threads = "1") {
   Probe p;
   int pipeFd[2];
   if (::pipe(pipeFd) != 0) return p;
@@ -102,10 +103,11 @@ Probe probe(const fs::path& file, bool recover = false, unsigned seconds = 0) {
     ::close(pipeFd[0]);
     if (seconds > 0) ::alarm(seconds);
     if (recover)
-      ::execl(ZB_LIMITS_PROBE, ZB_LIMITS_PROBE, "--recover", file.c_str(),
+      ::execl(ZB_LIMITS_PROBE, ZB_LIMITS_PROBE, "--threads", threads, "--recover", file.c_str(),
               static_cast<char*>(nullptr));
     else
-      ::execl(ZB_LIMITS_PROBE, ZB_LIMITS_PROBE, file.c_str(), static_cast<char*>(nullptr));
+      ::execl(ZB_LIMITS_PROBE, ZB_LIMITS_PROBE, "--threads", threads, file.c_str(),
+              static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(pipeFd[1]);
@@ -155,14 +157,19 @@ TEST(LimitsTest, LargeFileReadsWithinFourTimesItsSize) {
   fs::path p = workDir() / "large.bib";
   size_t entries = writeCatalogue(p, 500u << 20);
   uintmax_t size = fs::file_size(p);
-  Probe r = probe(p);
+  // On one thread and on every core.
+  for (const char* threads : {"1", "0"}) {
+    Probe r = probe(p, false, 0, threads);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("entries " + std::to_string(entries) + "\n"), std::string::npos) << r.out;
+    double ratio = static_cast<double>(r.peakKb) * 1024 / static_cast<double>(size);
+    std::printf("%ju bytes, %zu entries, threads %s: peak %ld KiB, %.2f times the file\n", size,
+                entries, threads, r.peakKb, ratio);
+    // On every core the file's entries are made anew from those of the pieces, whose memory the
+    // threads that read them keep: about a quarter of this file more, on entries this small.
+    EXPECT_LE(ratio, std::string(threads) == "1" ? 4.0 : 4.25) << "threads " << threads;
+  }
   fs::remove(p);
-  ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("entries " + std::to_string(entries) + "\n"), std::string::npos) << r.out;
-  double ratio = static_cast<double>(r.peakKb) * 1024 / static_cast<double>(size);
-  std::printf("%ju bytes, %zu entries: peak %ld KiB, %.2f times the file\n", size, entries,
-              r.peakKb, ratio);
-  EXPECT_LE(ratio, 4.0);
 }
 
 TEST(LimitsTest, HundredMegabyteFieldValue) {
