@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "authoridentity.h"
+#include "bibnet/vocabulary.h"
 #include "forceutf8.h"
 #include "kevranote.h"
 #include "norvane/graph/graph.h"
@@ -27,9 +28,11 @@
 
 namespace {
 
-const char kFileParameter[] = "file::filename";
-const char kNodesParameter[] = "Nodes to import";
-const char kNodesChoices[] = "Authors;Authors & Publications;Publications";
+using bibnet::kFileParameter;
+using bibnet::kNodesParameter;
+const std::string kNodesChoices = std::string(bibnet::kAuthorsChoice) + ";" +
+                                  bibnet::kAuthorsAndPublicationsChoice + ";" +
+                                  bibnet::kPublicationsChoice;
 const char kAuthorPicture[] = ":/bibtex/author.png";
 const char kLayoutAlgorithm[] = "FM^3 (OGDF)";
 
@@ -186,15 +189,15 @@ const std::vector<Importer::OwnProperty>& Importer::ownProperties() {
   using nrv::BooleanProperty, nrv::ColorProperty, nrv::IntegerProperty, nrv::LayoutProperty,
       nrv::StringProperty, nrv::StringVectorProperty, nrv::IntegerVectorProperty;
   static const std::vector<OwnProperty> table = {
-      own<StringProperty, &Importer::key_>("key", kAllModes),
-      own<StringProperty, &Importer::type_>("type", kAllModes),
-      own<IntegerProperty, &Importer::year_>("year", kAllModes),
-      own<BooleanProperty, &Importer::fromKevra_>("from Kevra", kWithAuthors),
-      own<IntegerVectorProperty, &Importer::kevraAuthors_>("Kevra authors", kWithPublications),
-      own<StringVectorProperty, &Importer::kevraTeams_>("Kevra teams", kWithPublications),
-      own<StringProperty, &Importer::kevraTeam_>("Kevra team", kWithAuthors),
-      own<StringVectorProperty, &Importer::authors_>("authors", kWithPublications),
-      own<StringProperty, &Importer::name_>("name", kWithAuthors),
+      own<StringProperty, &Importer::key_>(bibnet::kKey, kAllModes),
+      own<StringProperty, &Importer::type_>(bibnet::kType, kAllModes),
+      own<IntegerProperty, &Importer::year_>(bibnet::kYear, kAllModes),
+      own<BooleanProperty, &Importer::fromKevra_>(bibnet::kFromLab, kWithAuthors),
+      own<IntegerVectorProperty, &Importer::kevraAuthors_>(bibnet::kLabAuthors, kWithPublications),
+      own<StringVectorProperty, &Importer::kevraTeams_>(bibnet::kLabTeams, kWithPublications),
+      own<StringProperty, &Importer::kevraTeam_>(bibnet::kLabTeam, kWithAuthors),
+      own<StringVectorProperty, &Importer::authors_>(bibnet::kAuthors, kWithPublications),
+      own<StringProperty, &Importer::name_>(bibnet::kName, kWithAuthors),
       own<StringProperty, &Importer::viewLabel_>("viewLabel", kAllModes),
       own<IntegerProperty, &Importer::viewLabelPosition_>("viewLabelPosition", kAllModes),
       own<ColorProperty, &Importer::viewColor_>("viewColor", kAllModes),
@@ -229,7 +232,7 @@ bool Importer::isOwnProperty(const std::string& name) {
 // The property a field is stored under: a field named like one of the import's own properties
 // goes beside it, so that "key" keeps the citation key and "type" the entry type.
 std::string fieldProperty(const std::string& field) {
-  return Importer::isOwnProperty(field) ? field + " (field)" : field;
+  return Importer::isOwnProperty(field) ? field + bibnet::kFieldSuffix : field;
 }
 
 void Importer::importEntries(const zelbib::File::Entries& entries) {
@@ -373,11 +376,11 @@ nrv::node Importer::authorNode(const std::string& key, const std::string& name, 
 void Importer::dropUnusedKevraProperties() {
   if (!withPublications()) return;
   if (kevraTeams_->numberOfNonDefaultValuatedNodes() == 0) {
-    graph_.delLocalProperty("Kevra teams");
-    if (kevraTeam_ != nullptr) graph_.delLocalProperty("Kevra team");
+    graph_.delLocalProperty(bibnet::kLabTeams);
+    if (kevraTeam_ != nullptr) graph_.delLocalProperty(bibnet::kLabTeam);
   }
   if (kevraAuthors_->numberOfNonDefaultValuatedNodes() == 0) {
-    graph_.delLocalProperty("Kevra authors");
+    graph_.delLocalProperty(bibnet::kLabAuthors);
   }
 }
 

@@ -10,7 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "bibnet/vocabulary.h"
+#include "norvane/analysis/communities.h"
 #include "norvane/graph/graph.h"
+#include "norvane/graph/lookup.h"
 
 namespace bibnet {
 
@@ -61,15 +64,10 @@ Publications gather(std::vector<int> years,
 }
 
 template <class P>
-const P* propertyOf(const Graph& g, const char* name) {
-  return dynamic_cast<const P*>(g.getProperty(name));
-}
-
-template <class P>
 void copyNodeValues(const Graph& source, Graph& network, const char* name,
                     const std::vector<node>& from, const std::vector<unsigned>& to) {
   // The import makes the laboratory properties whether or not any author has a value.
-  const P* in = propertyOf<P>(source, name);
+  const P* in = findProperty<P>(source, name);
   if (in == nullptr || in->numberOfNonDefaultValuatedNodes() == 0) return;
   P* out = network.getProperty<P>(name);
   if (out == nullptr) return;
@@ -81,37 +79,44 @@ void copyNodeValues(const Graph& source, Graph& network, const char* name,
 struct Pair {
   double weight;
   int first, last;
+  unsigned count;  // joint papers of the current author count, not yet in `weight`
 };
 
 bool isCoauthorship(const Graph& g) {
-  return !g.isDirected() && propertyOf<IntegerProperty>(g, "papers") != nullptr &&
-         propertyOf<DoubleProperty>(g, "weight") != nullptr;
+  return !g.isDirected() && findProperty<IntegerProperty>(g, kPapers) != nullptr &&
+         findProperty<DoubleProperty>(g, kWeightProperty) != nullptr;
 }
 
-// A saved network again: its authors and links as they are, without the gaps in their ids.
+// The author properties a network keeps from its source.
+void copyAuthorValues(const Graph& source, Graph& network, const std::vector<node>& from,
+                      const std::vector<unsigned>& to) {
+  copyNodeValues<StringProperty>(source, network, kName, from, to);
+  copyNodeValues<StringProperty>(source, network, "viewLabel", from, to);
+  copyNodeValues<BooleanProperty>(source, network, kFromLab, from, to);
+  copyNodeValues<StringProperty>(source, network, kLabTeam, from, to);
+}
+
+// A saved network again: its authors, links and communities as they are, without the gaps in
+// their ids.
 void copyNetwork(const Graph& source, Graph& network) {
-  std::vector<unsigned> nodeOf(source.nodeIdBound(), kNone);
+  const std::vector<node>& from = source.nodes();
+  std::vector<unsigned> nodeOf(source.nodeIdBound(), kNone), dense(from.size());
   std::vector<node> made;
   network.addNodes(source.numberOfNodes(), made);
-  unsigned next = 0;
-  for (node n : source.nodes()) nodeOf[n.id] = next++;
-  const std::vector<node>& from = source.nodes();
-  for (const char* name : {"papers", "first year", "last year", "co-authors"}) {
-    if (propertyOf<IntegerProperty>(source, name) == nullptr) continue;
+  for (unsigned k = 0; k < from.size(); ++k) nodeOf[from[k].id] = dense[k] = k;
+  for (const char* name : {kPapers, kFirstYear, kLastYear, kCoauthors, analysis::kCommunityProperty}) {
+    if (findProperty<IntegerProperty>(source, name) == nullptr) continue;
     network.getProperty<IntegerProperty>(name);
-    copyNodeValues<IntegerProperty>(source, network, name, from, nodeOf);
+    copyNodeValues<IntegerProperty>(source, network, name, from, dense);
   }
-  network.getProperty<IntegerProperty>("community");
-  copyNodeValues<StringProperty>(source, network, "name", from, nodeOf);
-  copyNodeValues<StringProperty>(source, network, "viewLabel", from, nodeOf);
-  copyNodeValues<BooleanProperty>(source, network, "from Kevra", from, nodeOf);
-  copyNodeValues<StringProperty>(source, network, "Kevra team", from, nodeOf);
-  const auto* weight = propertyOf<DoubleProperty>(source, "weight");
-  const auto* first = propertyOf<IntegerProperty>(source, "first year");
-  const auto* last = propertyOf<IntegerProperty>(source, "last year");
-  auto* weightOut = network.getProperty<DoubleProperty>("weight");
-  auto* firstOut = network.getProperty<IntegerProperty>("first year");
-  auto* lastOut = network.getProperty<IntegerProperty>("last year");
+  network.getProperty<IntegerProperty>(analysis::kCommunityProperty);
+  copyAuthorValues(source, network, from, dense);
+  const auto* weight = findProperty<DoubleProperty>(source, kWeightProperty);
+  const auto* first = findProperty<IntegerProperty>(source, kFirstYear);
+  const auto* last = findProperty<IntegerProperty>(source, kLastYear);
+  auto* weightOut = network.getProperty<DoubleProperty>(kWeightProperty);
+  auto* firstOut = network.getProperty<IntegerProperty>(kFirstYear);
+  auto* lastOut = network.getProperty<IntegerProperty>(kLastYear);
   for (edge e : source.edges()) {
     edge c = network.addEdge(node(nodeOf[source.source(e).id]), node(nodeOf[source.target(e).id]));
     weightOut->setEdgeValue(c, weight->getEdgeValue(e));
@@ -125,16 +130,17 @@ void copyNetwork(const Graph& source, Graph& network) {
 void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOptions& options) {
   network.setDirected(false);
   if (isCoauthorship(source)) {
-    if (options.fractional || options.maxAuthors != 0 || options.fromYear != INT_MIN ||
-        options.toYear != INT_MAX)
-      throw std::invalid_argument(
-          "a co-authorship network has no publications left to count again: --fractional, "
-          "--years and --max-authors need the bibliography graph");
+    const char* recount = options.fractional            ? "fractional"
+                          : options.maxAuthors != 0       ? "maxAuthors"
+                          : options.fromYear != INT_MIN   ? "fromYear"
+                          : options.toYear != INT_MAX     ? "toYear"
+                                                          : nullptr;
+    if (recount != nullptr) throw RecountRefused(recount);
     copyNetwork(source, network);
     return;
   }
-  const auto* key = propertyOf<StringProperty>(source, "key");
-  const auto* year = propertyOf<IntegerProperty>(source, "year");
+  const auto* key = findProperty<StringProperty>(source, kKey);
+  const auto* year = findProperty<IntegerProperty>(source, kYear);
   const bool publicationNodes = key != nullptr && key->numberOfNonDefaultValuatedNodes() > 0;
 
   // Authors get dense indices in the order of their ids.
@@ -223,11 +229,11 @@ void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOp
     if (papers[a] > 0) nodeOf[a] = kept++;
   std::vector<node> made;
   network.addNodes(kept, made);
-  auto* papersOut = network.getProperty<IntegerProperty>("papers");
-  auto* firstOut = network.getProperty<IntegerProperty>("first year");
-  auto* lastOut = network.getProperty<IntegerProperty>("last year");
-  auto* coauthorsOut = network.getProperty<IntegerProperty>("co-authors");
-  network.getProperty<IntegerProperty>("community");
+  auto* papersOut = network.getProperty<IntegerProperty>(kPapers);
+  auto* firstOut = network.getProperty<IntegerProperty>(kFirstYear);
+  auto* lastOut = network.getProperty<IntegerProperty>(kLastYear);
+  auto* coauthorsOut = network.getProperty<IntegerProperty>(kCoauthors);
+  network.getProperty<IntegerProperty>(analysis::kCommunityProperty);
   for (size_t a = 0; a < numAuthors; ++a) {
     if (nodeOf[a] == kNone) continue;
     node n(nodeOf[a]);
@@ -235,36 +241,49 @@ void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOp
     firstOut->setNodeValue(n, firstYear[a]);
     lastOut->setNodeValue(n, lastYear[a]);
   }
-  copyNodeValues<StringProperty>(source, network, "name", authors, nodeOf);
-  copyNodeValues<StringProperty>(source, network, "viewLabel", authors, nodeOf);
-  copyNodeValues<BooleanProperty>(source, network, "from Kevra", authors, nodeOf);
-  copyNodeValues<StringProperty>(source, network, "Kevra team", authors, nodeOf);
+  copyAuthorValues(source, network, authors, nodeOf);
 
-  // Edges: each author's co-authors of higher index, summed in a scratch array.
-  auto* weightOut = network.getProperty<DoubleProperty>("weight");
+  // Edges: each author's co-authors of higher index, summed in a scratch array. Fractional
+  // shares are added a paper size at a time (count / (n - 1)), so that a whole sum of them is
+  // whole: 1 + 3 x 1/3 is 2, not 1.9999999999999998.
+  if (options.fractional)
+    for (size_t a = 0; a < numAuthors; ++a)
+      std::stable_sort(jointPubs.begin() + static_cast<std::ptrdiff_t>(jointStart[a]),
+                       jointPubs.begin() + static_cast<std::ptrdiff_t>(jointStart[a + 1]),
+                       [&](unsigned p, unsigned q) { return pubs.count(p) < pubs.count(q); });
+  auto* weightOut = network.getProperty<DoubleProperty>(kWeightProperty);
   auto *edgeFirst = firstOut, *edgeLast = lastOut;
   std::vector<Pair> sum(numAuthors);
-  std::vector<unsigned> seenBy(numAuthors, kNone), touched;
+  std::vector<unsigned> seenBy(numAuthors, kNone), touched, inGroup;
   std::vector<int> coauthors(numAuthors, 0);
   for (unsigned a = 0; a < numAuthors; ++a) {
     touched.clear();
-    for (size_t j = jointStart[a]; j < jointStart[a + 1]; ++j) {
-      const unsigned p = jointPubs[j];
-      const double share = options.fractional ? 1.0 / (pubs.count(p) - 1) : 1.0;
-      const int y = pubs.year[p];
-      const unsigned* b = std::upper_bound(pubs.begin(p), pubs.end(p), a);
-      for (; b != pubs.end(p); ++b) {
-        Pair& s = sum[*b];
-        if (seenBy[*b] != a) {
-          seenBy[*b] = a;
-          s = {0, 0, 0};
-          touched.push_back(*b);
+    for (size_t j = jointStart[a]; j < jointStart[a + 1];) {
+      const unsigned size = pubs.count(jointPubs[j]);
+      inGroup.clear();
+      for (; j < jointStart[a + 1] && (!options.fractional || pubs.count(jointPubs[j]) == size);
+           ++j) {
+        const unsigned p = jointPubs[j];
+        const int y = pubs.year[p];
+        const unsigned* b = std::upper_bound(pubs.begin(p), pubs.end(p), a);
+        for (; b != pubs.end(p); ++b) {
+          Pair& s = sum[*b];
+          if (seenBy[*b] != a) {
+            seenBy[*b] = a;
+            s = {0, 0, 0, 0};
+            touched.push_back(*b);
+          }
+          if (s.count++ == 0) inGroup.push_back(*b);
+          if (y > 0) {
+            if (s.first == 0 || y < s.first) s.first = y;
+            if (y > s.last) s.last = y;
+          }
         }
-        s.weight += share;
-        if (y > 0) {
-          if (s.first == 0 || y < s.first) s.first = y;
-          if (y > s.last) s.last = y;
-        }
+      }
+      for (unsigned b : inGroup) {
+        Pair& s = sum[b];
+        s.weight += options.fractional ? s.count / static_cast<double>(size - 1) : s.count;
+        s.count = 0;
       }
     }
     std::sort(touched.begin(), touched.end());

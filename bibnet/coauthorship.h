@@ -2,6 +2,9 @@
 #pragma once
 
 #include <climits>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace nrv {
 class Graph;
@@ -23,6 +26,21 @@ struct CoauthorshipOptions {
   unsigned maxAuthors = 0;
 };
 
+/// A counting option given for a saved network, whose publications are gone; option() names
+/// the member of CoauthorshipOptions ("fractional", "maxAuthors", "fromYear", "toYear").
+class RecountRefused : public std::invalid_argument {
+ public:
+  explicit RecountRefused(std::string option)
+      : std::invalid_argument("CoauthorshipOptions::" + option +
+                              " needs the publications, which a saved co-authorship network no "
+                              "longer has"),
+        option_(std::move(option)) {}
+  const std::string& option() const { return option_; }
+
+ private:
+  std::string option_;
+};
+
 /// Fills the empty `network` with one node per author who has a publication counted, and one
 /// undirected edge per pair of distinct authors who share one, and marks it undirected.
 ///
@@ -33,8 +51,8 @@ struct CoauthorshipOptions {
 /// its own. There an author's single-author papers cannot be seen.
 ///
 /// A saved network (undirected, with node "papers" and edge double "weight") is taken as it is,
-/// its ids made dense and its communities cleared, so that it can be filtered again; counting
-/// options then throw std::invalid_argument, since its publications are gone.
+/// with its communities, its ids made dense, so that it can be filtered again; counting options
+/// then throw RecountRefused.
 ///
 /// Authors keep "name" and "viewLabel" and the laboratory properties "from Kevra" and "Kevra
 /// team", and get int "papers" (distinct publications), "first year" and "last year" (of those

@@ -23,6 +23,7 @@
 #include "coauthorgen.h"
 #include "norvane/analysis/centrality.h"
 #include "bibnet/coauthorship.h"
+#include "bibnet/drawingview.h"
 #include "norvane/analysis/communities.h"
 #include "bibnet/filters.h"
 #include "norvane/graph/graph.h"
@@ -108,11 +109,12 @@ int generated(unsigned n, bool layout, const std::string& exports, bool quick) {
     });
   }
   if (!exports.empty()) {
+    const nrv::DrawingView view = bibnet::drawingView(net);
     for (const char* ext : {"json", "graphml", "gexf", "net"}) {
       const std::string name = std::string("export .") + ext;
-      step(name.c_str(), [&] { nrv::exportGraph(net, exports + "/network." + ext); });
+      step(name.c_str(), [&] { nrv::exportGraph(net, exports + "/network." + ext, view); });
     }
-    step("export vosviewer", [&] { nrv::exportVosviewer(net, exports + "/map.txt"); });
+    step("export vosviewer", [&] { nrv::exportVosviewer(net, exports + "/map.txt", view); });
   }
   return 0;
 }

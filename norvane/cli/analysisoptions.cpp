@@ -5,10 +5,7 @@
 #include <climits>
 #include <iostream>
 
-#include "norvane/analysis/centrality.h"
-#include "bibnet/coauthorship.h"
-#include "norvane/analysis/communities.h"
-#include "bibnet/filters.h"
+#include "bibnet/network.h"
 #include "norvane/cli/progressbar.h"
 #include "norvane/cli/status.h"
 #include "norvane/graph/graph.h"
@@ -77,12 +74,14 @@ void addAnalysisOptions(CLI::App& c, AnalysisOptions& o, bool withSwitch) {
                "Resolution of the community search: above 1 more, smaller communities "
                "(default: 1)")
       ->check(CLI::PositiveNumber);
+  const analysis::BetweennessOptions limits;
   c.footer(
       "Filters apply in this order: --years, --max-authors, --min-papers, --min-weight, "
       "--drop-isolated, --largest-component, --top. Every network also gets PageRank and "
-      "betweenness (estimated from the paths of some authors past 50,000 authors or 2e8 "
-      "authors x links, with a note) and is laid out with "
-      "\"FM^3 (OGDF)\". --format vosviewer -o map.txt writes map.txt and map_network.txt.");
+      "betweenness (estimated from the paths of some authors past " +
+      std::to_string(limits.exactLimit) + " authors or " + realText(limits.workLimit) +
+      " authors x links, with a note) and is laid out with \"" + FM3Layout::kName +
+      "\". --format vosviewer -o map.txt writes map.txt and map_network.txt.");
 }
 
 bool anyNetworkOption(const CLI::App& c) {
@@ -100,49 +99,50 @@ std::string finishAnalysisOptions(const CLI::App& c, AnalysisOptions& o) {
   return "";
 }
 
+namespace {
+
+// The flag that sets each counting option, for the refusals of the bibliometrics layer.
+std::string flagOf(const std::string& option) {
+  if (option == "fractional") return "--fractional";
+  if (option == "maxAuthors") return "--max-authors";
+  return "--years";
+}
+
+}  // namespace
+
 std::string makeNetwork(const Graph& source, Graph& network, const AnalysisOptions& o) {
-  bibnet::CoauthorshipOptions counting;
-  counting.fractional = o.fractional;
-  counting.maxAuthors = o.maxAuthors;
-  parseYears(o.years, counting);
-  try {
-    bibnet::buildCoauthorship(source, network, counting);
-  } catch (const std::invalid_argument& e) {
-    throw UsageError(e.what());
-  }
-
-  bibnet::NetworkFilters filters;
-  filters.minPapers = o.minPapers;
-  filters.minWeight = o.minWeight;
-  filters.dropIsolated = o.dropIsolated;
-  filters.largestComponent = o.largestComponent;
-  filters.top = o.top;
-  bibnet::applyFilters(network, filters);
-
-  try {
-    if (!o.communities.empty()) {
-      analysis::CommunityOptions c;
-      c.method = o.communities == "louvain" ? analysis::CommunityMethod::Louvain
-                                            : analysis::CommunityMethod::Leiden;
-      c.resolution = o.resolution;
-      analysis::detectCommunities(network, c);
-    }
-    analysis::computePageRank(network);
-    const analysis::BetweennessRun b = analysis::computeBetweenness(network);
-    if (b.kind == analysis::BetweennessRun::Sampled)
-      std::cerr << "norvane: note: betweenness estimated from the paths of " << b.sources << " of "
-                << network.numberOfNodes() << " authors\n";
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  analysis::colorByCommunity(network);
+  bibnet::NetworkOptions options;
+  options.counting.fractional = o.fractional;
+  options.counting.maxAuthors = o.maxAuthors;
+  parseYears(o.years, options.counting);
+  options.filters.minPapers = o.minPapers;
+  options.filters.minWeight = o.minWeight;
+  options.filters.dropIsolated = o.dropIsolated;
+  options.filters.largestComponent = o.largestComponent;
+  options.filters.top = o.top;
+  options.findCommunities = !o.communities.empty();
+  options.communities.method = o.communities == "louvain" ? analysis::CommunityMethod::Louvain
+                                                          : analysis::CommunityMethod::Leiden;
+  options.communities.resolution = o.resolution;
 
   TerminalProgress progress;
-  std::string error;
-  bool ok = network.applyPropertyAlgorithm(
-      FM3Layout::kName, network.getProperty<LayoutProperty>("viewLayout"), error, &progress);
+  bibnet::NetworkRun run;
+  try {
+    run = bibnet::makeNetwork(source, network, options, &progress);
+  } catch (const bibnet::RecountRefused& e) {
+    progress.finish();
+    throw UsageError(flagOf(e.option()) +
+                     " needs the bibliography graph: a saved co-authorship network has no "
+                     "publications left to count again");
+  } catch (const std::runtime_error& e) {
+    progress.finish();
+    return e.what();
+  }
   progress.finish();
-  return ok ? "" : "layout failed: " + error;
+  if (run.betweenness.kind == analysis::BetweennessRun::Sampled)
+    std::cerr << "norvane: note: betweenness estimated from the paths of " << run.betweenness.sources
+              << " of " << network.numberOfNodes() << " authors\n";
+  return "";
 }
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 #include <memory>
 #include <streambuf>
 
+#include "bibnet/vocabulary.h"
 #include "norvane/cli/analysisoptions.h"
 #include "norvane/cli/commands.h"
 #include "norvane/cli/importsummary.h"
@@ -51,9 +52,6 @@ class CountingBuffer : public std::streambuf {
   size_t count_ = 0;
 };
 
-constexpr const char* kNodesToImport = "Nodes to import";
-constexpr const char* kAuthorsAndPublications = "Authors & Publications";
-
 }  // namespace
 
 int runImport(const std::string& name, const std::vector<std::string>& assignments,
@@ -67,8 +65,9 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   const Plugin& info = lister->pluginInformation(name);
   std::vector<std::string> settings = assignments;
   // The network needs the publications, single-author ones included.
-  if (analysis.coauthors && info.getParameter(kNodesToImport) != nullptr)
-    settings.push_back(std::string(kNodesToImport) + "=" + kAuthorsAndPublications);
+  if (analysis.coauthors && info.getParameter(bibnet::kNodesParameter) != nullptr)
+    settings.push_back(std::string(bibnet::kNodesParameter) + "=" +
+                       bibnet::kAuthorsAndPublicationsChoice);
   DataSet data = parameterSet(info, name, settings);
   // The input is only ever read: an output that is the same file would replace it.
   for (const std::string& a : assignments) {

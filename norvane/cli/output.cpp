@@ -3,6 +3,7 @@
 
 #include <iostream>
 
+#include "bibnet/drawingview.h"
 #include "norvane/cli/status.h"
 #include "norvane/io/export.h"
 
@@ -36,15 +37,18 @@ std::string outputFormat(const std::string& out, const std::string& format) {
 }
 
 int writeOutput(const Graph& graph, const std::string& out, const std::string& format) {
+  // The command line draws bibliographies as the bibliometrics layer says, any other graph as
+  // the host does.
+  const DrawingView view = bibnet::drawingView(graph);
   try {
     if (out == "-") {
-      writeGraph(graph, outputFormat(out, format), std::cout);
+      writeGraph(graph, outputFormat(out, format), std::cout, view);
       std::cout.flush();
       if (!std::cout) throw io_error("standard output: cannot be written");
     } else if (format == "vosviewer") {
-      exportVosviewer(graph, out);
+      exportVosviewer(graph, out, view);
     } else {
-      exportGraph(graph, out);
+      exportGraph(graph, out, view);
     }
   } catch (const std::exception& e) {
     std::cerr << "norvane: " << e.what() << "\n";

@@ -8,7 +8,7 @@
 
 namespace nrv {
 
-void writeDot(const Graph& g, std::ostream& out) {
+void writeDot(const Graph& g, std::ostream& out, const DrawingView&) {
   const auto* color = dynamic_cast<const ColorProperty*>(g.getProperty("viewColor"));
   const auto* layout = dynamic_cast<const LayoutProperty*>(g.getProperty("viewLayout"));
   const auto* label = dynamic_cast<const StringProperty*>(g.getProperty("viewLabel"));

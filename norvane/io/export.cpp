@@ -50,23 +50,24 @@ bool isStreamFormat(const std::string& format) {
   return std::find(formats.begin(), formats.end(), format) != formats.end();
 }
 
-void writeGraph(const Graph& graph, const std::string& format, std::ostream& out) {
+void writeGraph(const Graph& graph, const std::string& format, std::ostream& out,
+                const DrawingView& view) {
   if (format == "json")
-    writeJson(graph, out);
+    writeJson(graph, out, view);
   else if (format == "graphml")
-    writeGraphML(graph, out);
+    writeGraphML(graph, out, view);
   else if (format == "gexf")
-    writeGexf(graph, out);
+    writeGexf(graph, out, view);
   else if (format == "dot")
-    writeDot(graph, out);
+    writeDot(graph, out, view);
   else if (format == "svg")
-    writeSvg(graph, out);
+    writeSvg(graph, out, view);
   else if (format == "png")
-    writePng(graph, out);
+    writePng(graph, out, view);
   else if (format == "html")
-    writeHtmlMap(graph, out);
+    writeHtmlMap(graph, out, view);
   else if (format == "net")
-    writePajek(graph, out);
+    writePajek(graph, out, view);
   else
     throw io_error("\"" + format + "\" cannot be written to a stream");
 }
@@ -99,16 +100,16 @@ std::string vosviewerNetworkPath(const std::string& mapPath) {
   return mapPath.substr(0, dot) + "_network" + mapPath.substr(dot);
 }
 
-void exportVosviewer(const Graph& graph, const std::string& mapPath) {
+void exportVosviewer(const Graph& graph, const std::string& mapPath, const DrawingView& view) {
   // Both files are complete before either is renamed into place.
   const std::string networkPath = vosviewerNetworkPath(mapPath);
   std::unique_ptr<AtomicFile> map = openFor(mapPath), network = openFor(networkPath);
-  writeVosviewer(graph, map->stream(), network->stream());
+  writeVosviewer(graph, map->stream(), network->stream(), view);
   commit(*network, networkPath);
   commit(*map, mapPath);
 }
 
-void exportGraph(const Graph& graph, const std::string& path) {
+void exportGraph(const Graph& graph, const std::string& path, const DrawingView& view) {
   const std::string ext = pathFormat(path);
   if (!isExportPath(path)) throw io_error(path + ": unknown output format \"" + ext + "\"");
   // Written beside the target and renamed over it when complete, so that a failed or killed run
@@ -121,7 +122,7 @@ void exportGraph(const Graph& graph, const std::string& path) {
   }
   // Writers see only a stream, so their errors name no file.
   try {
-    writeGraph(graph, ext, file->stream());
+    writeGraph(graph, ext, file->stream(), view);
   } catch (const io_error& e) {
     throw io_error(path + ": " + e.what());
   }

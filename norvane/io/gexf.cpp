@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include "norvane/graph/graph.h"
+#include "norvane/io/drawingview.h"
 #include "norvane/io/export.h"
 #include "norvane/io/visit.h"
 #include "norvane/io/xmlvalues.h"
@@ -69,7 +70,7 @@ void attValues(const std::vector<Column>& columns, Element e, bool isNode, pugi:
 
 }  // namespace
 
-void writeGexf(const Graph& g, std::ostream& out) {
+void writeGexf(const Graph& g, std::ostream& out, const DrawingView& view) {
   ElementWriter w(out);
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<gexf xmlns=\"http://gexf.net/1.3\" xmlns:viz=\"http://gexf.net/1.3/viz\" "
@@ -83,7 +84,6 @@ void writeGexf(const Graph& g, std::ostream& out) {
   const auto* label = dynamic_cast<const StringProperty*>(g.getProperty("viewLabel"));
   const auto* shape = dynamic_cast<const IntegerProperty*>(g.getProperty("viewShape"));
   // Gephi's sizes and edge weights; the properties stay attributes as well.
-  const auto* papers = dynamic_cast<const IntegerProperty*>(g.getProperty("papers"));
   const auto* realWeight = dynamic_cast<const DoubleProperty*>(g.getProperty("weight"));
   const auto* intWeight = dynamic_cast<const IntegerProperty*>(g.getProperty("weight"));
   std::vector<Column> columns;
@@ -124,7 +124,8 @@ void writeGexf(const Graph& g, std::ostream& out) {
       v.append_attribute("y") = realText(c.y).c_str();
       v.append_attribute("z") = realText(c.z).c_str();
     }
-    if (papers) x.append_child("viz:size").append_attribute("value") = papers->getNodeValue(n);
+    if (!view.sizes.empty())
+      x.append_child("viz:size").append_attribute("value") = realText(view.sizes[n.id]).c_str();
     if (shape)
       x.append_child("viz:shape").append_attribute("value") = gexfShape(shape->getNodeValue(n));
     w.flush(3);

@@ -36,7 +36,7 @@ void elementData(const PropertyInterface* p, Element e, bool isNode, pugi::xml_n
 
 }  // namespace
 
-void writeGraphML(const Graph& g, std::ostream& out) {
+void writeGraphML(const Graph& g, std::ostream& out, const DrawingView&) {
   ElementWriter w(out);
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\" "

@@ -20,7 +20,7 @@ std::string pajekLabel(const std::string& s) {
 
 }  // namespace
 
-void writePajek(const Graph& g, std::ostream& out) {
+void writePajek(const Graph& g, std::ostream& out, const DrawingView&) {
   const auto* label = dynamic_cast<const StringProperty*>(g.getProperty("viewLabel"));
   const auto* realWeight = dynamic_cast<const DoubleProperty*>(g.getProperty("weight"));
   const auto* intWeight = dynamic_cast<const IntegerProperty*>(g.getProperty("weight"));

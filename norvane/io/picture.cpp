@@ -18,6 +18,7 @@
 
 #include "norvane/graph/graph.h"
 #include "norvane/io/drawing.h"
+#include "norvane/io/drawingview.h"
 #include "norvane/io/export.h"
 #include "norvane/io/utf8.h"
 
@@ -59,7 +60,7 @@ QImage loadTexture(const std::string& path) {
 // width of a text is estimated from its length, as an SVG is measured only by its viewer.
 void chooseLabels(Scene& s);
 
-Scene buildScene(const Graph& g) {
+Scene buildScene(const Graph& g, const DrawingView& view) {
   Scene s;
   LayoutProperty where(const_cast<Graph*>(&g));
   drawingPositions(g, where);
@@ -103,11 +104,11 @@ Scene buildScene(const Graph& g) {
   double shrink = span * scale > kMaxCanvas ? kMaxCanvas / (span * scale) : 1;
   scale *= shrink;
   // Sizes grow with the square root of papers (or degree), so that area follows the count.
-  const std::vector<double> size = sizeValues(g);
+  const std::vector<double> size = view.sizeValues(g);
   double largest = 1;
   for (node n : nodes) largest = std::max(largest, size[n.id]);
   const double radius = std::max(1.5, kRadius * shrink);
-  auto relative = [&](node n) { return std::sqrt(size[n.id] / largest); };
+  auto rootShare = [&](node n) { return std::sqrt(size[n.id] / largest); };
   s.fontSize = std::clamp(radius * 1.1, 3.0, 12.0);
   double margin = 2.2 * radius + 4 * 1.8 * s.fontSize + 10;
   s.width = (maxX - minX) * scale + 2 * margin;
@@ -120,13 +121,13 @@ Scene buildScene(const Graph& g) {
     double x = std::isfinite(c.x) ? margin + (c.x - minX) * scale : margin;
     double y = std::isfinite(c.y) ? margin + (maxY - c.y) * scale : margin;  // y grows upward
     at[n.id] = {x, y};
-    const double r = relative(n);
+    const double r = rootShare(n);
     Scene::Node item{x,
                      y,
                      radius * (0.4 + 1.8 * r),
                      color ? color->getNodeValue(n) : Color::Gray,
                      shape ? shape->getNodeValue(n) : 4,
-                     displayLabel(g, n),
+                     view.label(g, n),
                      "",
                      s.fontSize * (0.85 + 0.65 * r),
                      labelPos ? labelPos->getNodeValue(n) : 0,
@@ -147,15 +148,10 @@ Scene buildScene(const Graph& g) {
     }
     s.nodes.push_back(std::move(item));
   }
-  const auto* weight = dynamic_cast<const DoubleProperty*>(g.getProperty("weight"));
-  double heaviest = 0;
-  if (weight)
-    for (edge e : g.edges()) heaviest = std::max(heaviest, weight->getEdgeValue(e));
+  const std::vector<double> relative = relativeWeights(g);
   for (edge e : g.edges()) {
     auto a = at[g.source(e).id], b = at[g.target(e).id];
-    double width = 1;
-    if (heaviest > 1)
-      width = 0.6 + 2 * std::log1p(std::max(0.0, weight->getEdgeValue(e))) / std::log1p(heaviest);
+    double width = relative.empty() ? 1 : 0.6 + 2 * relative[e.id];
     s.edges.push_back({a.first, a.second, b.first, b.second,
                        color ? color->getEdgeValue(e) : Color::Gray, width,
                        g.source(e) == g.target(e)});
@@ -269,8 +265,8 @@ QByteArray pngBytes(const QImage& image) {
 
 }  // namespace
 
-void writeSvg(const Graph& g, std::ostream& out) {
-  Scene s = buildScene(g);
+void writeSvg(const Graph& g, std::ostream& out, const DrawingView& view) {
+  Scene s = buildScene(g, view);
   pugi::xml_document doc;
   pugi::xml_node svg = doc.append_child("svg");
   svg.append_attribute("xmlns") = "http://www.w3.org/2000/svg";
@@ -364,7 +360,7 @@ void writeSvg(const Graph& g, std::ostream& out) {
   out << "\n";
 }
 
-void writePng(const Graph& g, std::ostream& out) {
+void writePng(const Graph& g, std::ostream& out, const DrawingView& view) {
   // Text needs Qt's font database, which exists only with a GUI application object; one made
   // here lives for this call only, since tearing it down among static destructors crashes.
   std::unique_ptr<QGuiApplication> app;
@@ -379,7 +375,7 @@ void writePng(const Graph& g, std::ostream& out) {
     app = std::make_unique<QGuiApplication>(argc, argv);
     qInstallMessageHandler(previous);
   }
-  Scene s = buildScene(g);
+  Scene s = buildScene(g, view);
   QImage image(static_cast<int>(std::ceil(s.width)), static_cast<int>(std::ceil(s.height)),
                QImage::Format_ARGB32);
   if (image.isNull()) throw io_error("picture too large");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "norvane/graph/graph.h"
+#include "norvane/io/drawingview.h"
 #include "norvane/io/export.h"
 #include "norvane/io/utf8.h"
 
@@ -34,11 +35,11 @@ void flushIfFull(std::string& buf, std::ostream& out) {
 
 }  // namespace
 
-void writeVosviewer(const Graph& g, std::ostream& map, std::ostream& network) {
+void writeVosviewer(const Graph& g, std::ostream& map, std::ostream& network,
+                    const DrawingView& view) {
   const auto* label = dynamic_cast<const StringProperty*>(g.getProperty("viewLabel"));
   const auto* layout = dynamic_cast<const LayoutProperty*>(g.getProperty("viewLayout"));
   const auto* community = dynamic_cast<const IntegerProperty*>(g.getProperty("community"));
-  const auto* papers = dynamic_cast<const IntegerProperty*>(g.getProperty("papers"));
   const auto* realWeight = dynamic_cast<const DoubleProperty*>(g.getProperty("weight"));
   const auto* intWeight = dynamic_cast<const IntegerProperty*>(g.getProperty("weight"));
 
@@ -72,7 +73,7 @@ void writeVosviewer(const Graph& g, std::ostream& map, std::ostream& network) {
            vosLabel(label ? label->getNodeValue(n) : std::to_string(n.id)) + "\t" + realText(c.x) +
            "\t" + realText(c.y) + "\t" + std::to_string(cluster > 0 ? cluster : 1) + "\t" +
            std::to_string(links[n.id]) + "\t" + realText(strength[n.id]) + "\t" +
-           std::to_string(papers ? papers->getNodeValue(n) : 0) + "\n";
+           realText(view.sizes.empty() ? 0.0 : view.sizes[n.id]) + "\n";
     flushIfFull(buf, map);
   }
   map << buf;

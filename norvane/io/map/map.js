@@ -4,12 +4,10 @@
 (function () {
   "use strict";
 
-  const AUTHOR = 0;
-  const PUBLICATION = 1;
   const LABEL_FONT = '"DejaVu Sans", Verdana, sans-serif';
   const LABEL_LENGTH = 48;
   const LIST_LENGTH = 60;
-  // A qualitative palette for laboratory teams, which carry no colour of their own.
+  // A qualitative palette for groupings whose nodes carry no colour of their own.
   const PALETTE = ["#4e79a7", "#f28e2b", "#e15759", "#76b7b2", "#59a14f", "#edc948", "#b07aa1",
                    "#ff9da7", "#9c755f", "#17becf", "#bcbd22", "#8c564b"];
   const OTHER = "#b4b4b4";
@@ -18,7 +16,6 @@
   const nodes = data.nodes;
   const count = nodes.label.length;
   const kind = nodes.kind || null;
-  const hasPublications = kind !== null && kind.indexOf(PUBLICATION) >= 0;
   const timings = { start: performance.now() };
   // For the tests and the benchmark: when the first frame was drawn, and the renderer.
   window.norvaneMap = { ready: false, timings: timings };
@@ -30,92 +27,45 @@
     if (className) e.className = className;
     return e;
   };
-  const isAuthor = (i) => kind === null || kind[i] === AUTHOR;
+  const kindOf = (i) => (kind === null ? 0 : kind[i]);
   const hex = (rgb) => "#" + (rgb >>> 0).toString(16).padStart(6, "0");
   const shortLabel = (text) =>
     text.length > LABEL_LENGTH ? text.slice(0, LABEL_LENGTH - 1) + "\u2026" : text;
 
-  // Neighbours with the summed weight of the edges to them, in index order.
+  // Each node's neighbours, with the link to them; the writer has merged parallel edges.
   const neighbours = Array.from({ length: count }, () => new Map());
   const edges = data.edges;
   for (let e = 0; e < edges.source.length; ++e) {
     const s = edges.source[e], t = edges.target[e];
-    const w = edges.weight ? edges.weight[e] : 1;
-    neighbours[s].set(t, (neighbours[s].get(t) || 0) + w);
-    if (s !== t) neighbours[t].set(s, (neighbours[t].get(s) || 0) + w);
+    neighbours[s].set(t, e);
+    neighbours[t].set(s, e);
   }
+  const sizeValue = nodes.value;
 
-  // How big a node is drawn: papers when the graph has them, else its number of neighbours.
-  const sizeValue = new Float64Array(count);
-  for (let i = 0; i < count; ++i)
-    sizeValue[i] = nodes.papers ? nodes.papers[i] : neighbours[i].size;
-  let largest = 1;
-  for (let i = 0; i < count; ++i) largest = Math.max(largest, sizeValue[i]);
-  const maxSize = count > 20000 ? 9 : count > 2000 ? 12 : 16;
-  const minSize = count > 20000 ? 1.2 : 2;
-  const nodeSize = (i) => minSize + (maxSize - minSize) * Math.sqrt(sizeValue[i] / largest);
-
-  $("title").textContent = title();
+  $("title").textContent = data.title || count.toLocaleString("en") + (count === 1 ? " node" : " nodes");
   document.title = $("title").textContent;
 
-  function title() {
-    let authors = 0;
-    for (let i = 0; i < count; ++i) if (isAuthor(i)) ++authors;
-    const parts = [authors.toLocaleString("en") + (authors === 1 ? " author" : " authors")];
-    if (hasPublications) parts.push((count - authors).toLocaleString("en") + " publications");
-    return (hasPublications ? "Authors and publications: " : "Co-author network: ") + parts.join(", ");
-  }
-
-  // Colour schemes the graph supports, each giving every node a colour and the legend its rows.
-  const schemes = [];
-  if (nodes.community) schemes.push({ name: "community", build: byCommunity });
-  if (hasPublications) schemes.push({ name: "kind", build: byKind });
-  if (nodes.team) schemes.push({ name: "team", build: byTeam });
+  // Colour schemes, each giving every node a colour and the legend its rows. A node outside a
+  // grouping (-2) keeps its own colour and has no row.
+  const schemes = data.groupings.map((g) => ({ name: g.name, build: () => byGroup(g) }));
   if (schemes.length === 0) schemes.push({ name: "colour", build: asGiven });
 
-  function byCommunity() {
+  function byGroup(g) {
     const colours = new Array(count), groups = new Map();
+    const colourOf = (i, c) =>
+      !g.palette || c === -2 ? hex(nodes.color[i]) : c < 0 ? OTHER : PALETTE[c % PALETTE.length];
     for (let i = 0; i < count; ++i) {
-      const c = nodes.community[i];
-      colours[i] = hex(nodes.color[i]);
+      const c = g.groups[i];
+      colours[i] = colourOf(i, c);
+      if (c === -2) continue;
       if (!groups.has(c)) groups.set(c, { colour: colours[i], count: 0 });
       groups.get(c).count++;
     }
-    const rows = Array.from(groups, ([c, g]) => ({
-      label: c > 0 ? "Community " + c : "No community", colour: g.colour, count: g.count, order: c > 0 ? c : Infinity
+    const rows = Array.from(groups, ([c, row]) => ({
+      label: c < 0 ? g.none : g.names[c], colour: row.colour, count: row.count,
+      order: c < 0 ? Infinity : g.byCount ? -row.count : c
     })).sort((a, b) => a.order - b.order);
     return { colours: colours, rows: rows };
-  }
-
-  function byTeam() {
-    const colours = new Array(count), counts = new Map();
-    for (let i = 0; i < count; ++i) {
-      const t = nodes.team[i];
-      // Publications keep their own colour and are no team's.
-      if (!isAuthor(i)) {
-        colours[i] = hex(nodes.color[i]);
-        continue;
-      }
-      colours[i] = t < 0 ? OTHER : PALETTE[t % PALETTE.length];
-      counts.set(t, (counts.get(t) || 0) + 1);
-    }
-    const rows = Array.from(counts, ([t, n]) => ({
-      label: t < 0 ? "No team" : data.teams[t], colour: t < 0 ? OTHER : PALETTE[t % PALETTE.length],
-      count: n, order: t < 0 ? Infinity : -n
-    })).sort((a, b) => a.order - b.order);
-    return { colours: colours, rows: rows };
-  }
-
-  function byKind() {
-    const colours = new Array(count), rows = [{ count: 0 }, { count: 0 }];
-    for (let i = 0; i < count; ++i) {
-      colours[i] = hex(nodes.color[i]);
-      const row = rows[kind[i]];
-      if (row.count++ === 0) row.colour = colours[i];
-    }
-    rows[0].label = "Authors";
-    rows[1].label = "Publications";
-    return { colours: colours, rows: rows.filter((r) => r.count > 0) };
   }
 
   function asGiven() {
@@ -133,28 +83,18 @@
 
   timings.parsed = performance.now();
   const graph = new graphology.Graph({ type: "undirected", multi: false, allowSelfLoops: true });
-  let heaviest = 0;
-  for (let i = 0; i < count; ++i)
-    for (const w of neighbours[i].values()) heaviest = Math.max(heaviest, w);
   const scheme = schemes[0].build();
   for (let i = 0; i < count; ++i) {
     graph.addNode(String(i), {
       x: nodes.x[i],
       y: nodes.y[i],
-      size: nodeSize(i),
+      size: nodes.size[i],
       color: scheme.colours[i],
       label: shortLabel(nodes.label[i]),
     });
   }
-  for (let i = 0; i < count; ++i) {
-    for (const [j, w] of neighbours[i]) {
-      if (j < i) continue;
-      graph.addEdge(String(i), String(j), {
-        size: heaviest > 1 ? 0.5 + 2.5 * Math.log1p(w) / Math.log1p(heaviest) : 0.6,
-        color: "#c8c8c8",
-      });
-    }
-  }
+  for (let e = 0; e < edges.source.length; ++e)
+    graph.addEdge(String(edges.source[e]), String(edges.target[e]), { size: edges.width[e], color: "#c8c8c8" });
 
   timings.built = performance.now();
 
@@ -221,8 +161,7 @@
     const around = Array.from(neighbours[i].keys(), (j) => ({ index: j, at: place(String(j)) }));
     ctx.strokeStyle = "rgba(60, 60, 60, 0.7)";
     for (const n of around) {
-      const w = neighbours[i].get(n.index);
-      ctx.lineWidth = heaviest > 1 ? 0.8 + 2.5 * Math.log1p(w) / Math.log1p(heaviest) : 1;
+      ctx.lineWidth = edges.width[neighbours[i].get(n.index)] + 0.3;
       ctx.beginPath();
       ctx.moveTo(centre.x, centre.y);
       ctx.lineTo(n.at.x, n.at.y);
@@ -297,35 +236,24 @@
   $("panel-close").addEventListener("click", unselect);
   $("fit").addEventListener("click", () => renderer.getCamera().animatedReset({ duration: 300 }));
 
-  // The side panel: one node's facts and its lists of co-authors and publications.
+  // The side panel: one node's facts and its lists of neighbours, as the view names them.
   function showPanel(i) {
     const body = $("panel-body");
     body.replaceChildren();
     body.append(element("h2", nodes.label[i]));
     const facts = element("dl");
-    const fact = (name, value) => {
-      if (value === undefined || value === null || value === "") return;
-      facts.append(element("dt", name), element("dd", value));
-    };
-    if (nodes.name && nodes.name[i] && nodes.name[i] !== nodes.label[i]) fact("Name", nodes.name[i]);
-    const pubs = isAuthor(i) ? linked(i, PUBLICATION) : [];
-    if (isAuthor(i)) {
-      fact("Papers", nodes.papers ? nodes.papers[i] : hasPublications ? pubs.length : undefined);
-      fact("Years", years(i, pubs));
-      if (nodes.community && nodes.community[i] > 0) fact("Community", nodes.community[i]);
-      if (nodes.team && nodes.team[i] >= 0) fact("Team", data.teams[nodes.team[i]]);
-    } else {
-      fact("Year", nodes.first && nodes.first[i] ? nodes.first[i] : undefined);
-      if (nodes.key) fact("Key", nodes.key[i]);
+    for (const f of data.facts) {
+      const value = f.values[i];
+      if (value !== undefined && value !== null && value !== "")
+        facts.append(element("dt", f.name), element("dd", value));
     }
     body.append(facts);
-    if (isAuthor(i)) {
-      const coauthors = coAuthors(i);
-      list(body, "Co-authors", coauthors, (entry) => [
-        link(entry.index), element("span", " " + formatWeight(entry.weight), "weight")]);
-      if (hasPublications) list(body, "Publications", pubs, (entry) => publicationItem(entry.index));
-    } else {
-      list(body, "Authors", linked(i, AUTHOR), (entry) => [link(entry.index)]);
+    for (const spec of data.lists) {
+      if (spec.for !== kindOf(i)) continue;
+      list(body, spec.heading, gather(i, spec), (entry) =>
+        spec.order === "weight" ? [link(entry.index), element("span", " " + formatWeight(entry.weight), "weight")]
+        : spec.order === "year" ? [link(entry.index), element("span", yearOf(entry.index), "weight")]
+        : [link(entry.index)]);
     }
     $("panel").hidden = false;
     $("panel").scrollTop = 0;
@@ -352,58 +280,32 @@
     return b;
   }
 
-  function publicationItem(j) {
-    const year = nodes.first && nodes.first[j] ? " (" + nodes.first[j] + ")" : "";
-    return [link(j), element("span", year, "weight")];
-  }
+  const yearOf = (j) => (nodes.first && nodes.first[j] ? " (" + nodes.first[j] + ")" : "");
 
-  // Neighbours of one kind; publications newest first, authors by name.
-  function linked(i, which) {
-    const out = [];
-    for (const j of neighbours[i].keys())
-      if (kind !== null && kind[j] === which) out.push({ index: j });
-    if (which === PUBLICATION && nodes.first)
-      out.sort((a, b) => nodes.first[b.index] - nodes.first[a.index]);
-    else out.sort((a, b) => nodes.label[a.index].localeCompare(nodes.label[b.index]));
-    return out;
-  }
-
-  // Co-authors by weight: the edges' weights in a co-author network, shared publications in a
-  // graph of authors and publications.
-  function coAuthors(i) {
+  // The neighbours of one kind: directly linked ones weigh their link, those reached through a
+  // neighbour of the `through` kind weigh 1 each.
+  function gather(i, spec) {
     const weights = new Map();
-    for (const [j, w] of neighbours[i]) {
+    const add = (j, w) => weights.set(j, (weights.get(j) || 0) + w);
+    for (const [j, e] of neighbours[i]) {
       if (j === i) continue;
-      if (isAuthor(j)) {
-        weights.set(j, (weights.get(j) || 0) + w);
-      } else {
-        for (const k of neighbours[j].keys())
-          if (k !== i && isAuthor(k)) weights.set(k, (weights.get(k) || 0) + 1);
-      }
+      if (kindOf(j) === spec.kind) add(j, edges.weight[e]);
+      else if (kindOf(j) === spec.through)
+        for (const k of neighbours[j].keys()) if (k !== i && kindOf(k) === spec.kind) add(k, 1);
     }
-    return Array.from(weights, ([j, w]) => ({ index: j, weight: w })).sort(
-      (a, b) => b.weight - a.weight || nodes.label[a.index].localeCompare(nodes.label[b.index]));
-  }
-
-  function years(i, pubs) {
-    let first = nodes.first ? nodes.first[i] : 0, last = nodes.last ? nodes.last[i] : 0;
-    if (!first && !last && nodes.first) {
-      for (const p of pubs) {
-        const y = nodes.first[p.index];
-        if (!y) continue;
-        first = first ? Math.min(first, y) : y;
-        last = Math.max(last, y);
-      }
-    }
-    if (!first && !last) return undefined;
-    return first === last || !last ? String(first || last) : first + "\u2013" + last;
+    const byLabel = (a, b) => nodes.label[a.index].localeCompare(nodes.label[b.index]);
+    const out = Array.from(weights, ([j, w]) => ({ index: j, weight: w }));
+    if (spec.order === "weight") out.sort((a, b) => b.weight - a.weight || byLabel(a, b));
+    else if (spec.order === "year" && nodes.first) out.sort((a, b) => nodes.first[b.index] - nodes.first[a.index]);
+    else out.sort(byLabel);
+    return out;
   }
 
   function formatWeight(w) {
     return Number.isInteger(w) ? "\u00d7" + w : "\u00d7" + w.toFixed(2);
   }
 
-  // Search: authors whose name holds the typed text, ignoring case and accents; names that
+  // Search: nodes of the first kind whose label holds the typed text, ignoring case and accents; names that
   // start with it first, then the larger nodes.
   const input = $("search-input"), results = $("search-results");
   let folded = null, matches = [], active = -1;
@@ -415,7 +317,7 @@
     const found = [];
     if (q === "") return found;
     for (let i = 0; i < count; ++i) {
-      if (!isAuthor(i)) continue;
+      if (kindOf(i) !== 0) continue;
       const at = folded[i].indexOf(q);
       if (at < 0) continue;
       const word = at === 0 || /[\s,.\-]/.test(folded[i][at - 1]);
@@ -443,7 +345,7 @@
 
   function formatCount(i) {
     const n = sizeValue[i];
-    return nodes.papers ? n + (n === 1 ? " paper" : " papers") : n + (n === 1 ? " link" : " links");
+    return n + " " + (n === 1 ? data.size.one : data.size.many);
   }
 
   function choose(k) {
@@ -513,7 +415,7 @@
     legend.append(ul);
     if (built.rows.length > shown)
       legend.append(element("div", "and " + (built.rows.length - shown) + " more", "note"));
-    legend.append(element("div", "Size: " + (nodes.papers ? "papers" : "number of links"), "note"));
+    legend.append(element("div", "Size: " + data.size.legend, "note"));
   }
 
   function recolour(name) {

@@ -83,7 +83,7 @@ TEST(JsonReadTest, NumbersUnderACommaDecimalLocale) {
   EXPECT_EQ(back.getProperty<LayoutProperty>("viewLayout")->getNodeValue(n), Coord(1.5f, 2.25f, 0));
   for (auto* write : {writeGraphML, writeGexf, writeDot, writeSvg}) {
     std::ostringstream out;
-    write(g, out);
+    write(g, out, {});
     EXPECT_EQ(out.str().find("1,5"), std::string::npos) << out.str();
   }
 }
@@ -218,7 +218,7 @@ TEST(XmlExportTest, HostileTextsStayText) {
   buildSample(g);
   for (auto writer : {&writeGraphML, &writeGexf, &writeSvg}) {
     std::ostringstream out;
-    writer(g, out);
+    writer(g, out, {});
     pugi::xml_document doc;
     pugi::xml_parse_result parsed = doc.load_string(out.str().c_str());
     ASSERT_TRUE(parsed) << parsed.description();
@@ -299,12 +299,11 @@ TEST(PictureTest, SizesLabelsAndTooltips) {
   g.addEdge(n[0], n[1]);
   const std::string longName(10000, 'W');
   const std::string names[] = {"Small Author", "Large Author", "Far Author", longName};
-  for (int k = 0; k < 4; ++k) {
-    g.getProperty<StringProperty>("viewLabel")->setNodeValue(n[k], names[k]);
-    g.getProperty<IntegerProperty>("papers")->setNodeValue(n[k], k == 1 ? 30 : 1);
-  }
+  for (int k = 0; k < 4; ++k) g.getProperty<StringProperty>("viewLabel")->setNodeValue(n[k], names[k]);
+  DrawingView view;
+  view.sizes = {1, 30, 1, 1};
   std::ostringstream out;
-  writeSvg(g, out);
+  writeSvg(g, out, view);
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_string(out.str().c_str()));
   pugi::xml_node svg = doc.child("svg");

@@ -15,12 +15,12 @@ namespace {
 using testing::buildSample;
 using testing::ScratchDir;
 
-using Writer = void (*)(const Graph&, std::ostream&);
+using Writer = void (*)(const Graph&, std::ostream&, const DrawingView&);
 using Reader = void (*)(std::istream&, Graph&, const std::string&);
 
 void roundTrip(const Graph& g, Writer write, Reader read, Graph& back) {
   std::ostringstream out;
-  write(g, out);
+  write(g, out, {});
   std::istringstream in(out.str());
   read(in, back, "g");
 }

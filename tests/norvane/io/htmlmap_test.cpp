@@ -6,9 +6,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <map>
 #include <set>
 #include <sstream>
 
+#include "bibnet/drawingview.h"
 #include "norvane/graph/graph.h"
 #include "norvane/io/export.h"
 #include "testutil.h"
@@ -62,7 +64,7 @@ void buildNetwork(Graph& g, unsigned authors = 40) {
 
 std::string pageOf(const Graph& g) {
   std::ostringstream out;
-  writeHtmlMap(g, out);
+  writeHtmlMap(g, out, bibnet::drawingView(g));
   return out.str();
 }
 
@@ -107,13 +109,19 @@ TEST(HtmlMapTest, HostileTextsStayTextInTheData) {
 TEST(HtmlMapTest, CarriesSizesCommunitiesWeightsAndPublications) {
   Graph network;
   buildNetwork(network, 6);
-  QJsonObject nodes = dataOf(pageOf(network))["nodes"].toObject();
-  EXPECT_EQ(nodes["papers"].toArray()[0].toInt(), 30);
-  EXPECT_EQ(nodes["community"].toArray()[2].toInt(), 3);
+  QJsonObject data = dataOf(pageOf(network));
+  QJsonObject nodes = data["nodes"].toObject();
+  EXPECT_EQ(nodes["value"].toArray()[0].toInt(), 30);
+  EXPECT_GT(nodes["size"].toArray()[0].toDouble(), nodes["size"].toArray()[1].toDouble());
+  const QJsonObject community = data["groupings"].toArray()[0].toObject();
+  EXPECT_EQ(community["name"].toString(), "community");
+  EXPECT_EQ(community["groups"].toArray()[2].toInt(), 2);
+  EXPECT_EQ(community["names"].toArray()[2].toString(), "Community 3");
   EXPECT_EQ(nodes["color"].toArray()[1].toInt(), (242 << 16) | (142 << 8) | 43);
   EXPECT_EQ(nodes["first"].toArray()[1].toInt(), 2001);
   EXPECT_FALSE(nodes.contains("kind"));
-  EXPECT_EQ(dataOf(pageOf(network))["edges"].toObject()["weight"].toArray()[0].toDouble(), 2.0);
+  EXPECT_EQ(data["size"].toObject()["many"].toString(), "papers");
+  EXPECT_EQ(data["edges"].toObject()["weight"].toArray()[0].toDouble(), 2.0);
 
   // Straight from the import: publications with keys, titles and years beside their authors.
   Graph ap;
@@ -125,15 +133,22 @@ TEST(HtmlMapTest, CarriesSizesCommunitiesWeightsAndPublications) {
   ap.getProperty<IntegerProperty>("year")->setNodeValue(paper, 2014);
   ap.getProperty<StringProperty>("viewLabel")->setNodeValue(author, "Arno Velt");
   ap.getProperty<StringProperty>("Kevra team")->setNodeValue(author, "Graphs");
-  QJsonObject data = dataOf(pageOf(ap));
+  data = dataOf(pageOf(ap));
   nodes = data["nodes"].toObject();
   EXPECT_EQ(labelAt(data, 0), "Drawing Networks at {Scale}");
   EXPECT_EQ(nodes["kind"].toArray(), QJsonArray({1, 0}));
-  EXPECT_EQ(nodes["key"].toObject()["0"].toString(), "velt2014");
   EXPECT_EQ(nodes["first"].toArray()[0].toInt(), 2014);
-  EXPECT_EQ(nodes["team"].toArray(), QJsonArray({-1, 0}));
-  EXPECT_EQ(data["teams"].toArray(), QJsonArray({"Graphs"}));
-  EXPECT_FALSE(nodes.contains("papers"));
+  EXPECT_EQ(nodes["value"].toArray(), QJsonArray({1, 1})) << "sized by links";
+  std::map<std::string, QJsonValue> facts;
+  for (const auto& f : data["facts"].toArray())
+    facts[f.toObject()["name"].toString().toStdString()] = f.toObject()["values"];
+  EXPECT_EQ(facts["Key"].toArray()[0].toString(), "velt2014");
+  EXPECT_EQ(facts["Papers"].toArray()[1].toString(), "1");
+  EXPECT_EQ(facts["Years"].toArray()[1].toString(), "2014");
+  const QJsonArray groupings = data["groupings"].toArray();
+  ASSERT_EQ(groupings.size(), 2);
+  EXPECT_EQ(groupings[1].toObject()["groups"].toArray(), QJsonArray({-2, 0}));
+  EXPECT_EQ(groupings[1].toObject()["names"].toArray(), QJsonArray({"Graphs"}));
 }
 
 TEST(HtmlMapTest, EmptyGraphAndGraphWithoutPositions) {
@@ -186,7 +201,7 @@ TEST_F(HtmlMapBrowserTest, DrawsTheGraphAndASearchOpensTheAuthor) {
   Graph g;
   buildNetwork(g);
   const std::string page = dir_ / "map.html", shot = dir_ / "shot.png";
-  exportGraph(g, page);
+  exportGraph(g, page, bibnet::drawingView(g));
   QJsonObject report = open(page, "--search quill --screenshot " + shellQuote(shot));
   EXPECT_EQ(report["panelTitle"].toString().toStdString(), "Ada Quillfeather");
   const std::string text = report["panelText"].toString().toStdString();
@@ -221,7 +236,7 @@ TEST_F(HtmlMapBrowserTest, HostileLabelsAreShownAsText) {
   g.getProperty<StringProperty>("viewLabel")->setNodeValue(node(2), kBadBytes);
   g.getProperty<StringProperty>("viewLabel")->setNodeValue(node(3), std::string(10000, 'W'));
   const std::string page = dir_ / "map.html";
-  exportGraph(g, page);
+  exportGraph(g, page, bibnet::drawingView(g));
   QJsonObject report = open(page, "--search " + shellQuote("eve </script"));
   EXPECT_EQ(report["panelTitle"].toString().toStdString(), "Eve " + kBreakOut);
   std::set<std::string> tags;
@@ -238,7 +253,7 @@ TEST_F(HtmlMapBrowserTest, HostileLabelsAreShownAsText) {
 TEST_F(HtmlMapBrowserTest, EmptyGraphSaysSo) {
   Graph g;
   const std::string page = dir_ / "map.html";
-  exportGraph(g, page);
+  exportGraph(g, page, bibnet::drawingView(g));
   QJsonObject report = open(page, "");
   EXPECT_EQ(report["notice"].toString().toStdString(), "This graph has no nodes.");
 }

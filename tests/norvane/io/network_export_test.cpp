@@ -7,6 +7,7 @@
 
 #include "network_fixture.h"
 #include "bibnet/coauthorship.h"
+#include "bibnet/drawingview.h"
 #include "norvane/analysis/communities.h"
 #include "norvane/io/export.h"
 #include "testutil.h"
@@ -72,7 +73,7 @@ TEST(NetworkExportTest, VosviewerPairReadsBackWithNamesOnOneLine) {
   Graph net;
   makeNetwork(net);
   ScratchDir dir;
-  exportVosviewer(net, dir / "map.txt");
+  exportVosviewer(net, dir / "map.txt", bibnet::drawingView(net));
   const std::vector<std::string> map = lines(readFile(dir / "map.txt"));
   ASSERT_EQ(map.size(), 5u);
   EXPECT_EQ(map[0],
@@ -172,7 +173,7 @@ TEST(NetworkExportTest, NetworkxAndGraphvizReadTheSameWeights) {
             << realText(net.getProperty<DoubleProperty>("weight")->getEdgeValue(e)) << "\n";
   }
   for (const char* ext : {"graphml", "gexf", "dot"})
-    exportGraph(net, dir / (std::string("n.") + ext));
+    exportGraph(net, dir / (std::string("n.") + ext), bibnet::drawingView(net));
   auto r = testing::run(
       "python3 " + shellQuote(std::string(NORVANE_TEST_SCRIPT_DIR) + "/check_network.py") + " " +
           shellQuote(dir / "edges.txt") + " " + shellQuote(dir / "n.graphml") + " " +
@@ -186,7 +187,7 @@ TEST(NetworkExportTest, EmptyNetworkGivesFilesThatStillParse) {
   Graph net;
   net.setDirected(false);
   ScratchDir dir;
-  exportVosviewer(net, dir / "map.txt");
+  exportVosviewer(net, dir / "map.txt", bibnet::drawingView(net));
   EXPECT_EQ(lines(readFile(dir / "map.txt")).size(), 1u);
   EXPECT_EQ(readFile(dir / "map_network.txt"), "");
   exportGraph(net, dir / "e.net");

@@ -1,0 +1,38 @@
+// From a bibliography graph (or a saved network) to the laid-out co-author network: counting,
+// filters, communities, centrality, colours and layout, in that order.
+#pragma once
+
+#include <string>
+
+#include "bibnet/coauthorship.h"
+#include "bibnet/filters.h"
+#include "norvane/analysis/centrality.h"
+#include "norvane/analysis/communities.h"
+
+namespace nrv {
+class Graph;
+class PluginProgress;
+}  // namespace nrv
+
+namespace bibnet {
+
+struct NetworkOptions {
+  CoauthorshipOptions counting;
+  NetworkFilters filters;
+  /// Finds communities anew; without it a saved network keeps the ones it has.
+  bool findCommunities = false;
+  nrv::analysis::CommunityOptions communities;
+};
+
+/// What makeNetwork() did, for the notes of a caller.
+struct NetworkRun {
+  unsigned communities = 0;  ///< found, when findCommunities
+  nrv::analysis::BetweennessRun betweenness{nrv::analysis::BetweennessRun::Skipped, 0};
+};
+
+/// Makes the laid-out network of `source` into the empty `network`. Throws RecountRefused for
+/// counting options on a saved network, std::runtime_error when an analysis or the layout fails.
+NetworkRun makeNetwork(const nrv::Graph& source, nrv::Graph& network, const NetworkOptions& options,
+                       nrv::PluginProgress* progress = nullptr);
+
+}  // namespace bibnet
