@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "bibnet/network.h"
+#include "bibnet/vocabulary.h"
 #include "norvane/cli/progressbar.h"
 #include "norvane/cli/status.h"
 #include "norvane/graph/graph.h"
@@ -39,9 +40,11 @@ bool parseYears(const std::string& text, bibnet::CoauthorshipOptions& o) {
 void addAnalysisOptions(CLI::App& c, AnalysisOptions& o, bool withSwitch) {
   if (withSwitch)
     c.add_flag("--coauthors", o.coauthors,
-               "Write the weighted co-authorship network instead of the imported graph: the "
-               "import runs as \"Authors & Publications\" whatever \"Nodes to import\" says, so "
-               "single-author papers count too (default: off)");
+               std::string("Write the weighted co-authorship network instead of the imported "
+                           "graph: the import runs as \"") +
+                   bibnet::kAuthorsAndPublicationsChoice + "\" whatever \"" +
+                   bibnet::kNodesParameter +
+                   "\" says, so single-author papers count too (default: off)");
   c.add_flag("--fractional", o.fractional,
              "Each joint publication of n authors adds 1/(n-1) to the weight of its pairs "
              "instead of 1 (default: off, whole counting)");

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "bibnet/vocabulary.h"
 #include "norvane/cli/analysisoptions.h"
 #include "norvane/cli/commands.h"
 #include "norvane/cli/status.h"
@@ -116,8 +117,9 @@ int run(int argc, char** argv) {
       app.add_subcommand("analyse", "Make the co-authorship network of a saved graph");
   analyse
       ->add_option("input", analyseIn,
-                   "\"Authors & Publications\" or \"Authors\" graph, or a saved network (.json "
-                   ".graphml .gexf)")
+                   std::string("\"") + bibnet::kAuthorsAndPublicationsChoice + "\" or \"" +
+                       bibnet::kAuthorsChoice +
+                       "\" graph, or a saved network (.json .graphml .gexf)")
       ->required();
   analyse->add_option("-o,--output", out, outputHelp)->required();
   analyse->add_option("-f,--format", format, formatHelp);
