@@ -104,7 +104,8 @@ void copyNetwork(const Graph& source, Graph& network) {
   std::vector<node> made;
   network.addNodes(source.numberOfNodes(), made);
   for (unsigned k = 0; k < from.size(); ++k) nodeOf[from[k].id] = dense[k] = k;
-  for (const char* name : {kPapers, kFirstYear, kLastYear, kCoauthors, analysis::kCommunityProperty}) {
+  for (const char* name :
+       {kPapers, kFirstYear, kLastYear, kCoauthors, analysis::kCommunityProperty}) {
     if (findProperty<IntegerProperty>(source, name) == nullptr) continue;
     network.getProperty<IntegerProperty>(name);
     copyNodeValues<IntegerProperty>(source, network, name, from, dense);
@@ -125,67 +126,77 @@ void copyNetwork(const Graph& source, Graph& network) {
   }
 }
 
-}  // namespace
-
-void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOptions& options) {
-  network.setDirected(false);
-  if (isCoauthorship(source)) {
-    const char* recount = options.fractional            ? "fractional"
-                          : options.maxAuthors != 0       ? "maxAuthors"
-                          : options.fromYear != INT_MIN   ? "fromYear"
-                          : options.toYear != INT_MAX     ? "toYear"
-                                                          : nullptr;
-    if (recount != nullptr) throw RecountRefused(recount);
-    copyNetwork(source, network);
-    return;
-  }
-  const auto* key = findProperty<StringProperty>(source, kKey);
-  const auto* year = findProperty<IntegerProperty>(source, kYear);
-  const bool publicationNodes = key != nullptr && key->numberOfNonDefaultValuatedNodes() > 0;
-
-  // Authors get dense indices in the order of their ids.
-  std::vector<unsigned> authorOf(source.nodeIdBound(), kNone), pubOf;
+// The source's authors, in the order of their ids, and its publications as lists of their
+// indices.
+struct Bibliography {
   std::vector<node> authors;
+  Publications pubs;
+};
+
+// An "Authors & Publications" graph: publications are the nodes with a key.
+Bibliography readPublicationNodes(const Graph& source, const StringProperty& key,
+                                  const IntegerProperty* year) {
+  Bibliography b;
+  std::vector<unsigned> authorOf(source.nodeIdBound(), kNone), pubOf(source.nodeIdBound(), kNone);
   std::vector<int> years;
-  std::vector<std::pair<unsigned, unsigned>> links;
-  if (publicationNodes) {
-    pubOf.assign(source.nodeIdBound(), kNone);
-    for (node n : source.nodes()) {
-      if (key->getNodeValue(n).empty()) {
-        authorOf[n.id] = static_cast<unsigned>(authors.size());
-        authors.push_back(n);
-      } else {
-        pubOf[n.id] = static_cast<unsigned>(years.size());
-        years.push_back(year ? year->getNodeValue(n) : 0);
-      }
-    }
-    links.reserve(source.numberOfEdges());
-    for (edge e : source.edges()) {
-      unsigned s = source.source(e).id, t = source.target(e).id;
-      if (pubOf[s] != kNone && authorOf[t] != kNone) links.emplace_back(pubOf[s], authorOf[t]);
-      if (pubOf[t] != kNone && authorOf[s] != kNone) links.emplace_back(pubOf[t], authorOf[s]);
-    }
-  } else {
-    for (node n : source.nodes()) {
-      authorOf[n.id] = static_cast<unsigned>(authors.size());
-      authors.push_back(n);
-    }
-    std::unordered_map<std::string, unsigned> byKey;
-    links.reserve(2 * static_cast<size_t>(source.numberOfEdges()));
-    for (edge e : source.edges()) {
-      unsigned s = source.source(e).id, t = source.target(e).id;
-      if (s == t) continue;
-      unsigned p = static_cast<unsigned>(years.size());
-      const std::string* k = key ? &key->getEdgeValue(e) : nullptr;
-      if (k != nullptr && !k->empty()) p = byKey.emplace(*k, p).first->second;
-      if (p == years.size()) years.push_back(year ? year->getEdgeValue(e) : 0);
-      links.emplace_back(p, authorOf[s]);
-      links.emplace_back(p, authorOf[t]);
+  for (node n : source.nodes()) {
+    if (key.getNodeValue(n).empty()) {
+      authorOf[n.id] = static_cast<unsigned>(b.authors.size());
+      b.authors.push_back(n);
+    } else {
+      pubOf[n.id] = static_cast<unsigned>(years.size());
+      years.push_back(year ? year->getNodeValue(n) : 0);
     }
   }
-  const Publications pubs = gather(std::move(years), links);
-  std::vector<std::pair<unsigned, unsigned>>().swap(links);
+  std::vector<std::pair<unsigned, unsigned>> links;
+  links.reserve(source.numberOfEdges());
+  for (edge e : source.edges()) {
+    unsigned s = source.source(e).id, t = source.target(e).id;
+    if (pubOf[s] != kNone && authorOf[t] != kNone) links.emplace_back(pubOf[s], authorOf[t]);
+    if (pubOf[t] != kNone && authorOf[s] != kNone) links.emplace_back(pubOf[t], authorOf[s]);
+  }
+  b.pubs = gather(std::move(years), links);
+  return b;
+}
 
+// An "Authors" graph: the co-author edges of one key are one publication, an edge without a
+// key is a publication of its own.
+Bibliography readCoauthorEdges(const Graph& source, const StringProperty* key,
+                               const IntegerProperty* year) {
+  Bibliography b;
+  std::vector<unsigned> authorOf(source.nodeIdBound(), kNone);
+  for (node n : source.nodes()) {
+    authorOf[n.id] = static_cast<unsigned>(b.authors.size());
+    b.authors.push_back(n);
+  }
+  std::vector<int> years;
+  std::unordered_map<std::string, unsigned> byKey;
+  std::vector<std::pair<unsigned, unsigned>> links;
+  links.reserve(2 * static_cast<size_t>(source.numberOfEdges()));
+  for (edge e : source.edges()) {
+    unsigned s = source.source(e).id, t = source.target(e).id;
+    if (s == t) continue;
+    unsigned p = static_cast<unsigned>(years.size());
+    const std::string* k = key ? &key->getEdgeValue(e) : nullptr;
+    if (k != nullptr && !k->empty()) p = byKey.emplace(*k, p).first->second;
+    if (p == years.size()) years.push_back(year ? year->getEdgeValue(e) : 0);
+    links.emplace_back(p, authorOf[s]);
+    links.emplace_back(p, authorOf[t]);
+  }
+  b.pubs = gather(std::move(years), links);
+  return b;
+}
+
+// What each author has among the publications counted: papers, years, and the joint ones.
+struct AuthorCounts {
+  std::vector<int> papers, firstYear, lastYear;
+  std::vector<size_t>
+      jointStart;  // author a's joint publications: [jointStart[a], jointStart[a+1])
+  std::vector<unsigned> jointPubs;
+};
+
+AuthorCounts countAuthors(const Publications& pubs, size_t numAuthors,
+                          const CoauthorshipOptions& options) {
   const bool yearBound = options.fromYear != INT_MIN || options.toYear != INT_MAX;
   auto counted = [&](unsigned p) {
     int y = pubs.year[p];
@@ -195,78 +206,87 @@ void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOp
     unsigned n = pubs.count(p);
     return n >= 2 && (options.maxAuthors == 0 || n <= options.maxAuthors);
   };
-
-  // Papers and years of each author, and each author's joint publications.
-  const size_t numAuthors = authors.size();
-  std::vector<int> papers(numAuthors, 0), firstYear(numAuthors, 0), lastYear(numAuthors, 0);
-  std::vector<size_t> jointStart(numAuthors + 1, 0);
+  AuthorCounts c;
+  c.papers.assign(numAuthors, 0);
+  c.firstYear.assign(numAuthors, 0);
+  c.lastYear.assign(numAuthors, 0);
+  c.jointStart.assign(numAuthors + 1, 0);
   for (unsigned p = 0; p < pubs.size(); ++p) {
     if (!counted(p)) continue;
     const int y = pubs.year[p];
     const bool isJoint = joint(p);
     for (const unsigned* a = pubs.begin(p); a != pubs.end(p); ++a) {
-      ++papers[*a];
-      if (isJoint) ++jointStart[*a + 1];
+      ++c.papers[*a];
+      if (isJoint) ++c.jointStart[*a + 1];
       if (y > 0) {
-        if (firstYear[*a] == 0 || y < firstYear[*a]) firstYear[*a] = y;
-        if (y > lastYear[*a]) lastYear[*a] = y;
+        if (c.firstYear[*a] == 0 || y < c.firstYear[*a]) c.firstYear[*a] = y;
+        if (y > c.lastYear[*a]) c.lastYear[*a] = y;
       }
     }
   }
-  for (size_t a = 0; a < numAuthors; ++a) jointStart[a + 1] += jointStart[a];
-  std::vector<unsigned> jointPubs(jointStart[numAuthors]);
-  {
-    std::vector<size_t> fill(jointStart.begin(), jointStart.end() - 1);
-    for (unsigned p = 0; p < pubs.size(); ++p)
-      if (counted(p) && joint(p))
-        for (const unsigned* a = pubs.begin(p); a != pubs.end(p); ++a) jointPubs[fill[*a]++] = p;
-  }
+  for (size_t a = 0; a < numAuthors; ++a) c.jointStart[a + 1] += c.jointStart[a];
+  c.jointPubs.resize(c.jointStart[numAuthors]);
+  std::vector<size_t> fill(c.jointStart.begin(), c.jointStart.end() - 1);
+  for (unsigned p = 0; p < pubs.size(); ++p)
+    if (counted(p) && joint(p))
+      for (const unsigned* a = pubs.begin(p); a != pubs.end(p); ++a) c.jointPubs[fill[*a]++] = p;
+  // Fractional shares are added a paper size at a time (count / (n - 1)), so that a whole sum
+  // of them is whole: 1 + 3 x 1/3 is 2, not 1.9999999999999998.
+  if (options.fractional)
+    for (size_t a = 0; a < numAuthors; ++a)
+      std::stable_sort(c.jointPubs.begin() + static_cast<std::ptrdiff_t>(c.jointStart[a]),
+                       c.jointPubs.begin() + static_cast<std::ptrdiff_t>(c.jointStart[a + 1]),
+                       [&](unsigned p, unsigned q) { return pubs.count(p) < pubs.count(q); });
+  return c;
+}
 
-  // Nodes: the authors with a paper counted.
-  std::vector<unsigned> nodeOf(numAuthors, kNone);
+// One node per author with a paper counted; returns each author's node id, kNone for the rest.
+std::vector<unsigned> addAuthorNodes(const Graph& source, const std::vector<node>& authors,
+                                     const AuthorCounts& c, Graph& network) {
+  std::vector<unsigned> nodeOf(authors.size(), kNone);
   unsigned kept = 0;
-  for (size_t a = 0; a < numAuthors; ++a)
-    if (papers[a] > 0) nodeOf[a] = kept++;
+  for (size_t a = 0; a < authors.size(); ++a)
+    if (c.papers[a] > 0) nodeOf[a] = kept++;
   std::vector<node> made;
   network.addNodes(kept, made);
   auto* papersOut = network.getProperty<IntegerProperty>(kPapers);
   auto* firstOut = network.getProperty<IntegerProperty>(kFirstYear);
   auto* lastOut = network.getProperty<IntegerProperty>(kLastYear);
-  auto* coauthorsOut = network.getProperty<IntegerProperty>(kCoauthors);
+  network.getProperty<IntegerProperty>(kCoauthors);
   network.getProperty<IntegerProperty>(analysis::kCommunityProperty);
-  for (size_t a = 0; a < numAuthors; ++a) {
+  for (size_t a = 0; a < authors.size(); ++a) {
     if (nodeOf[a] == kNone) continue;
     node n(nodeOf[a]);
-    papersOut->setNodeValue(n, papers[a]);
-    firstOut->setNodeValue(n, firstYear[a]);
-    lastOut->setNodeValue(n, lastYear[a]);
+    papersOut->setNodeValue(n, c.papers[a]);
+    firstOut->setNodeValue(n, c.firstYear[a]);
+    lastOut->setNodeValue(n, c.lastYear[a]);
   }
   copyAuthorValues(source, network, authors, nodeOf);
+  return nodeOf;
+}
 
-  // Edges: each author's co-authors of higher index, summed in a scratch array. Fractional
-  // shares are added a paper size at a time (count / (n - 1)), so that a whole sum of them is
-  // whole: 1 + 3 x 1/3 is 2, not 1.9999999999999998.
-  if (options.fractional)
-    for (size_t a = 0; a < numAuthors; ++a)
-      std::stable_sort(jointPubs.begin() + static_cast<std::ptrdiff_t>(jointStart[a]),
-                       jointPubs.begin() + static_cast<std::ptrdiff_t>(jointStart[a + 1]),
-                       [&](unsigned p, unsigned q) { return pubs.count(p) < pubs.count(q); });
+// Each author's co-authors of higher index, summed in a scratch array, as edges sorted by their
+// ends; and each author's number of co-authors.
+void addCoauthorEdges(const Publications& pubs, const AuthorCounts& c,
+                      const std::vector<unsigned>& nodeOf, bool fractional, Graph& network) {
+  const size_t numAuthors = nodeOf.size();
   auto* weightOut = network.getProperty<DoubleProperty>(kWeightProperty);
-  auto *edgeFirst = firstOut, *edgeLast = lastOut;
+  auto* firstOut = network.getProperty<IntegerProperty>(kFirstYear);
+  auto* lastOut = network.getProperty<IntegerProperty>(kLastYear);
   std::vector<Pair> sum(numAuthors);
   std::vector<unsigned> seenBy(numAuthors, kNone), touched, inGroup;
   std::vector<int> coauthors(numAuthors, 0);
   for (unsigned a = 0; a < numAuthors; ++a) {
     touched.clear();
-    for (size_t j = jointStart[a]; j < jointStart[a + 1];) {
-      const unsigned size = pubs.count(jointPubs[j]);
+    const size_t end = c.jointStart[a + 1];
+    for (size_t j = c.jointStart[a]; j < end;) {
+      const unsigned size = pubs.count(c.jointPubs[j]);
       inGroup.clear();
-      for (; j < jointStart[a + 1] && (!options.fractional || pubs.count(jointPubs[j]) == size);
-           ++j) {
-        const unsigned p = jointPubs[j];
+      for (; j < end && (!fractional || pubs.count(c.jointPubs[j]) == size); ++j) {
+        const unsigned p = c.jointPubs[j];
         const int y = pubs.year[p];
-        const unsigned* b = std::upper_bound(pubs.begin(p), pubs.end(p), a);
-        for (; b != pubs.end(p); ++b) {
+        for (const unsigned* b = std::upper_bound(pubs.begin(p), pubs.end(p), a); b != pubs.end(p);
+             ++b) {
           Pair& s = sum[*b];
           if (seenBy[*b] != a) {
             seenBy[*b] = a;
@@ -282,7 +302,7 @@ void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOp
       }
       for (unsigned b : inGroup) {
         Pair& s = sum[b];
-        s.weight += options.fractional ? s.count / static_cast<double>(size - 1) : s.count;
+        s.weight += fractional ? s.count / static_cast<double>(size - 1) : s.count;
         s.count = 0;
       }
     }
@@ -291,14 +311,39 @@ void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOp
       const Pair& s = sum[b];
       edge e = network.addEdge(node(nodeOf[a]), node(nodeOf[b]));
       weightOut->setEdgeValue(e, s.weight);
-      edgeFirst->setEdgeValue(e, s.first);
-      edgeLast->setEdgeValue(e, s.last);
+      firstOut->setEdgeValue(e, s.first);
+      lastOut->setEdgeValue(e, s.last);
       ++coauthors[a];
       ++coauthors[b];
     }
   }
+  auto* coauthorsOut = network.getProperty<IntegerProperty>(kCoauthors);
   for (size_t a = 0; a < numAuthors; ++a)
     if (nodeOf[a] != kNone) coauthorsOut->setNodeValue(node(nodeOf[a]), coauthors[a]);
+}
+
+}  // namespace
+
+void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOptions& options) {
+  network.setDirected(false);
+  if (isCoauthorship(source)) {
+    const char* recount = options.fractional            ? "fractional"
+                          : options.maxAuthors != 0     ? "maxAuthors"
+                          : options.fromYear != INT_MIN ? "fromYear"
+                          : options.toYear != INT_MAX   ? "toYear"
+                                                        : nullptr;
+    if (recount != nullptr) throw RecountRefused(recount);
+    copyNetwork(source, network);
+    return;
+  }
+  const auto* key = findProperty<StringProperty>(source, kKey);
+  const auto* year = findProperty<IntegerProperty>(source, kYear);
+  const Bibliography b = key != nullptr && key->numberOfNonDefaultValuatedNodes() > 0
+                             ? readPublicationNodes(source, *key, year)
+                             : readCoauthorEdges(source, key, year);
+  const AuthorCounts counts = countAuthors(b.pubs, b.authors.size(), options);
+  const std::vector<unsigned> nodeOf = addAuthorNodes(source, b.authors, counts, network);
+  addCoauthorEdges(b.pubs, counts, nodeOf, options.fractional, network);
 }
 
 }  // namespace bibnet

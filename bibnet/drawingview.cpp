@@ -126,8 +126,9 @@ DrawingView drawingView(const Graph& g) {
   if (anyPublication) {
     v.kinds = kindOf;
     v.kindNames = {"Authors", "Publications"};
-    v.title = "Authors and publications: " + grouped(authors) + (authors == 1 ? " author" : " authors") +
-              ", " + grouped(g.numberOfNodes() - authors) + " publications";
+    v.title = "Authors and publications: " + grouped(authors) +
+              (authors == 1 ? " author" : " authors") + ", " +
+              grouped(g.numberOfNodes() - authors) + " publications";
   } else {
     v.title = "Co-author network: " + grouped(authors) + (authors == 1 ? " author" : " authors");
   }
@@ -150,7 +151,8 @@ DrawingView drawingView(const Graph& g) {
       years{"Years", std::vector<std::string>(bound)},
       communityFact{"Community", std::vector<std::string>(bound)},
       teamFact{"Team", std::vector<std::string>(bound)},
-      yearFact{"Year", std::vector<std::string>(bound)}, keyFact{"Key", std::vector<std::string>(bound)};
+      yearFact{"Year", std::vector<std::string>(bound)},
+      keyFact{"Key", std::vector<std::string>(bound)};
   const auto* community = findProperty<IntegerProperty>(g, analysis::kCommunityProperty);
   const auto* team = findProperty<StringProperty>(g, kLabTeam);
   for (node n : g.nodes()) {
@@ -187,8 +189,10 @@ DrawingView drawingView(const Graph& g) {
       communityFact.values[n.id] = std::to_string(community->getNodeValue(n));
     if (team) teamFact.values[n.id] = team->getNodeValue(n);
   }
-  for (DrawingView::Fact* f : {&fullName, &paperCount, &years, &communityFact, &teamFact, &yearFact, &keyFact})
-    if (std::any_of(f->values.begin(), f->values.end(), [](const std::string& s) { return !s.empty(); }))
+  for (DrawingView::Fact* f :
+       {&fullName, &paperCount, &years, &communityFact, &teamFact, &yearFact, &keyFact})
+    if (std::any_of(f->values.begin(), f->values.end(),
+                    [](const std::string& s) { return !s.empty(); }))
       v.facts.push_back(std::move(*f));
 
   using List = DrawingView::List;

@@ -20,9 +20,8 @@ NetworkRun makeNetwork(const Graph& source, Graph& network, const NetworkOptions
   analysis::colorByCommunity(network);
 
   std::string error;
-  if (!network.applyPropertyAlgorithm(FM3Layout::kName,
-                                      network.getProperty<LayoutProperty>("viewLayout"), error,
-                                      progress))
+  if (!network.applyPropertyAlgorithm(
+          FM3Layout::kName, network.getProperty<LayoutProperty>("viewLayout"), error, progress))
     throw std::runtime_error("layout failed: " + error);
   return run;
 }
