@@ -9,9 +9,32 @@ namespace bibnet {
 
 using namespace nrv;
 
-NetworkRun makeNetwork(const Graph& source, Graph& network, const NetworkOptions& o,
+namespace {
+
+std::string grouped(size_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t k = 0; k < digits.size(); ++k) {
+    if (k > 0 && (digits.size() - k) % 3 == 0) out += ',';
+    out += digits[k];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> NetworkRun::summary() const {
+  std::vector<std::string> phrases;
+  if (!duplicates.empty())
+    phrases.push_back(grouped(duplicates.size()) + (duplicates.size() == 1
+                                                        ? " duplicate publication merged"
+                                                        : " duplicate publications merged"));
+  return phrases;
+}
+
+NetworkRun makeNetwork(Graph& source, Graph& network, const NetworkOptions& o,
                        PluginProgress* progress) {
   NetworkRun run;
+  if (o.dedupe) run.duplicates = mergeDuplicatePublications(source);
   buildCoauthorship(source, network, o.counting);
   applyFilters(network, o.filters);
   if (o.findCommunities) run.communities = analysis::detectCommunities(network, o.communities);

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "bibnet/coauthorship.h"
+#include "bibnet/duplicates.h"
 #include "bibnet/filters.h"
 #include "norvane/analysis/centrality.h"
 #include "norvane/analysis/communities.h"
@@ -19,6 +21,8 @@ namespace bibnet {
 struct NetworkOptions {
   CoauthorshipOptions counting;
   NetworkFilters filters;
+  /// Publications read twice (see duplicates.h) count once.
+  bool dedupe = true;
   /// Finds communities anew; without it a saved network keeps the ones it has.
   bool findCommunities = false;
   nrv::analysis::CommunityOptions communities;
@@ -28,11 +32,17 @@ struct NetworkOptions {
 struct NetworkRun {
   unsigned communities = 0;  ///< found, when findCommunities
   nrv::analysis::BetweennessRun betweenness{nrv::analysis::BetweennessRun::Skipped, 0};
+  std::vector<DuplicateMerge> duplicates;  ///< when dedupe
+
+  /// What the run left out or merged, as phrases for a summary line ("12 duplicate
+  /// publications merged").
+  std::vector<std::string> summary() const;
 };
 
-/// Makes the laid-out network of `source` into the empty `network`. Throws RecountRefused for
-/// counting options on a saved network, std::runtime_error when an analysis or the layout fails.
-NetworkRun makeNetwork(const nrv::Graph& source, nrv::Graph& network, const NetworkOptions& options,
+/// Makes the laid-out network of `source` into the empty `network`; with `dedupe`, the duplicate
+/// publications are deleted from `source` first. Throws RecountRefused for counting options on a
+/// saved network, std::runtime_error when an analysis or the layout fails.
+NetworkRun makeNetwork(nrv::Graph& source, nrv::Graph& network, const NetworkOptions& options,
                        nrv::PluginProgress* progress = nullptr);
 
 }  // namespace bibnet

@@ -11,6 +11,7 @@
 #include "norvane/cli/status.h"
 #include "norvane/graph/graph.h"
 #include "norvane/graph/valuetext.h"
+#include "norvane/io/atomicfile.h"
 #include "norvane/layout/fm3layout.h"
 
 namespace nrv {
@@ -18,9 +19,11 @@ namespace cli {
 namespace {
 
 const char* const kNetworkOptions[] = {
-    "--fractional",  "--years",         "--max-authors",       "--min-papers",
-    "--min-weight",  "--drop-isolated", "--largest-component", "--top",
-    "--communities", "--resolution",
+    "--fractional",        "--years",      "--max-authors",
+    "--min-papers",        "--min-weight", "--drop-isolated",
+    "--largest-component", "--top",        "--communities",
+    "--resolution",        "--dedupe",     "--no-dedupe",
+    "--duplicates-report",
 };
 
 // "FROM:TO", "FROM:", ":TO" or one year.
@@ -67,6 +70,13 @@ void addAnalysisOptions(CLI::App& c, AnalysisOptions& o, bool withSwitch) {
              "Keep only the largest connected component (default: off)");
   c.add_option("--top", o.top, "Keep the N authors with most papers (default: 0, all)")
       ->check(CLI::NonNegativeNumber);
+  c.add_flag("--dedupe,!--no-dedupe", o.dedupe,
+             "Count a publication read twice once: entries with the same DOI, or else the same "
+             "title (read as text, case, accents and punctuation aside), year and first author, "
+             "are one publication, the first one read kept (default: on)");
+  c.add_option("--duplicates-report", o.duplicatesReport,
+               "Write the duplicate publications merged to this tab-separated file: kept key, "
+               "dropped key, reason");
   c.add_option("--communities", o.communities,
                "Find communities with leiden (modularity) or louvain; alone it means leiden. "
                "\"community\" numbers them by size, 1 the largest, and colours follow "
@@ -113,7 +123,8 @@ std::string flagOf(const std::string& option) {
 
 }  // namespace
 
-std::string makeNetwork(const Graph& source, Graph& network, const AnalysisOptions& o) {
+std::string makeNetwork(Graph& source, Graph& network, const AnalysisOptions& o,
+                        std::vector<std::string>* summary) {
   bibnet::NetworkOptions options;
   options.counting.fractional = o.fractional;
   options.counting.maxAuthors = o.maxAuthors;
@@ -127,6 +138,7 @@ std::string makeNetwork(const Graph& source, Graph& network, const AnalysisOptio
   options.communities.method = o.communities == "louvain" ? analysis::CommunityMethod::Louvain
                                                           : analysis::CommunityMethod::Leiden;
   options.communities.resolution = o.resolution;
+  options.dedupe = o.dedupe;
 
   TerminalProgress progress;
   bibnet::NetworkRun run;
@@ -142,9 +154,19 @@ std::string makeNetwork(const Graph& source, Graph& network, const AnalysisOptio
     return e.what();
   }
   progress.finish();
+  if (!o.duplicatesReport.empty()) {
+    try {
+      AtomicFile report(o.duplicatesReport);
+      bibnet::writeDuplicatesReport(run.duplicates, report.stream());
+      report.commit();
+    } catch (const std::exception&) {
+      return o.duplicatesReport + ": cannot be written";
+    }
+  }
+  if (summary) *summary = run.summary();
   if (run.betweenness.kind == analysis::BetweennessRun::Sampled)
-    std::cerr << "norvane: note: betweenness estimated from the paths of " << run.betweenness.sources
-              << " of " << network.numberOfNodes() << " authors\n";
+    std::cerr << "norvane: note: betweenness estimated from the paths of "
+              << run.betweenness.sources << " of " << network.numberOfNodes() << " authors\n";
   return "";
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -15,7 +16,8 @@ namespace cli {
 
 struct AnalysisOptions {
   bool coauthors = false, fractional = false, dropIsolated = false, largestComponent = false;
-  std::string years, communities;
+  bool dedupe = true;
+  std::string years, communities, duplicatesReport;
   unsigned maxAuthors = 0, top = 0;
   int minPapers = 0;
   double minWeight = 0, resolution = 1;
@@ -33,9 +35,12 @@ bool anyNetworkOption(const CLI::App& command);
 std::string finishAnalysisOptions(const CLI::App& command, AnalysisOptions& options);
 
 /// Makes the laid-out network of `source` into the empty `network`, with options that passed
-/// finishAnalysisOptions(). Returns "" when done, else a one-line message; notes (betweenness
-/// estimated) go to standard error. Throws UsageError for counting options on a saved network.
-std::string makeNetwork(const Graph& source, Graph& network, const AnalysisOptions& options);
+/// finishAnalysisOptions() (duplicate publications are deleted from `source`), and writes the
+/// duplicates report when asked. Returns "" when done, else a one-line message; notes
+/// (betweenness estimated) go to standard error, and what the summary line should say of the
+/// run to `summary`. Throws UsageError for counting options on a saved network.
+std::string makeNetwork(Graph& source, Graph& network, const AnalysisOptions& options,
+                        std::vector<std::string>* summary = nullptr);
 
 }  // namespace cli
 }  // namespace nrv

@@ -105,8 +105,9 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   }
   // The summary gives the size of the graph written, the network when there is one.
   Graph network;
+  std::vector<std::string> notes;
   if (analysis.coauthors) {
-    const std::string why = makeNetwork(graph, network, analysis);
+    const std::string why = makeNetwork(graph, network, analysis, &notes);
     if (!why.empty()) {
       std::cerr << "norvane: " << why << "\n";
       return Failed;
@@ -115,7 +116,7 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   const Graph& result = analysis.coauthors ? network : graph;
   int written = writeOutput(result, out, format);
   if (written != Ok) return written;
-  if (!quiet) std::cerr << importSummary(data, result, out) << "\n";
+  if (!quiet) std::cerr << importSummary(data, result, out, notes) << "\n";
   return counter.count() > 0 ? Reported : Ok;
 }
 

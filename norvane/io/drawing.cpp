@@ -36,7 +36,8 @@ std::vector<double> relativeWeights(const Graph& g) {
   double heaviest = 0;
   for (edge e : g.edges()) heaviest = std::max(heaviest, weight[e.id]);
   if (heaviest <= 1) return {};
-  for (edge e : g.edges()) weight[e.id] = std::log1p(std::max(0.0, weight[e.id])) / std::log1p(heaviest);
+  for (edge e : g.edges())
+    weight[e.id] = std::log1p(std::max(0.0, weight[e.id])) / std::log1p(heaviest);
   return weight;
 }
 

@@ -31,8 +31,9 @@ struct DrawingView {
   /// A way to colour the nodes, with the legend's rows. The first grouping is the map's first
   /// colour scheme.
   struct Grouping {
-    std::string name;               ///< what the legend's chooser says
-    std::vector<int> groups;  ///< by node id: an index into `names`; -1 none; -2 not grouped (own colour, no row)
+    std::string name;         ///< what the legend's chooser says
+    std::vector<int> groups;  ///< by node id: an index into `names`; -1 none; -2 not grouped (own
+                              ///< colour, no row)
     std::vector<std::string> names;  ///< the rows, in the legend's order unless `byCount`
     std::string noneName;            ///< the row of nodes without a group
     bool palette = false;            ///< colours from the map's palette, else the node's own

@@ -47,8 +47,7 @@ void exportGraph(const Graph& graph, const std::string& path, const DrawingView&
 std::string vosviewerNetworkPath(const std::string& mapPath);
 /// Writes the VOSviewer pair, the map at `mapPath` and the network at vosviewerNetworkPath(),
 /// each complete or not at all, as exportGraph() does.
-void exportVosviewer(const Graph& graph, const std::string& mapPath,
-                     const DrawingView& view = {});
+void exportVosviewer(const Graph& graph, const std::string& mapPath, const DrawingView& view = {});
 
 /// Writes `graph` to `out` in `format`, one of exportFormats(); throws io_error for others and
 /// when the writer fails (a message naming no file).

@@ -3,12 +3,12 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
-#include <type_traits>
-#include <unordered_map>
+#include <cstdio>
 #include <ostream>
 #include <string>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "norvane/graph/graph.h"
@@ -86,7 +86,8 @@ std::vector<double> radii(const std::vector<double>& values) {
   for (double v : values) largest = std::max(largest, v);
   const double most = n > 20000 ? 9 : n > 2000 ? 12 : 16, least = n > 20000 ? 1.2 : 2;
   std::vector<double> r(n);
-  for (size_t k = 0; k < n; ++k) r[k] = least + (most - least) * std::sqrt(std::max(0.0, values[k]) / largest);
+  for (size_t k = 0; k < n; ++k)
+    r[k] = least + (most - least) * std::sqrt(std::max(0.0, values[k]) / largest);
   return r;
 }
 
@@ -171,11 +172,13 @@ void writeData(const Graph& g, const DrawingView& view, std::ostream& out) {
   out << "},\"size\":{\"one\":" << jsonText(view.sizeOne) << ",\"many\":" << jsonText(view.sizeMany)
       << ",\"legend\":" << jsonText(view.sizeLegend) << '}';
   out << ",\"kinds\":[";
-  for (size_t k = 0; k < view.kindNames.size(); ++k) out << (k ? "," : "") << jsonText(view.kindNames[k]);
+  for (size_t k = 0; k < view.kindNames.size(); ++k)
+    out << (k ? "," : "") << jsonText(view.kindNames[k]);
   out << "],\"groupings\":[";
   for (size_t k = 0; k < view.groupings.size(); ++k) {
     const DrawingView::Grouping& gr = view.groupings[k];
-    out << (k ? "," : "") << "{\"name\":" << jsonText(gr.name) << ",\"none\":" << jsonText(gr.noneName)
+    out << (k ? "," : "") << "{\"name\":" << jsonText(gr.name)
+        << ",\"none\":" << jsonText(gr.noneName)
         << ",\"palette\":" << (gr.palette ? "true" : "false")
         << ",\"byCount\":" << (gr.byCount ? "true" : "false") << ",\"names\":[";
     for (size_t j = 0; j < gr.names.size(); ++j) out << (j ? "," : "") << jsonText(gr.names[j]);

@@ -164,7 +164,8 @@ TEST(CoauthorshipTest, WholeSumsOfFractionalSharesAreWhole) {
   for (bool twoFirst : {true, false}) {
     std::vector<Paper> papers;
     if (twoFirst) papers.push_back({"two", 2001, {"Ann", "Bob"}});
-    for (const char* k : {"q1", "q2", "q3"}) papers.push_back({k, 2002, {"Ann", "Bob", "Cy", "Dee"}});
+    for (const char* k : {"q1", "q2", "q3"})
+      papers.push_back({k, 2002, {"Ann", "Bob", "Cy", "Dee"}});
     if (!twoFirst) papers.push_back({"two", 2001, {"Ann", "Bob"}});
     Graph source, net;
     testing::authorsAndPublications(source, papers);
