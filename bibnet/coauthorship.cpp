@@ -111,6 +111,10 @@ void copyNetwork(const Graph& source, Graph& network) {
     copyNodeValues<IntegerProperty>(source, network, name, from, dense);
   }
   network.getProperty<IntegerProperty>(analysis::kCommunityProperty);
+  if (findProperty<DoubleProperty>(source, kMeanYear) != nullptr) {
+    network.getProperty<DoubleProperty>(kMeanYear);
+    copyNodeValues<DoubleProperty>(source, network, kMeanYear, from, dense);
+  }
   copyAuthorValues(source, network, from, dense);
   const auto* weight = findProperty<DoubleProperty>(source, kWeightProperty);
   const auto* first = findProperty<IntegerProperty>(source, kFirstYear);
@@ -190,6 +194,8 @@ Bibliography readCoauthorEdges(const Graph& source, const StringProperty* key,
 // What each author has among the publications counted: papers, years, and the joint ones.
 struct AuthorCounts {
   std::vector<int> papers, firstYear, lastYear;
+  std::vector<double> yearSum;
+  std::vector<unsigned> withYear;
   std::vector<size_t>
       jointStart;  // author a's joint publications: [jointStart[a], jointStart[a+1])
   std::vector<unsigned> jointPubs;
@@ -210,6 +216,8 @@ AuthorCounts countAuthors(const Publications& pubs, size_t numAuthors,
   c.papers.assign(numAuthors, 0);
   c.firstYear.assign(numAuthors, 0);
   c.lastYear.assign(numAuthors, 0);
+  c.yearSum.assign(numAuthors, 0);
+  c.withYear.assign(numAuthors, 0);
   c.jointStart.assign(numAuthors + 1, 0);
   for (unsigned p = 0; p < pubs.size(); ++p) {
     if (!counted(p)) continue;
@@ -221,6 +229,8 @@ AuthorCounts countAuthors(const Publications& pubs, size_t numAuthors,
       if (y > 0) {
         if (c.firstYear[*a] == 0 || y < c.firstYear[*a]) c.firstYear[*a] = y;
         if (y > c.lastYear[*a]) c.lastYear[*a] = y;
+        c.yearSum[*a] += y;
+        ++c.withYear[*a];
       }
     }
   }
@@ -252,6 +262,7 @@ std::vector<unsigned> addAuthorNodes(const Graph& source, const std::vector<node
   auto* papersOut = network.getProperty<IntegerProperty>(kPapers);
   auto* firstOut = network.getProperty<IntegerProperty>(kFirstYear);
   auto* lastOut = network.getProperty<IntegerProperty>(kLastYear);
+  auto* meanOut = network.getProperty<DoubleProperty>(kMeanYear);
   network.getProperty<IntegerProperty>(kCoauthors);
   network.getProperty<IntegerProperty>(analysis::kCommunityProperty);
   for (size_t a = 0; a < authors.size(); ++a) {
@@ -260,6 +271,7 @@ std::vector<unsigned> addAuthorNodes(const Graph& source, const std::vector<node
     papersOut->setNodeValue(n, c.papers[a]);
     firstOut->setNodeValue(n, c.firstYear[a]);
     lastOut->setNodeValue(n, c.lastYear[a]);
+    if (c.withYear[a] > 0) meanOut->setNodeValue(n, c.yearSum[a] / c.withYear[a]);
   }
   copyAuthorValues(source, network, authors, nodeOf);
   return nodeOf;

@@ -90,6 +90,45 @@ void addGroupings(const Graph& g, const std::vector<int>& kindOf, bool anyPublic
   }
 }
 
+// Mean years of the nodes, and first and last years of the links.
+void addYears(const Graph& g, const std::vector<int>& kindOf, bool anyPublication, DrawingView& v) {
+  const auto* mean = findProperty<DoubleProperty>(g, kMeanYear);
+  if (mean) {
+    v.meanYear.assign(g.nodeIdBound(), 0);
+    for (node n : g.nodes()) v.meanYear[n.id] = mean->getNodeValue(n);
+  } else if (anyPublication && !v.firstYear.empty()) {
+    // An author's mean year is that of its publications.
+    v.meanYear.assign(g.nodeIdBound(), 0);
+    for (node n : g.nodes()) {
+      if (kindOf[n.id] == Publication) {
+        v.meanYear[n.id] = v.firstYear[n.id];
+        continue;
+      }
+      double sum = 0;
+      unsigned counted = 0;
+      for (edge e : g.incidentEdges(n)) {
+        node p = g.opposite(e, n);
+        if (kindOf[p.id] == Publication && v.firstYear[p.id] > 0) {
+          sum += v.firstYear[p.id];
+          ++counted;
+        }
+      }
+      if (counted > 0) v.meanYear[n.id] = sum / counted;
+    }
+  }
+  const auto* first = findProperty<IntegerProperty>(g, kFirstYear);
+  const auto* last = findProperty<IntegerProperty>(g, kLastYear);
+  const auto* year = findProperty<IntegerProperty>(g, kYear);
+  if (!first && !year) return;
+  v.linkFirstYear.assign(g.edgeIdBound(), 0);
+  v.linkLastYear.assign(g.edgeIdBound(), 0);
+  for (edge e : g.edges()) {
+    const int y = year ? year->getEdgeValue(e) : 0;
+    v.linkFirstYear[e.id] = first && first->getEdgeValue(e) != 0 ? first->getEdgeValue(e) : y;
+    v.linkLastYear[e.id] = last && last->getEdgeValue(e) != 0 ? last->getEdgeValue(e) : y;
+  }
+}
+
 }  // namespace
 
 DrawingView drawingView(const Graph& g) {
@@ -123,6 +162,7 @@ DrawingView drawingView(const Graph& g) {
     v.sizeOne = "paper";
     v.sizeMany = v.sizeLegend = "papers";
   }
+  v.isolatedName = "authors without co-authors";
   if (anyPublication) {
     v.kinds = kindOf;
     v.kindNames = {"Authors", "Publications"};
@@ -130,6 +170,7 @@ DrawingView drawingView(const Graph& g) {
               (authors == 1 ? " author" : " authors") + ", " +
               grouped(g.numberOfNodes() - authors) + " publications";
   } else {
+    v.kindNames = {"Authors"};
     v.title = "Co-author network: " + grouped(authors) + (authors == 1 ? " author" : " authors");
   }
   if (firstYear || lastYear || year) {
@@ -144,6 +185,7 @@ DrawingView drawingView(const Graph& g) {
     }
   }
   addGroupings(g, kindOf, anyPublication, v);
+  addYears(g, kindOf, anyPublication, v);
 
   // The panel: an author's name, papers, years, community and team; a publication's year and key.
   DrawingView::Fact fullName{"Name", std::vector<std::string>(bound)},

@@ -37,6 +37,8 @@ inline constexpr const char kPapers[] = "papers";         ///< int: distinct pub
 inline constexpr const char kFirstYear[] = "first year";  ///< int, on nodes and edges; 0: none
 inline constexpr const char kLastYear[] = "last year";    ///< int, on nodes and edges; 0: none
 inline constexpr const char kCoauthors[] = "co-authors";  ///< int: distinct co-authors
+inline constexpr const char kMeanYear[] =
+    "mean year";  ///< double: of the papers with a year; 0: none
 // "weight" (nrv::kWeightProperty), "community" (nrv::analysis::kCommunityProperty), "pagerank"
 // and "betweenness" are the host's generic names, which the network uses as they are.
 

@@ -26,8 +26,14 @@ struct DrawingView {
   /// finds nodes of the first kind only. Empty: one kind.
   std::vector<int> kinds;
   std::vector<std::string> kindNames;
-  /// First and last year of each node, by node id (0: none).
+  /// What the map's toggle hides: the nodes of the first kind that have no link.
+  std::string isolatedName = "nodes without links";
+  /// First and last year of each node, by node id (0: none), and its mean year, on which the
+  /// map's time colours are drawn (0: none).
   std::vector<int> firstYear, lastYear;
+  std::vector<double> meanYear;
+  /// First and last year of each link, by edge id (0: none), for the map's range of years.
+  std::vector<int> linkFirstYear, linkLastYear;
   /// A way to colour the nodes, with the legend's rows. The first grouping is the map's first
   /// colour scheme.
   struct Grouping {

@@ -95,9 +95,11 @@ std::vector<double> radii(const std::vector<double>& values) {
 struct Links {
   std::vector<unsigned> source, target;
   std::vector<double> weight, width;
+  std::vector<int> first, last;  // when the view has years of links
 };
 
-Links linksOf(const Graph& g, const std::vector<unsigned>& index) {
+Links linksOf(const Graph& g, const std::vector<unsigned>& index, const DrawingView& view) {
+  const bool years = !view.linkFirstYear.empty() && !view.linkLastYear.empty();
   const std::vector<double> weight = edgeWeights(g);
   Links l;
   std::unordered_map<uint64_t, size_t> at;
@@ -106,13 +108,22 @@ Links linksOf(const Graph& g, const std::vector<unsigned>& index) {
     const uint64_t pair = (uint64_t(std::min(s, t)) << 32) | std::max(s, t);
     auto [it, fresh] = at.emplace(pair, l.source.size());
     const double w = std::max(0.0, weight[e.id]);
+    const int first = years ? view.linkFirstYear[e.id] : 0,
+              last = years ? view.linkLastYear[e.id] : 0;
     if (!fresh) {
-      l.weight[it->second] += w;
+      const size_t k = it->second;
+      l.weight[k] += w;
+      if (years && first != 0 && (l.first[k] == 0 || first < l.first[k])) l.first[k] = first;
+      if (years) l.last[k] = std::max(l.last[k], last);
       continue;
     }
     l.source.push_back(s);
     l.target.push_back(t);
     l.weight.push_back(w);
+    if (years) {
+      l.first.push_back(first);
+      l.last.push_back(last);
+    }
   }
   double heaviest = 0;
   for (double w : l.weight) heaviest = std::max(heaviest, w);
@@ -169,12 +180,15 @@ void writeData(const Graph& g, const DrawingView& view, std::ostream& out) {
     array(out, "first", n, [&](size_t k) { return year(view.firstYear, k); });
     array(out, "last", n, [&](size_t k) { return year(view.lastYear, k); });
   }
+  if (!view.meanYear.empty())
+    array(out, "mean", n,
+          [&](size_t k) { return number(std::round(view.meanYear[nodes[k].id] * 10) / 10); });
   out << "},\"size\":{\"one\":" << jsonText(view.sizeOne) << ",\"many\":" << jsonText(view.sizeMany)
       << ",\"legend\":" << jsonText(view.sizeLegend) << '}';
   out << ",\"kinds\":[";
   for (size_t k = 0; k < view.kindNames.size(); ++k)
     out << (k ? "," : "") << jsonText(view.kindNames[k]);
-  out << "],\"groupings\":[";
+  out << "],\"isolated\":" << jsonText(view.isolatedName) << ",\"groupings\":[";
   for (size_t k = 0; k < view.groupings.size(); ++k) {
     const DrawingView::Grouping& gr = view.groupings[k];
     out << (k ? "," : "") << "{\"name\":" << jsonText(gr.name)
@@ -199,13 +213,17 @@ void writeData(const Graph& g, const DrawingView& view, std::ostream& out) {
         << ",\"kind\":" << l.kind << ",\"through\":" << l.through << ",\"order\":\""
         << orderName(l.order) << "\"}";
   }
-  const Links links = linksOf(g, index);
+  const Links links = linksOf(g, index, view);
   const size_t m = links.source.size();
   out << "],\"edges\":{\"count\":" << m;
   array(out, "source", m, [&](size_t k) { return links.source[k]; });
   array(out, "target", m, [&](size_t k) { return links.target[k]; });
   array(out, "weight", m, [&](size_t k) { return number(links.weight[k]); });
   array(out, "width", m, [&](size_t k) { return number(links.width[k]); });
+  if (!links.first.empty()) {
+    array(out, "first", m, [&](size_t k) { return links.first[k]; });
+    array(out, "last", m, [&](size_t k) { return links.last[k]; });
+  }
   out << "}}";
 }
 

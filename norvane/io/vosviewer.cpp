@@ -1,4 +1,5 @@
 // The VOSviewer map and network files.
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -64,7 +65,10 @@ void writeVosviewer(const Graph& g, std::ostream& map, std::ostream& network,
   }
   network << buf;
 
-  buf = "id\tlabel\tx\ty\tcluster\tweight<Links>\tweight<Total link strength>\tweight<Documents>\n";
+  // VOSviewer's overlay colours authors by a score; a mean year is the one it suggests.
+  const bool years = !view.meanYear.empty();
+  buf = "id\tlabel\tx\ty\tcluster\tweight<Links>\tweight<Total link strength>\tweight<Documents>";
+  buf += years ? "\tscore<Avg. pub. year>\n" : "\n";
   for (node n : g.nodes()) {
     Coord c = layout ? layout->getNodeValue(n) : Coord();
     // Clusters start at 1 there; a graph without communities is one cluster.
@@ -73,7 +77,9 @@ void writeVosviewer(const Graph& g, std::ostream& map, std::ostream& network,
            vosLabel(label ? label->getNodeValue(n) : std::to_string(n.id)) + "\t" + realText(c.x) +
            "\t" + realText(c.y) + "\t" + std::to_string(cluster > 0 ? cluster : 1) + "\t" +
            std::to_string(links[n.id]) + "\t" + realText(strength[n.id]) + "\t" +
-           realText(view.sizes.empty() ? 0.0 : view.sizes[n.id]) + "\n";
+           realText(view.sizes.empty() ? 0.0 : view.sizes[n.id]);
+    if (years) buf += "\t" + realText(std::round(view.meanYear[n.id] * 100) / 100);
+    buf += "\n";
     flushIfFull(buf, map);
   }
   map << buf;

@@ -120,7 +120,7 @@ TEST_F(CoauthorsCliTest, VosviewerPairAfterFilters) {
   const std::string map = slurp(path("map.txt"));
   EXPECT_EQ(map.substr(0, map.find('\n')),
             "id\tlabel\tx\ty\tcluster\tweight<Links>\tweight<Total link strength>\t"
-            "weight<Documents>");
+            "weight<Documents>\tscore<Avg. pub. year>");
   EXPECT_EQ(std::count(map.begin(), map.end(), '\n'), 3);
   EXPECT_NE(map.find("\tAnn Smith\t"), std::string::npos);
   EXPECT_EQ(slurp(path("map_network.txt")), "1\t2\t2\n");

@@ -41,6 +41,9 @@
     neighbours[t].set(s, e);
   }
   const sizeValue = nodes.value;
+  // Which nodes the filters leave (see applyFilters).
+  const shownNode = new Uint8Array(count).fill(1);
+  const isShown = (i) => shownNode[i] === 1;
 
   $("title").textContent = data.title || count.toLocaleString("en") + (count === 1 ? " node" : " nodes");
   document.title = $("title").textContent;
@@ -48,7 +51,34 @@
   // Colour schemes, each giving every node a colour and the legend its rows. A node outside a
   // grouping (-2) keeps its own colour and has no row.
   const schemes = data.groupings.map((g) => ({ name: g.name, build: () => byGroup(g) }));
+  if (nodes.mean) schemes.push({ name: "average year", build: byYear });
   if (schemes.length === 0) schemes.push({ name: "colour", build: asGiven });
+
+  // A sequential scale from early (dark blue) to late (yellow), readable with a colour-vision
+  // deficiency.
+  const YEAR_SCALE = [[68, 1, 84], [59, 82, 139], [33, 145, 140], [94, 201, 98], [253, 231, 37]];
+  function yearColour(t) {
+    const x = Math.min(Math.max(t, 0), 1) * (YEAR_SCALE.length - 1), k = Math.min(Math.floor(x), YEAR_SCALE.length - 2);
+    const a = YEAR_SCALE[k], b = YEAR_SCALE[k + 1], f = x - k;
+    return "#" + a.map((v, c) => Math.round(v + (b[c] - v) * f).toString(16).padStart(2, "0")).join("");
+  }
+  let earliest = Infinity, latest = -Infinity;
+  if (nodes.mean)
+    for (const y of nodes.mean) if (y > 0) { earliest = Math.min(earliest, y); latest = Math.max(latest, y); }
+
+  function byYear() {
+    const span = latest > earliest ? latest - earliest : 1;
+    const colours = new Array(count);
+    for (let i = 0; i < count; ++i)
+      colours[i] = nodes.mean[i] > 0 ? yearColour((nodes.mean[i] - earliest) / span) : OTHER;
+    const rows = [];
+    if (latest >= earliest)
+      for (let k = 0; k <= 4; ++k) {
+        const y = earliest + (span * k) / 4;
+        rows.push({ label: String(Math.round(y)), colour: yearColour(k / 4), count: null });
+      }
+    return { colours: colours, rows: rows };
+  }
 
   function byGroup(g) {
     const colours = new Array(count), groups = new Map();
@@ -104,12 +134,9 @@
 
   let renderer;
   try {
+    // Labels are placed by the page itself (see placeLabels), so that none overlaps another.
     renderer = new Sigma(graph, $("map"), {
-      labelFont: LABEL_FONT,
-      labelSize: 12,
-      labelDensity: 0.8,
-      labelGridCellSize: 120,
-      labelRenderedSizeThreshold: count > 20000 ? 7 : 5,
+      renderLabels: false,
       minCameraRatio: 0.02,
       maxCameraRatio: 4,
     });
@@ -126,8 +153,101 @@
   }, 0));
   window.norvaneMap.renderer = renderer;
 
+  const labelLayer = element("canvas", null, "labels");
   const overlay = element("canvas", null, "highlight");
-  $("map").append(overlay);
+  $("map").append(labelLayer, overlay);
+
+  // A canvas over the map at the renderer's size, cleared, in CSS pixels.
+  function canvasContext(canvas) {
+    const { width, height } = renderer.getDimensions();
+    const ratio = window.devicePixelRatio || 1;
+    if (canvas.width !== Math.round(width * ratio) || canvas.height !== Math.round(height * ratio)) {
+      canvas.width = Math.round(width * ratio);
+      canvas.height = Math.round(height * ratio);
+      canvas.style.width = width + "px";
+      canvas.style.height = height + "px";
+    }
+    const ctx = canvas.getContext("2d");
+    ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
+    ctx.clearRect(0, 0, width, height);
+    return { ctx: ctx, width: width, height: height };
+  }
+
+  // Where node i is drawn now, in viewport pixels.
+  function placeOf(i) {
+    const d = renderer.getNodeDisplayData(String(i));
+    const p = renderer.framedGraphToViewport(d);
+    return { x: p.x, y: p.y, r: Math.max(renderer.scaleSize(d.size, renderer.getCamera().ratio), 2), color: d.color };
+  }
+
+  // Label boxes on a grid of cells, so that a new box is checked against its neighbours only.
+  function LabelGrid() {
+    const cell = 64, cells = new Map(), boxes = [];
+    const keys = (b, f) => {
+      for (let cx = Math.floor(b.x / cell); cx <= Math.floor((b.x + b.w) / cell); ++cx)
+        for (let cy = Math.floor(b.y / cell); cy <= Math.floor((b.y + b.h) / cell); ++cy) f(cx + "," + cy);
+    };
+    const overlaps = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    this.boxes = boxes;
+    this.fits = (b) => {
+      let free = true;
+      keys(b, (k) => {
+        if (free && cells.has(k)) free = !cells.get(k).some((o) => overlaps(o, b));
+      });
+      return free;
+    };
+    this.add = (b) => {
+      boxes.push(b);
+      keys(b, (k) => (cells.has(k) ? cells.get(k).push(b) : cells.set(k, [b])));
+    };
+  }
+
+  // Puts the label of a node at `at` right of, left of, above or below its disc, at the first
+  // place free in `grid`; returns the box, or null where there is none.
+  function placeLabel(ctx, grid, text, at, size, width, height) {
+    const w = ctx.measureText(text).width + 4, h = size + 4, gap = at.r + 3;
+    const tries = [
+      { x: at.x + gap, y: at.y - h / 2 }, { x: at.x - gap - w, y: at.y - h / 2 },
+      { x: at.x - w / 2, y: at.y - gap - h }, { x: at.x - w / 2, y: at.y + gap }];
+    for (const t of tries) {
+      const box = { x: t.x, y: t.y, w: w, h: h, text: text };
+      if (box.x < 0 || box.y < 0 || box.x + w > width || box.y + h > height) continue;
+      if (!grid.fits(box)) continue;
+      grid.add(box);
+      return box;
+    }
+    return null;
+  }
+
+  // Nodes from the largest down, the order in which they are labelled.
+  const bySize = Array.from({ length: count }, (_, i) => i).sort((a, b) => sizeValue[b] - sizeValue[a] || a - b);
+  const MAX_LABELS = 400;
+  let placedLabels = [];
+
+  // The labels of the visible nodes, largest first, each where it overlaps no label before it.
+  function placeLabels() {
+    const { ctx, width, height } = canvasContext(labelLayer);
+    const grid = new LabelGrid();
+    ctx.textBaseline = "middle";
+    let tried = 0;
+    for (const i of bySize) {
+      if (grid.boxes.length >= MAX_LABELS || tried > 20000) break;
+      if (!isShown(i)) continue;
+      const at = placeOf(i);
+      if (at.x < -at.r || at.y < -at.r || at.x > width + at.r || at.y > height + at.r) continue;
+      ++tried;
+      const size = 11 + Math.min(3, Math.round(at.r / 6));
+      ctx.font = size + "px " + LABEL_FONT;
+      const box = placeLabel(ctx, grid, shortLabel(nodes.label[i]), at, size, width, height);
+      if (box === null) continue;
+      box.node = i;
+      ctx.fillStyle = "rgba(255, 255, 255, 0.75)";
+      ctx.fillRect(box.x, box.y, box.w, box.h);
+      ctx.fillStyle = "#222";
+      ctx.fillText(box.text, box.x + 2, box.y + box.h / 2);
+    }
+    placedLabels = grid.boxes;
+  }
 
   function spotlight() {
     const next = hovered !== null ? hovered : selected;
@@ -137,28 +257,12 @@
   }
 
   function drawSpotlight() {
-    const { width, height } = renderer.getDimensions();
-    const ratio = window.devicePixelRatio || 1;
-    if (overlay.width !== Math.round(width * ratio) || overlay.height !== Math.round(height * ratio)) {
-      overlay.width = Math.round(width * ratio);
-      overlay.height = Math.round(height * ratio);
-      overlay.style.width = width + "px";
-      overlay.style.height = height + "px";
-    }
-    const ctx = overlay.getContext("2d");
-    ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
-    ctx.clearRect(0, 0, width, height);
+    const { ctx, width, height } = canvasContext(overlay);
     if (focus === null) return;
     ctx.fillStyle = "rgba(255, 255, 255, 0.7)";
     ctx.fillRect(0, 0, width, height);
-    const cameraRatio = renderer.getCamera().ratio;
-    const place = (key) => {
-      const d = renderer.getNodeDisplayData(key);
-      const p = renderer.framedGraphToViewport(d);
-      return { x: p.x, y: p.y, r: renderer.scaleSize(d.size, cameraRatio), color: d.color };
-    };
-    const centre = place(focus), i = Number(focus);
-    const around = Array.from(neighbours[i].keys(), (j) => ({ index: j, at: place(String(j)) }));
+    const i = Number(focus), centre = placeOf(i);
+    const around = Array.from(neighbours[i].keys(), (j) => ({ index: j, at: placeOf(j) }));
     ctx.strokeStyle = "rgba(60, 60, 60, 0.7)";
     for (const n of around) {
       ctx.lineWidth = edges.width[neighbours[i].get(n.index)] + 0.3;
@@ -169,7 +273,7 @@
     }
     const disc = (at, outline) => {
       ctx.beginPath();
-      ctx.arc(at.x, at.y, Math.max(at.r, 2), 0, 2 * Math.PI);
+      ctx.arc(at.x, at.y, at.r, 0, 2 * Math.PI);
       ctx.fillStyle = at.color;
       ctx.fill();
       ctx.lineWidth = outline;
@@ -178,23 +282,34 @@
     };
     for (const n of around) disc(n.at, 1);
     disc(centre, 2);
-    // Labels of the largest neighbours, then the focus itself on a white box.
-    ctx.font = "12px " + LABEL_FONT;
+    // The focus's label first, then its largest neighbours' wherever they fit.
+    const grid = new LabelGrid();
     ctx.textBaseline = "middle";
-    ctx.fillStyle = "#222";
-    around.sort((a, b) => sizeValue[b.index] - sizeValue[a.index]);
-    for (const n of around.slice(0, 30))
-      ctx.fillText(shortLabel(nodes.label[n.index]), n.at.x + Math.max(n.at.r, 2) + 3, n.at.y);
     ctx.font = "bold 13px " + LABEL_FONT;
-    const text = shortLabel(nodes.label[i]);
-    const x = centre.x + Math.max(centre.r, 2) + 4;
+    const own = placeLabel(ctx, grid, shortLabel(nodes.label[i]), centre, 13, width, height) ||
+      { x: centre.x + centre.r + 3, y: centre.y - 8.5, w: ctx.measureText(shortLabel(nodes.label[i])).width + 4, h: 17, text: shortLabel(nodes.label[i]) };
+    own.node = i;
     ctx.fillStyle = "rgba(255, 255, 255, 0.95)";
-    ctx.fillRect(x - 2, centre.y - 9, ctx.measureText(text).width + 4, 18);
+    ctx.fillRect(own.x, own.y, own.w, own.h);
     ctx.fillStyle = "#000";
-    ctx.fillText(text, x, centre.y);
+    ctx.fillText(own.text, own.x + 2, own.y + own.h / 2);
+    ctx.font = "12px " + LABEL_FONT;
+    around.sort((a, b) => sizeValue[b.index] - sizeValue[a.index]);
+    for (const n of around.slice(0, 200)) {
+      const box = placeLabel(ctx, grid, shortLabel(nodes.label[n.index]), n.at, 12, width, height);
+      if (box === null) continue;
+      box.node = n.index;
+      ctx.fillStyle = "rgba(255, 255, 255, 0.85)";
+      ctx.fillRect(box.x, box.y, box.w, box.h);
+      ctx.fillStyle = "#222";
+      ctx.fillText(box.text, box.x + 2, box.y + box.h / 2);
+    }
+    spotlightLabels = grid.boxes;
   }
+  let spotlightLabels = [];
   // The spotlight follows the camera and the window.
   renderer.on("afterRender", () => {
+    placeLabels();
     if (focus !== null) drawSpotlight();
   });
 
@@ -206,13 +321,14 @@
     hovered = null;
     spotlight();
   });
-  renderer.on("clickNode", ({ node }) => select(Number(node), false));
+  renderer.on("clickNode", ({ node }) => select(Number(node), true));
   renderer.on("clickStage", () => unselect());
 
   function select(i, centre) {
     selected = String(i);
     spotlight();
     showPanel(i);
+    saveView();
     if (centre) {
       // Into the middle of what the panel leaves visible, zoomed in on large graphs.
       const at = renderer.getNodeDisplayData(selected);
@@ -231,9 +347,13 @@
     selected = null;
     spotlight();
     $("panel").hidden = true;
+    saveView();
   }
 
   $("panel-close").addEventListener("click", unselect);
+  document.addEventListener("keydown", (event) => {
+    if (event.key === "Escape" && selected !== null && event.target !== input) unselect();
+  });
   $("fit").addEventListener("click", () => renderer.getCamera().animatedReset({ duration: 300 }));
 
   // The side panel: one node's facts and its lists of neighbours, as the view names them.
@@ -248,6 +368,14 @@
         facts.append(element("dt", f.name), element("dd", value));
     }
     body.append(facts);
+    const around = element("div", null, "around");
+    for (const [depth, text] of [[1, "Only these co-authors"], [2, "Two steps around"]]) {
+      const b = element("button", text);
+      b.type = "button";
+      b.addEventListener("click", () => showEgo(i, depth));
+      around.append(b);
+    }
+    if (neighbours[i].size > 0) body.append(around);
     for (const spec of data.lists) {
       if (spec.for !== kindOf(i)) continue;
       list(body, spec.heading, gather(i, spec), (entry) =>
@@ -408,8 +536,8 @@
       const li = element("li");
       const swatch = element("span", null, "swatch");
       swatch.style.background = row.colour;
-      li.append(swatch, element("span", row.label, "name"),
-                element("span", "(" + row.count.toLocaleString("en") + ")", "more"));
+      li.append(swatch, element("span", row.label, "name"));
+      if (row.count !== null) li.append(element("span", "(" + row.count.toLocaleString("en") + ")", "more"));
       ul.append(li);
     }
     legend.append(ul);
@@ -418,23 +546,292 @@
     legend.append(element("div", "Size: " + data.size.legend, "note"));
   }
 
+  let currentScheme = schemes[0].name, currentRows = scheme.rows;
   function recolour(name) {
-    const built = schemes.find((s) => s.name === name).build();
+    const chosen = schemes.find((s) => s.name === name);
+    if (!chosen) return;
+    const built = chosen.build();
     graph.updateEachNodeAttributes((key, attrs) => {
       attrs.color = built.colours[Number(key)];
       return attrs;
     }, { attributes: ["color"] });
+    currentScheme = name;
+    currentRows = built.rows;
     showLegend(name, built);
+    saveView();
   }
 
   showLegend(schemes[0].name, scheme);
+
+  // Filters: what is shown of the graph. A node is shown when it passes every filter; a link when
+  // both its ends are shown and it passes the weight and years.
+  const view = { hideIsolated: false, minValue: 0, minWeight: 0, from: 0, to: 0, group: "", ego: null, depth: 1 };
+  let firstYear = Infinity, lastYear = -Infinity, mostValue = 0, heaviest = 0;
+  for (let i = 0; i < count; ++i) {
+    mostValue = Math.max(mostValue, sizeValue[i]);
+    if (nodes.first && nodes.first[i] > 0) firstYear = Math.min(firstYear, nodes.first[i]);
+    if (nodes.last && nodes.last[i] > 0) lastYear = Math.max(lastYear, nodes.last[i]);
+  }
+  for (let e = 0; e < edges.source.length; ++e) heaviest = Math.max(heaviest, edges.weight[e]);
+  const hasYears = lastYear >= firstYear;
+  view.from = hasYears ? firstYear : 0;
+  view.to = hasYears ? lastYear : 0;
+  const yearsFull = () => !hasYears || (view.from <= firstYear && view.to >= lastYear);
+  const inYears = (first, last) => yearsFull() || (first > 0 && first <= view.to && (last || first) >= view.from);
+
+  function egoNodes() {
+    const reached = new Set([view.ego]);
+    let ring = [view.ego];
+    for (let d = 0; d < view.depth; ++d) {
+      const next = [];
+      for (const i of ring) for (const j of neighbours[i].keys()) if (!reached.has(j)) { reached.add(j); next.push(j); }
+      ring = next;
+    }
+    return reached;
+  }
+
+  function applyFilters() {
+    const ego = view.ego !== null ? egoNodes() : null;
+    let grouping = null, groupId = 0;
+    if (view.group !== "") {
+      const [k, g] = view.group.split(":").map(Number);
+      grouping = data.groupings[k] || null;
+      groupId = g;
+    }
+    let authors = 0, shownAuthors = 0;
+    for (let i = 0; i < count; ++i) {
+      const main = kindOf(i) === 0;
+      let show = true;
+      if (main && sizeValue[i] < view.minValue) show = false;
+      if (show && view.hideIsolated && main && !Array.from(neighbours[i].keys()).some((j) => j !== i)) show = false;
+      if (show && nodes.first && !inYears(nodes.first[i], nodes.last ? nodes.last[i] : 0)) show = false;
+      if (show && grouping && grouping.groups[i] !== groupId && grouping.groups[i] !== -2) show = false;
+      if (show && ego && !ego.has(i)) show = false;
+      shownNode[i] = show ? 1 : 0;
+      if (main) {
+        ++authors;
+        shownAuthors += show;
+      }
+    }
+    let shownLinks = 0;
+    const shownLink = new Uint8Array(edges.source.length);
+    for (let e = 0; e < edges.source.length; ++e) {
+      const show = shownNode[edges.source[e]] && shownNode[edges.target[e]] && edges.weight[e] >= view.minWeight &&
+        (!edges.first || inYears(edges.first[e], edges.last[e]));
+      shownLink[e] = show ? 1 : 0;
+      shownLinks += show;
+    }
+    graph.updateEachNodeAttributes((key, attrs) => {
+      attrs.hidden = !shownNode[Number(key)];
+      return attrs;
+    }, { attributes: ["hidden"] });
+    let e = 0;
+    graph.updateEachEdgeAttributes((key, attrs) => {
+      attrs.hidden = !shownLink[e++];
+      return attrs;
+    }, { attributes: ["hidden"] });
+    const kindName = data.kinds.length > 0 ? data.kinds[0].toLowerCase() : "nodes";
+    $("counts").textContent = "Shown: " + shownAuthors.toLocaleString("en") + " of " + authors.toLocaleString("en") +
+      " " + kindName + ", " + shownLinks.toLocaleString("en") + " of " + edges.source.length.toLocaleString("en") + " links";
+    window.norvaneMap.shown = { nodes: shownAuthors, links: shownLinks };
+    saveView();
+  }
+
+  function slider(id, min, max, step, value, onInput, text) {
+    const input = $(id);
+    input.min = String(min);
+    input.max = String(max);
+    input.step = String(step);
+    input.value = String(value);
+    const out = $(id + "-out");
+    const update = () => {
+      onInput(Number(input.value));
+      out.textContent = text(Number(input.value));
+      applyFilters();
+    };
+    input.addEventListener("input", update);
+    out.textContent = text(value);
+    return (v) => {
+      input.value = String(v);
+      out.textContent = text(Number(input.value));
+    };
+  }
+
+  $("min-value-name").textContent = data.size.many;
+  $("isolated-name").textContent = data.isolated;
+  const setMinValue = slider("min-value", 0, Math.max(1, Math.ceil(mostValue)), 1, 0,
+    (v) => (view.minValue = v), (v) => String(v));
+  const setMinWeight = slider("min-weight", 0, Math.max(1, Math.ceil(heaviest)), heaviest > 20 ? 1 : 0.5, 0,
+    (v) => (view.minWeight = v), (v) => String(v));
+  $("years").hidden = !hasYears;
+  const yearsText = () => view.from + "\u2013" + view.to;
+  const setFrom = slider("year-from", firstYear, lastYear, 1, view.from, (v) => {
+    view.from = v;
+    if (view.to < v) setTo((view.to = v));
+  }, yearsText);
+  const setTo = slider("year-to", firstYear, lastYear, 1, view.to, (v) => {
+    view.to = v;
+    if (view.from > v) setFrom((view.from = v));
+  }, yearsText);
+  $("hide-isolated").addEventListener("change", () => {
+    view.hideIsolated = $("hide-isolated").checked;
+    applyFilters();
+  });
+  const picker = $("group-filter");
+  picker.append(element("option", "everyone"));
+  picker.options[0].value = "";
+  data.groupings.forEach((g, k) => {
+    if (!g.names.length || g.name === "kind") return;
+    g.names.slice(0, 200).forEach((name, id) => {
+      const o = element("option", g.name + ": " + name);
+      o.value = k + ":" + id;
+      picker.append(o);
+    });
+  });
+  $("group").hidden = picker.options.length <= 1;
+  picker.addEventListener("change", () => {
+    view.group = picker.value;
+    applyFilters();
+  });
+  function showEgo(i, depth) {
+    view.ego = i;
+    view.depth = depth;
+    $("ego").hidden = false;
+    $("ego-name").textContent = nodes.label[i] + (depth === 1 ? " and co-authors" : " and two steps around");
+    applyFilters();
+  }
+  $("ego-clear").addEventListener("click", () => {
+    view.ego = null;
+    $("ego").hidden = true;
+    applyFilters();
+  });
+
+  // The view lives in the URL's fragment, so that a copied link reopens it.
+  let restoring = true;
+  function saveView() {
+    if (restoring) return;
+    const camera = renderer.getCamera().getState();
+    const p = new URLSearchParams();
+    p.set("x", camera.x.toFixed(4));
+    p.set("y", camera.y.toFixed(4));
+    p.set("z", camera.ratio.toFixed(4));
+    p.set("colour", currentScheme);
+    if (view.minValue) p.set("min", String(view.minValue));
+    if (view.minWeight) p.set("weight", String(view.minWeight));
+    if (!yearsFull()) p.set("years", view.from + "-" + view.to);
+    if (view.hideIsolated) p.set("isolated", "hide");
+    if (view.group) p.set("group", view.group);
+    if (view.ego !== null) p.set("around", view.ego + ":" + view.depth);
+    if (selected !== null) p.set("author", selected);
+    history.replaceState(null, "", "#" + p.toString());
+  }
+  function restoreView() {
+    const p = new URLSearchParams(location.hash.slice(1));
+    const number = (k) => (p.has(k) && Number.isFinite(Number(p.get(k))) ? Number(p.get(k)) : null);
+    if (p.has("colour") && p.get("colour") !== currentScheme) recolour(p.get("colour"));
+    if (number("min") !== null) setMinValue((view.minValue = number("min")));
+    if (number("weight") !== null) setMinWeight((view.minWeight = number("weight")));
+    const years = /^(\d+)-(\d+)$/.exec(p.get("years") || "");
+    if (years && hasYears) {
+      setFrom((view.from = Number(years[1])));
+      setTo((view.to = Number(years[2])));
+    }
+    if (p.get("isolated") === "hide") $("hide-isolated").checked = view.hideIsolated = true;
+    if (p.has("group") && Array.from(picker.options).some((o) => o.value === p.get("group")))
+      picker.value = view.group = p.get("group");
+    const around = /^(\d+):([12])$/.exec(p.get("around") || "");
+    if (around && Number(around[1]) < count) showEgo(Number(around[1]), Number(around[2]));
+    applyFilters();
+    const author = number("author");
+    if (author !== null && Number.isInteger(author) && author >= 0 && author < count) select(author, false);
+    if (number("x") !== null && number("y") !== null && number("z") !== null && number("z") > 0)
+      renderer.getCamera().setState({ x: number("x"), y: number("y"), ratio: number("z") });
+  }
+  renderer.getCamera().on("updated", () => {
+    clearTimeout(saveView.timer);
+    saveView.timer = setTimeout(saveView, 200);
+  });
+  restoreView();
+  restoring = false;
+  saveView();
 
   function notice(text) {
     $("notice").textContent = text;
     $("notice").hidden = false;
   }
 
+  // The current view as a picture: links, discs and labels as drawn, the title and the legend.
+  function viewSvg() {
+    const { width, height } = renderer.getDimensions();
+    const legendRows = currentRows.slice(0, 12);
+    const legendHeight = 24 + 18 * legendRows.length;
+    const esc = (t) => String(t).replace(/&/g, "&amp;").replace(/[<]/g, "&lt;").replace(/[>]/g, "&gt;").replace(/"/g, "&quot;");
+    const num = (v) => (Math.round(v * 10) / 10).toString();
+    const out = ['<svg xmlns="http://www.w3.org/2000/svg" width="' + width + '" height="' + (height + legendHeight) +
+      '" viewBox="0 0 ' + width + " " + (height + legendHeight) + '" font-family="DejaVu Sans, Verdana, sans-serif">',
+      '<rect width="100%" height="100%" fill="#fff"/>', "<title>" + esc($("title").textContent) + "</title>", '<g id="links" stroke="#c8c8c8">'];
+    const at = new Map();
+    const placed = (i) => (at.has(i) ? at.get(i) : at.set(i, placeOf(i)).get(i));
+    const inside = (p) => p.x >= -p.r && p.y >= -p.r && p.x <= width + p.r && p.y <= height + p.r;
+    graph.forEachEdge((key, attrs, source, target) => {
+      if (attrs.hidden) return;
+      const a = placed(Number(source)), b = placed(Number(target));
+      if (!inside(a) && !inside(b)) return;
+      out.push('<line x1="' + num(a.x) + '" y1="' + num(a.y) + '" x2="' + num(b.x) + '" y2="' + num(b.y) + '" stroke-width="' + num(attrs.size * 0.6) + '"/>');
+    });
+    out.push('</g><g id="nodes" stroke="#fff">');
+    graph.forEachNode((key, attrs) => {
+      if (attrs.hidden) return;
+      const p = placed(Number(key));
+      if (!inside(p)) return;
+      out.push('<circle cx="' + num(p.x) + '" cy="' + num(p.y) + '" r="' + num(p.r) + '" fill="' + esc(attrs.color) + '"/>');
+    });
+    out.push('</g><g id="labels" font-size="12" fill="#222">');
+    for (const b of placedLabels) out.push('<text x="' + num(b.x + 2) + '" y="' + num(b.y + b.h / 2 + 4) + '">' + esc(b.text) + "</text>");
+    out.push('</g><g id="legend" font-size="12" transform="translate(10,' + (height + 6) + ')">');
+    out.push('<text y="12" font-weight="bold">' + esc("Colour: " + currentScheme + " \u00b7 Size: " + data.size.legend) + "</text>");
+    legendRows.forEach((row, k) => {
+      const y = 30 + 18 * k;
+      out.push('<circle cx="6" cy="' + (y - 4) + '" r="5" fill="' + esc(row.colour) + '"/><text x="16" y="' + y + '">' +
+        esc(row.label + (row.count !== null ? " (" + row.count + ")" : "")) + "</text>");
+    });
+    out.push("</g></svg>");
+    return out.join("\n");
+  }
+
+  function viewPng() {
+    return new Promise((resolve, reject) => {
+      const image = new Image();
+      image.onload = () => {
+        const canvas = document.createElement("canvas");
+        canvas.width = image.width;
+        canvas.height = image.height;
+        canvas.getContext("2d").drawImage(image, 0, 0);
+        resolve(canvas.toDataURL("image/png"));
+      };
+      image.onerror = () => reject(new Error("the view could not be drawn"));
+      image.src = "data:image/svg+xml;charset=utf-8," + encodeURIComponent(viewSvg());
+    });
+  }
+
+  function download(name, url) {
+    const a = element("a");
+    a.href = url;
+    a.download = name;
+    document.body.append(a);
+    a.click();
+    a.remove();
+  }
+  $("export-svg").addEventListener("click", () =>
+    download("map.svg", URL.createObjectURL(new Blob([viewSvg()], { type: "image/svg+xml" }))));
+  $("export-png").addEventListener("click", () => viewPng().then((url) => download("map.png", url)));
+
   window.norvaneMap.graph = graph;
+  window.norvaneMap.svg = viewSvg;
+  window.norvaneMap.png = viewPng;
+  // The label boxes drawn now, for the tests: the map's own, and the spotlight's.
+  window.norvaneMap.labels = () => ({ map: placedLabels.map((b) => ({ ...b })), spotlight: spotlightLabels.map((b) => ({ ...b })) });
+  window.norvaneMap.selected = () => selected;
   window.norvaneMap.focus = () => focus;
   window.norvaneMap.find = find;
 })();

@@ -250,6 +250,39 @@ TEST_F(HtmlMapBrowserTest, HostileLabelsAreShownAsText) {
   EXPECT_EQ(report["panelTitle"].toString().size(), 10000);
 }
 
+TEST_F(HtmlMapBrowserTest, LabelsClicksFiltersLinksAndPicturesWorkAsAPersonUsesThem) {
+  Graph g;
+  buildNetwork(g);
+  const std::string page = dir_ / "map.html";
+  exportGraph(g, page, bibnet::drawingView(g));
+  const QJsonObject f = open(page, "--features")["features"].toObject();
+  EXPECT_GE(f["labels"].toArray().size(), 10) << "most authors of a small map are labelled";
+  EXPECT_EQ(f["labels"].toArray()[0].toString(), "Ada Quillfeather") << "the largest first";
+  EXPECT_EQ(f["labelOverlaps"].toInt(), 0);
+  EXPECT_TRUE(f["clickMovedCamera"].toBool());
+  EXPECT_TRUE(f["clickSelected"].toBool());
+  EXPECT_GT(f["spotlightLabels"].toInt(), 1);
+  EXPECT_EQ(f["spotlightOverlaps"].toInt(), 0);
+  EXPECT_TRUE(f["escapeClosed"].toBool());
+
+  const int all = f["shownBefore"].toObject()["nodes"].toInt();
+  EXPECT_EQ(all, 40);
+  const int fewer = f["shownMinValue"].toObject()["nodes"].toInt();
+  EXPECT_LT(fewer, all);
+  EXPECT_GT(fewer, 0);
+  EXPECT_LT(f["shownYears"].toObject()["nodes"].toInt(), fewer);
+  EXPECT_NE(f["counts"].toString().toStdString().find("of 40 authors"), std::string::npos);
+  EXPECT_EQ(f["shownReopened"].toObject(), f["shownYears"].toObject())
+      << "the link reopens the view";
+  EXPECT_NE(f["fragment"].toString().toStdString().find("min=2"), std::string::npos);
+
+  const QJsonObject svg = f["svg"].toObject();
+  EXPECT_TRUE(svg["parsed"].toBool());
+  EXPECT_TRUE(svg["legend"].toBool());
+  EXPECT_NE(svg["text"].toString().toStdString().find("Community 1"), std::string::npos);
+  EXPECT_EQ(f["png"].toString(), "data:image/png;base64,");
+}
+
 TEST_F(HtmlMapBrowserTest, EmptyGraphSaysSo) {
   Graph g;
   const std::string page = dir_ / "map.html";

@@ -2,7 +2,12 @@
 // standard output: the requests the page made, errors it logged, the time to its first frame,
 // what a search for a name opened in the side panel, and how long hovering and searching took.
 //
-//   node map_browser.mjs PAGE.html [--search TEXT] [--screenshot OUT.png] [--timings]
+//   node map_browser.mjs PAGE.html [--search TEXT] [--screenshot OUT.png] [--timings] [--features]
+//                        [--size WIDTHxHEIGHT]
+//
+// --features uses what the map offers beyond the search, as a person would, and reports what
+// changed: the label boxes, a click on the largest node, Escape, the filters, the link of the
+// view opened again, and the exported pictures.
 //
 // playwright-core comes from the map's own npm folder; Chromium is Debian's, found on PATH.
 import { execFileSync } from "node:child_process";
@@ -16,11 +21,13 @@ const require = createRequire(new URL("../../../norvane/io/map/package.json", im
 const { chromium } = require("playwright-core");
 
 function parseArguments(argv) {
-  const options = { page: null, search: null, screenshot: null, timings: false };
+  const options = { page: null, search: null, screenshot: null, timings: false, features: false };
   for (let k = 0; k < argv.length; ++k) {
     if (argv[k] === "--search") options.search = argv[++k];
     else if (argv[k] === "--screenshot") options.screenshot = argv[++k];
     else if (argv[k] === "--timings") options.timings = true;
+    else if (argv[k] === "--features") options.features = true;
+    else if (argv[k] === "--size") options.size = argv[++k].split("x").map(Number);
     else options.page = argv[k];
   }
   if (!options.page) throw new Error("usage: map_browser.mjs PAGE.html [--search TEXT] [--screenshot OUT.png] [--timings]");
@@ -47,7 +54,7 @@ async function main() {
     executablePath: chromiumPath(),
     headless: true,
     args: args,
-    viewport: { width: 1280, height: 800 },
+    viewport: options.size ? { width: options.size[0], height: options.size[1] } : { width: 1280, height: 800 },
   });
   const report = { requests: [], errors: [] };
   try {
@@ -95,6 +102,7 @@ async function main() {
       await page.waitForTimeout(600); // the camera's move to the author
     }
     if (options.timings) report.timings = await page.evaluate(measure);
+    if (options.features) report.features = await features(page);
     if (options.screenshot) await page.screenshot({ path: options.screenshot });
   } finally {
     await context.close();
@@ -139,6 +147,81 @@ async function measure() {
     search.push(performance.now() - start);
   }
   return { hoverMs: hover, searchMs: search, hovered: hits.length };
+}
+
+// Label boxes that overlap another of the same layer.
+function overlaps(boxes) {
+  let n = 0;
+  for (let a = 0; a < boxes.length; ++a)
+    for (let b = a + 1; b < boxes.length; ++b) {
+      const p = boxes[a], q = boxes[b];
+      if (p.x < q.x + q.w && q.x < p.x + p.w && p.y < q.y + q.h && q.y < p.y + p.h) ++n;
+    }
+  return n;
+}
+
+async function features(page) {
+  const out = {};
+  const frames = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r()))));
+  await frames();
+  let labels = await page.evaluate(() => window.norvaneMap.labels());
+  out.labels = labels.map.map((b) => b.text);
+  out.labelOverlaps = overlaps(labels.map);
+
+  // A click on the largest node: the camera moves to it and the panel opens; Escape closes it.
+  const before = await page.evaluate(() => window.norvaneMap.renderer.getCamera().getState());
+  const target = await page.evaluate(() => {
+    const map = window.norvaneMap, graph = map.graph;
+    const node = graph.nodes().sort((a, b) => graph.getNodeAttribute(b, "size") - graph.getNodeAttribute(a, "size"))[0];
+    const p = map.renderer.framedGraphToViewport(map.renderer.getNodeDisplayData(node));
+    const box = map.renderer.getCanvases().mouse.getBoundingClientRect();
+    return { node: node, x: box.left + p.x, y: box.top + p.y };
+  });
+  await page.mouse.click(target.x, target.y);
+  await page.waitForTimeout(700);
+  const after = await page.evaluate(() => window.norvaneMap.renderer.getCamera().getState());
+  out.clickMovedCamera = Math.abs(after.x - before.x) + Math.abs(after.y - before.y) + Math.abs(after.ratio - before.ratio) > 1e-6;
+  out.clickSelected = (await page.evaluate(() => window.norvaneMap.selected())) === target.node;
+  labels = await page.evaluate(() => window.norvaneMap.labels());
+  out.spotlightLabels = labels.spotlight.length;
+  out.spotlightOverlaps = overlaps(labels.spotlight);
+  await page.keyboard.press("Escape");
+  out.escapeClosed = await page.evaluate(() => document.getElementById("panel").hidden);
+
+  // Filters, with the counts they show.
+  out.shownBefore = await page.evaluate(() => window.norvaneMap.shown);
+  const setRange = (id, v) => page.evaluate(([id, v]) => {
+    const input = document.getElementById(id);
+    input.value = String(v);
+    input.dispatchEvent(new Event("input"));
+  }, [id, v]);
+  await setRange("min-value", 2);
+  out.shownMinValue = await page.evaluate(() => window.norvaneMap.shown);
+  const years = await page.evaluate(() => ({ min: Number(document.getElementById("year-from").min), max: Number(document.getElementById("year-to").max) }));
+  await setRange("year-to", years.min);
+  out.shownYears = await page.evaluate(() => window.norvaneMap.shown);
+  out.counts = await page.evaluate(() => document.getElementById("counts").textContent);
+
+  // The link of this view reopens it.
+  await page.waitForTimeout(300);
+  const url = page.url();
+  out.fragment = new URL(url).hash;
+  const again = await page.context().newPage();
+  again.on("pageerror", (error) => (out.reopenErrors = (out.reopenErrors || []).concat(String(error))));
+  await again.goto(url);
+  await again.waitForFunction(() => window.norvaneMap && window.norvaneMap.ready, null, { timeout: 120000 });
+  out.shownReopened = await again.evaluate(() => window.norvaneMap.shown);
+  await again.close();
+
+  // Pictures of the view.
+  out.svg = await page.evaluate(() => {
+    const svg = window.norvaneMap.svg();
+    const doc = new DOMParser().parseFromString(svg, "image/svg+xml");
+    return { parsed: doc.getElementsByTagName("parsererror").length === 0, legend: doc.getElementById("legend") !== null,
+             circles: doc.getElementsByTagName("circle").length, text: doc.documentElement.textContent.slice(0, 2000) };
+  });
+  out.png = await page.evaluate(() => window.norvaneMap.png().then((url) => url.slice(0, 22)));
+  return out;
 }
 
 main().catch((error) => {

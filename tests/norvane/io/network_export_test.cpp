@@ -78,12 +78,12 @@ TEST(NetworkExportTest, VosviewerPairReadsBackWithNamesOnOneLine) {
   ASSERT_EQ(map.size(), 5u);
   EXPECT_EQ(map[0],
             "id\tlabel\tx\ty\tcluster\tweight<Links>\tweight<Total link strength>\t"
-            "weight<Documents>");
+            "weight<Documents>\tscore<Avg. pub. year>");
   // The row of each author, by the label a reader gets back.
   std::map<std::string, std::vector<std::string>> rows;
   for (size_t k = 1; k < map.size(); ++k) {
     std::vector<std::string> f = tsvFields(map[k]);
-    ASSERT_EQ(f.size(), 8u) << map[k];
+    ASSERT_EQ(f.size(), 9u) << map[k];
     rows[f[1]] = f;
   }
   const std::map<std::string, std::string> shown = {{kTab, "Tab Name"},
