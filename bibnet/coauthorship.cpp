@@ -116,6 +116,7 @@ void copyNetwork(const Graph& source, Graph& network) {
     copyNodeValues<DoubleProperty>(source, network, kMeanYear, from, dense);
   }
   copyAuthorValues(source, network, from, dense);
+  copyNodeValues<StringProperty>(source, network, kCommunityLabel, from, dense);
   const auto* weight = findProperty<DoubleProperty>(source, kWeightProperty);
   const auto* first = findProperty<IntegerProperty>(source, kFirstYear);
   const auto* last = findProperty<IntegerProperty>(source, kLastYear);
@@ -135,6 +136,7 @@ void copyNetwork(const Graph& source, Graph& network) {
 struct Bibliography {
   std::vector<node> authors;
   Publications pubs;
+  std::vector<node> publicationNodes;  // by publication index, for publication nodes only
 };
 
 // An "Authors & Publications" graph: publications are the nodes with a key.
@@ -150,6 +152,7 @@ Bibliography readPublicationNodes(const Graph& source, const StringProperty& key
     } else {
       pubOf[n.id] = static_cast<unsigned>(years.size());
       years.push_back(year ? year->getNodeValue(n) : 0);
+      b.publicationNodes.push_back(n);
     }
   }
   std::vector<std::pair<unsigned, unsigned>> links;
@@ -336,14 +339,53 @@ void addCoauthorEdges(const Publications& pubs, const AuthorCounts& c,
 
 }  // namespace
 
+namespace {
+
+// Each network author's counted publications, from the joint and single-author ones alike.
+void listPapers(const Bibliography& b, const std::vector<unsigned>& nodeOf,
+                const CoauthorshipOptions& options, AuthorPapers& out) {
+  out = AuthorPapers();
+  if (b.publicationNodes.empty()) return;
+  const bool yearBound = options.fromYear != INT_MIN || options.toYear != INT_MAX;
+  size_t nodes = 0;
+  for (unsigned n : nodeOf) nodes += n != kNone;
+  out.start.assign(nodes + 1, 0);
+  std::vector<unsigned> index(b.pubs.size(), kNone);
+  for (unsigned p = 0; p < b.pubs.size(); ++p) {
+    const int y = b.pubs.year[p];
+    if (yearBound && !(y > 0 && y >= options.fromYear && y <= options.toYear)) continue;
+    index[p] = static_cast<unsigned>(out.publications.size());
+    out.publications.push_back(b.publicationNodes[p]);
+    for (const unsigned* a = b.pubs.begin(p); a != b.pubs.end(p); ++a)
+      if (nodeOf[*a] != kNone) ++out.start[nodeOf[*a] + 1];
+  }
+  for (size_t n = 0; n < nodes; ++n) out.start[n + 1] += out.start[n];
+  out.papers.resize(out.start[nodes]);
+  std::vector<size_t> fill(out.start.begin(), out.start.end() - 1);
+  for (unsigned p = 0; p < b.pubs.size(); ++p) {
+    if (index[p] == kNone) continue;
+    for (const unsigned* a = b.pubs.begin(p); a != b.pubs.end(p); ++a)
+      if (nodeOf[*a] != kNone) out.papers[fill[nodeOf[*a]]++] = index[p];
+  }
+}
+
+}  // namespace
+
 void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOptions& options) {
+  AuthorPapers unused;
+  buildCoauthorship(source, network, options, unused);
+}
+
+void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOptions& options,
+                       AuthorPapers& papers) {
+  papers = AuthorPapers();
   network.setDirected(false);
   if (isCoauthorship(source)) {
     const char* recount = options.fractional            ? "fractional"
-                          : options.maxAuthors != 0     ? "maxAuthors"
-                          : options.fromYear != INT_MIN ? "fromYear"
-                          : options.toYear != INT_MAX   ? "toYear"
-                                                        : nullptr;
+                          : options.maxAuthors != 0       ? "maxAuthors"
+                          : options.fromYear != INT_MIN   ? "fromYear"
+                          : options.toYear != INT_MAX     ? "toYear"
+                                                          : nullptr;
     if (recount != nullptr) throw RecountRefused(recount);
     copyNetwork(source, network);
     return;
@@ -356,6 +398,7 @@ void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOp
   const AuthorCounts counts = countAuthors(b.pubs, b.authors.size(), options);
   const std::vector<unsigned> nodeOf = addAuthorNodes(source, b.authors, counts, network);
   addCoauthorEdges(b.pubs, counts, nodeOf, options.fractional, network);
+  listPapers(b, nodeOf, options, papers);
 }
 
 }  // namespace bibnet

@@ -5,6 +5,9 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "norvane/graph/types.h"
 
 namespace nrv {
 class Graph;
@@ -61,5 +64,19 @@ class RecountRefused : public std::invalid_argument {
 /// `source`; edges go from the lower to the higher node id, sorted.
 void buildCoauthorship(const Graph& source, Graph& network,
                        const CoauthorshipOptions& options = {});
+
+/// The publications of each author of a network, as nodes of the graph it was made from.
+struct AuthorPapers {
+  std::vector<nrv::node> publications;  ///< the counted publication nodes of the source
+  std::vector<size_t> start;            ///< by network node id: [start[n], start[n + 1])
+  std::vector<unsigned> papers;         ///< indices into `publications`, ascending
+
+  size_t count(unsigned n) const { return n + 1 < start.size() ? start[n + 1] - start[n] : 0; }
+};
+
+/// buildCoauthorship(), and for an "Authors & Publications" source each author's counted
+/// publications into `papers` (left empty for other sources).
+void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOptions& options,
+                       AuthorPapers& papers);
 
 }  // namespace bibnet

@@ -9,6 +9,8 @@
 #include "norvane/analysis/communities.h"
 #include "norvane/graph/graph.h"
 #include "norvane/graph/lookup.h"
+#include "zelbibtex/base.h"
+#include "zelbibtex/readabletext.h"
 
 namespace bibnet {
 
@@ -65,6 +67,13 @@ void addGroupings(const Graph& g, const std::vector<int>& kindOf, bool anyPublic
       most = std::max(most, k);
     }
     for (int k = 1; k <= most; ++k) c.names.push_back("Community " + std::to_string(k));
+    // Named communities read "3: Ann Lee, Bob Cy: graphs, drawing, layout".
+    if (const auto* label = findProperty<StringProperty>(g, kCommunityLabel))
+      for (node n : g.nodes()) {
+        const int k = community->getNodeValue(n);
+        if (k > 0 && !label->getNodeValue(n).empty())
+          c.names[k - 1] = std::to_string(k) + ". " + label->getNodeValue(n);
+      }
     v.groupings.push_back(std::move(c));
   }
   if (anyPublication) {
@@ -245,6 +254,31 @@ DrawingView drawingView(const Graph& g) {
   } else {
     v.lists.push_back({Author, "Co-authors", Author, -1, List::ByWeight});
   }
+  return v;
+}
+
+DrawingView drawingView(const Graph& network, const Graph& source, const AuthorPapers& papers) {
+  DrawingView v = drawingView(network);
+  if (papers.publications.empty()) return v;
+  const auto* title = findProperty<StringProperty>(source, kTitle);
+  const auto* year = findProperty<IntegerProperty>(source, kYear);
+  v.documents.reserve(papers.publications.size());
+  for (node p : papers.publications) {
+    std::string text = title ? title->getNodeValue(p) : std::string();
+    try {
+      text = zelbib::readableText(text);
+    } catch (const zelbib::parsing_error&) {
+      // A title the value grammar refuses is shown as written.
+    }
+    v.documents.push_back({text, year ? year->getNodeValue(p) : 0});
+  }
+  v.nodeDocuments.assign(network.nodeIdBound(), {});
+  for (node n : network.nodes())
+    if (n.id + 1 < papers.start.size())
+      v.nodeDocuments[n.id].assign(papers.papers.begin() + static_cast<std::ptrdiff_t>(papers.start[n.id]),
+                                   papers.papers.begin() + static_cast<std::ptrdiff_t>(papers.start[n.id + 1]));
+  v.documentsHeading = "Papers";
+  v.sharedHeading = "Joint papers";
   return v;
 }
 

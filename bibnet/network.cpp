@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "bibnet/communitynames.h"
+
 #include "norvane/graph/graph.h"
 #include "norvane/layout/fm3layout.h"
 
@@ -35,9 +37,12 @@ NetworkRun makeNetwork(Graph& source, Graph& network, const NetworkOptions& o,
                        PluginProgress* progress) {
   NetworkRun run;
   if (o.dedupe) run.duplicates = mergeDuplicatePublications(source);
-  buildCoauthorship(source, network, o.counting);
+  buildCoauthorship(source, network, o.counting, run.papers);
   applyFilters(network, o.filters);
-  if (o.findCommunities) run.communities = analysis::detectCommunities(network, o.communities);
+  if (o.findCommunities) {
+    run.communities = analysis::detectCommunities(network, o.communities);
+    nameCommunities(source, network, run.papers);
+  }
   analysis::computePageRank(network);
   run.betweenness = analysis::computeBetweenness(network);
   analysis::colorByCommunity(network);

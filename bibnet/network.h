@@ -33,6 +33,7 @@ struct NetworkRun {
   unsigned communities = 0;  ///< found, when findCommunities
   nrv::analysis::BetweennessRun betweenness{nrv::analysis::BetweennessRun::Skipped, 0};
   std::vector<DuplicateMerge> duplicates;  ///< when dedupe
+  AuthorPapers papers;                     ///< each author's publications in `source`
 
   /// What the run left out or merged, as phrases for a summary line ("12 duplicate
   /// publications merged").

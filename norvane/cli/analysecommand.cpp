@@ -2,6 +2,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "bibnet/drawingview.h"
+#include "bibnet/network.h"
 #include "norvane/cli/analysisoptions.h"
 #include "norvane/cli/commands.h"
 #include "norvane/cli/output.h"
@@ -31,12 +33,13 @@ int runAnalyse(const std::string& in, const std::string& out, const std::string&
     std::cerr << "norvane: " << e.what() << "\n";
     return Failed;
   }
-  const std::string why = makeNetwork(graph, network, analysis);
+  bibnet::NetworkRun run;
+  const std::string why = makeNetwork(graph, network, analysis, &run);
   if (!why.empty()) {
     std::cerr << "norvane: " << why << "\n";
     return Failed;
   }
-  return writeOutput(network, out, format);
+  return writeOutput(network, bibnet::drawingView(network, graph, run.papers), out, format);
 }
 
 }  // namespace cli

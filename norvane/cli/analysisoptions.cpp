@@ -124,7 +124,7 @@ std::string flagOf(const std::string& option) {
 }  // namespace
 
 std::string makeNetwork(Graph& source, Graph& network, const AnalysisOptions& o,
-                        std::vector<std::string>* summary) {
+                        bibnet::NetworkRun* result) {
   bibnet::NetworkOptions options;
   options.counting.fractional = o.fractional;
   options.counting.maxAuthors = o.maxAuthors;
@@ -163,7 +163,7 @@ std::string makeNetwork(Graph& source, Graph& network, const AnalysisOptions& o,
       return o.duplicatesReport + ": cannot be written";
     }
   }
-  if (summary) *summary = run.summary();
+  if (result) *result = std::move(run);
   if (run.betweenness.kind == analysis::BetweennessRun::Sampled)
     std::cerr << "norvane: note: betweenness estimated from the paths of "
               << run.betweenness.sources << " of " << network.numberOfNodes() << " authors\n";

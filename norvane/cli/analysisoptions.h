@@ -8,6 +8,10 @@ namespace CLI {
 class App;
 }
 
+namespace bibnet {
+struct NetworkRun;
+}
+
 namespace nrv {
 
 class Graph;
@@ -37,10 +41,10 @@ std::string finishAnalysisOptions(const CLI::App& command, AnalysisOptions& opti
 /// Makes the laid-out network of `source` into the empty `network`, with options that passed
 /// finishAnalysisOptions() (duplicate publications are deleted from `source`), and writes the
 /// duplicates report when asked. Returns "" when done, else a one-line message; notes
-/// (betweenness estimated) go to standard error, and what the summary line should say of the
-/// run to `summary`. Throws UsageError for counting options on a saved network.
+/// (betweenness estimated) go to standard error, and what the run did to `run`. Throws
+/// UsageError for counting options on a saved network.
 std::string makeNetwork(Graph& source, Graph& network, const AnalysisOptions& options,
-                        std::vector<std::string>* summary = nullptr);
+                        bibnet::NetworkRun* run = nullptr);
 
 }  // namespace cli
 }  // namespace nrv

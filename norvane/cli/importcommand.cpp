@@ -4,6 +4,8 @@
 #include <memory>
 #include <streambuf>
 
+#include "bibnet/drawingview.h"
+#include "bibnet/network.h"
 #include "bibnet/vocabulary.h"
 #include "norvane/cli/analysisoptions.h"
 #include "norvane/cli/commands.h"
@@ -105,18 +107,20 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   }
   // The summary gives the size of the graph written, the network when there is one.
   Graph network;
-  std::vector<std::string> notes;
+  bibnet::NetworkRun run;
   if (analysis.coauthors) {
-    const std::string why = makeNetwork(graph, network, analysis, &notes);
+    const std::string why = makeNetwork(graph, network, analysis, &run);
     if (!why.empty()) {
       std::cerr << "norvane: " << why << "\n";
       return Failed;
     }
   }
   const Graph& result = analysis.coauthors ? network : graph;
-  int written = writeOutput(result, out, format);
+  const DrawingView view = analysis.coauthors ? bibnet::drawingView(network, graph, run.papers)
+                                              : bibnet::drawingView(graph);
+  int written = writeOutput(result, view, out, format);
   if (written != Ok) return written;
-  if (!quiet) std::cerr << importSummary(data, result, out, notes) << "\n";
+  if (!quiet) std::cerr << importSummary(data, result, out, run.summary()) << "\n";
   return counter.count() > 0 ? Reported : Ok;
 }
 

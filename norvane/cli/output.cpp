@@ -39,7 +39,11 @@ std::string outputFormat(const std::string& out, const std::string& format) {
 int writeOutput(const Graph& graph, const std::string& out, const std::string& format) {
   // The command line draws bibliographies as the bibliometrics layer says, any other graph as
   // the host does.
-  const DrawingView view = bibnet::drawingView(graph);
+  return writeOutput(graph, bibnet::drawingView(graph), out, format);
+}
+
+int writeOutput(const Graph& graph, const DrawingView& view, const std::string& out,
+                const std::string& format) {
   try {
     if (out == "-") {
       writeGraph(graph, outputFormat(out, format), std::cout, view);

@@ -6,6 +6,7 @@
 namespace nrv {
 
 class Graph;
+struct DrawingView;
 
 namespace cli {
 
@@ -17,6 +18,9 @@ std::string outputFormat(const std::string& out, const std::string& format);
 /// Writes `graph` in the format outputFormat() chose; Ok, or WriteFailed with the message on
 /// standard error.
 int writeOutput(const Graph& graph, const std::string& out, const std::string& format);
+/// The same, drawn as `view` says.
+int writeOutput(const Graph& graph, const DrawingView& view, const std::string& out,
+                const std::string& format);
 
 }  // namespace cli
 }  // namespace nrv

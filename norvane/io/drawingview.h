@@ -46,6 +46,15 @@ struct DrawingView {
     bool byCount = false;            ///< rows ordered by their numbers of nodes
   };
   std::vector<Grouping> groupings;
+  /// Documents behind the nodes (publications of authors, say), listed in a node's panel under
+  /// `documentsHeading`; a link's panel lists those its two ends share.
+  struct Document {
+    std::string title;
+    int year = 0;
+  };
+  std::vector<Document> documents;
+  std::vector<std::vector<unsigned>> nodeDocuments;  ///< by node id: indices into `documents`
+  std::string documentsHeading = "Documents", sharedHeading = "Shared documents";
   /// A row of the side panel: its name and each node's value by node id ("": no row).
   struct Fact {
     std::string name;

@@ -206,7 +206,25 @@ void writeData(const Graph& g, const DrawingView& view, std::ostream& out) {
     texts(out, byIndex(view.facts[k].values));
     out << '}';
   }
-  out << "],\"lists\":[";
+  out << "],\"documents\":{\"heading\":" << jsonText(view.documentsHeading)
+      << ",\"shared\":" << jsonText(view.sharedHeading);
+  array(out, "title", view.documents.size(), [&](size_t k) { return jsonText(view.documents[k].title); });
+  array(out, "year", view.documents.size(), [&](size_t k) { return view.documents[k].year; });
+  if (!view.nodeDocuments.empty()) {
+    // A node's documents are [start[k], start[k + 1]) of one list, by node position.
+    std::vector<size_t> start(n + 1, 0);
+    for (size_t k = 0; k < n; ++k) start[k + 1] = start[k] + view.nodeDocuments[nodes[k].id].size();
+    array(out, "start", n + 1, [&](size_t k) { return start[k]; });
+    out << ",\"list\":[";
+    bool first = true;
+    for (size_t k = 0; k < n; ++k)
+      for (unsigned d : view.nodeDocuments[nodes[k].id]) {
+        out << (first ? "" : ",") << d;
+        first = false;
+      }
+    out << ']';
+  }
+  out << "},\"lists\":[";
   for (size_t k = 0; k < view.lists.size(); ++k) {
     const DrawingView::List& l = view.lists[k];
     out << (k ? "," : "") << "{\"for\":" << l.forKind << ",\"heading\":" << jsonText(l.heading)

@@ -124,7 +124,7 @@
     });
   }
   for (let e = 0; e < edges.source.length; ++e)
-    graph.addEdge(String(edges.source[e]), String(edges.target[e]), { size: edges.width[e], color: "#c8c8c8" });
+    graph.addEdgeWithKey(String(e), String(edges.source[e]), String(edges.target[e]), { size: edges.width[e], color: "#c8c8c8" });
 
   timings.built = performance.now();
 
@@ -137,6 +137,8 @@
     // Labels are placed by the page itself (see placeLabels), so that none overlaps another.
     renderer = new Sigma(graph, $("map"), {
       renderLabels: false,
+      // A click on a link lists its papers; hit-testing links costs too much on the largest maps.
+      enableEdgeEvents: edges.source.length <= 100000,
       minCameraRatio: 0.02,
       maxCameraRatio: 4,
     });
@@ -224,10 +226,54 @@
   const MAX_LABELS = 400;
   let placedLabels = [];
 
-  // The labels of the visible nodes, largest first, each where it overlaps no label before it.
+  // The centres of the largest groups of the colour scheme shown, named there when zoomed out.
+  const groupCentres = new Map();
+  function centresOf(name) {
+    if (groupCentres.has(name)) return groupCentres.get(name);
+    const g = data.groupings.find((x) => x.name === name);
+    let centres = [];
+    if (g && g.name !== "kind") {
+      const sum = new Map();
+      for (let i = 0; i < count; ++i) {
+        const c = g.groups[i];
+        if (c < 0) continue;
+        const d = renderer.getNodeDisplayData(String(i));
+        const s = sum.get(c) || { x: 0, y: 0, n: 0 };
+        s.x += d.x;
+        s.y += d.y;
+        s.n += 1;
+        sum.set(c, s);
+      }
+      centres = Array.from(sum, ([c, s]) => ({ group: c, x: s.x / s.n, y: s.y / s.n, n: s.n, name: g.names[c] }))
+        .filter((c) => c.n >= 3).sort((a, b) => b.n - a.n).slice(0, 12);
+    }
+    groupCentres.set(name, centres);
+    return centres;
+  }
+
+  // The labels of the visible nodes, largest first, each where it overlaps no label before it;
+  // zoomed out, the names of the largest groups come first.
   function placeLabels() {
     const { ctx, width, height } = canvasContext(labelLayer);
     const grid = new LabelGrid();
+    ctx.textBaseline = "middle";
+    if (renderer.getCamera().ratio >= 0.6 && view.group === "" && view.ego === null) {
+      ctx.font = "bold 13px " + LABEL_FONT;
+      for (const c of centresOf(currentScheme)) {
+        const p = renderer.framedGraphToViewport(c);
+        const text = shortLabel(c.name);
+        const w = ctx.measureText(text).width + 8, h = 19;
+        const box = { x: p.x - w / 2, y: p.y - h / 2, w: w, h: h, text: text, group: c.group };
+        if (box.x < 0 || box.y < 0 || box.x + w > width || box.y + h > height || !grid.fits(box)) continue;
+        grid.add(box);
+        ctx.fillStyle = "rgba(255, 255, 255, 0.85)";
+        ctx.fillRect(box.x, box.y, box.w, box.h);
+        ctx.strokeStyle = "#888";
+        ctx.strokeRect(box.x, box.y, box.w, box.h);
+        ctx.fillStyle = "#000";
+        ctx.fillText(text, box.x + 4, box.y + h / 2);
+      }
+    }
     ctx.textBaseline = "middle";
     let tried = 0;
     for (const i of bySize) {
@@ -323,6 +369,7 @@
   });
   renderer.on("clickNode", ({ node }) => select(Number(node), true));
   renderer.on("clickStage", () => unselect());
+  renderer.on("clickEdge", ({ edge }) => showLink(Number(edge)));
 
   function select(i, centre) {
     selected = String(i);
@@ -379,12 +426,54 @@
     for (const spec of data.lists) {
       if (spec.for !== kindOf(i)) continue;
       list(body, spec.heading, gather(i, spec), (entry) =>
-        spec.order === "weight" ? [link(entry.index), element("span", " " + formatWeight(entry.weight), "weight")]
+        spec.order === "weight" ? [link(entry.index), linkButton(i, entry.index, entry.weight)]
         : spec.order === "year" ? [link(entry.index), element("span", yearOf(entry.index), "weight")]
         : [link(entry.index)]);
     }
+    const own = documentsOf(i).sort(byYearDesc);
+    list(body, docs.heading, own.map((d) => ({ index: d })), (entry) => documentItem(entry.index));
     $("panel").hidden = false;
     $("panel").scrollTop = 0;
+  }
+
+  // The weight of the link to a neighbour, which opens the link's panel.
+  function linkButton(i, j, weight) {
+    const e = neighbours[i].get(j);
+    if (e === undefined) return element("span", " " + formatWeight(weight), "weight");
+    const b = element("button", formatWeight(weight), "link weight");
+    b.type = "button";
+    b.title = docs.shared;
+    b.addEventListener("click", () => showLink(e));
+    const wrap = element("span", " ");
+    wrap.append(b);
+    return wrap;
+  }
+
+  const docs = data.documents;
+  const documentsOf = (i) => (docs.start ? docs.list.slice(docs.start[i], docs.start[i + 1]) : []);
+  const byYearDesc = (a, b) => docs.year[b] - docs.year[a] || docs.title[a].localeCompare(docs.title[b]);
+  const documentItem = (d) => [element("span", docs.title[d] || "(untitled)"), element("span", docs.year[d] ? " (" + docs.year[d] + ")" : "", "weight")];
+
+  // A link's panel: its two ends, its weight and years, and the documents they share.
+  function showLink(e) {
+    const s = edges.source[e], t = edges.target[e];
+    const body = $("panel-body");
+    body.replaceChildren();
+    body.append(element("h2", nodes.label[s] + " \u2013 " + nodes.label[t]));
+    const facts = element("dl");
+    facts.append(element("dt", "Weight"), element("dd", formatWeight(edges.weight[e]).slice(1)));
+    if (edges.first && edges.first[e])
+      facts.append(element("dt", "Years"), element("dd", edges.first[e] === edges.last[e] ? String(edges.first[e]) : edges.first[e] + "\u2013" + edges.last[e]));
+    body.append(facts);
+    const ends = element("p");
+    ends.append(link(s), element("span", " and "), link(t));
+    body.append(ends);
+    const theirs = new Set(documentsOf(t));
+    const shared = documentsOf(s).filter((d) => theirs.has(d)).sort(byYearDesc);
+    list(body, docs.shared, shared.map((d) => ({ index: d })), (entry) => documentItem(entry.index));
+    $("panel").hidden = false;
+    $("panel").scrollTop = 0;
+    window.norvaneMap.linkShown = { link: e, shared: shared.length };
   }
 
   function list(body, heading, entries, render) {
