@@ -382,10 +382,10 @@ void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOp
   network.setDirected(false);
   if (isCoauthorship(source)) {
     const char* recount = options.fractional            ? "fractional"
-                          : options.maxAuthors != 0       ? "maxAuthors"
-                          : options.fromYear != INT_MIN   ? "fromYear"
-                          : options.toYear != INT_MAX     ? "toYear"
-                                                          : nullptr;
+                          : options.maxAuthors != 0     ? "maxAuthors"
+                          : options.fromYear != INT_MIN ? "fromYear"
+                          : options.toYear != INT_MAX   ? "toYear"
+                                                        : nullptr;
     if (recount != nullptr) throw RecountRefused(recount);
     copyNetwork(source, network);
     return;

@@ -30,13 +30,13 @@ const std::unordered_set<std::string>& stopWords() {
       "them", "they", "his", "her", "also", "other", "part", "toward", "towards", "without",
       // German
       "der", "die", "das", "und", "mit", "von", "für", "ein", "eine", "einer", "eines", "dem",
-      "den", "des", "zur", "zum", "auf", "aus", "bei", "ist", "sind", "oder", "nicht", "als",
-      "wie", "über", "unter", "nach", "durch", "sich", "auch", "noch", "bis", "vom",
+      "den", "des", "zur", "zum", "auf", "aus", "bei", "ist", "sind", "oder", "nicht", "als", "wie",
+      "über", "unter", "nach", "durch", "sich", "auch", "noch", "bis", "vom",
       // French
-      "les", "des", "une", "pour", "par", "sur", "dans", "avec", "aux", "est", "sont", "qui",
-      "que", "ses", "son", "leur", "leurs", "pas", "plus", "entre", "sous", "vers", "chez",
-      "cette", "ces", "comme", "mais", "nous", "vous", "ils", "elle", "elles", "du", "de", "la",
-      "le", "et", "en", "au"};
+      "les", "des", "une", "pour", "par", "sur", "dans", "avec", "aux", "est", "sont", "qui", "que",
+      "ses", "son", "leur", "leurs", "pas", "plus", "entre", "sous", "vers", "chez", "cette", "ces",
+      "comme", "mais", "nous", "vous", "ils", "elle", "elles", "du", "de", "la", "le", "et", "en",
+      "au"};
   return words;
 }
 

@@ -275,8 +275,9 @@ DrawingView drawingView(const Graph& network, const Graph& source, const AuthorP
   v.nodeDocuments.assign(network.nodeIdBound(), {});
   for (node n : network.nodes())
     if (n.id + 1 < papers.start.size())
-      v.nodeDocuments[n.id].assign(papers.papers.begin() + static_cast<std::ptrdiff_t>(papers.start[n.id]),
-                                   papers.papers.begin() + static_cast<std::ptrdiff_t>(papers.start[n.id + 1]));
+      v.nodeDocuments[n.id].assign(
+          papers.papers.begin() + static_cast<std::ptrdiff_t>(papers.start[n.id]),
+          papers.papers.begin() + static_cast<std::ptrdiff_t>(papers.start[n.id + 1]));
   v.documentsHeading = "Papers";
   v.sharedHeading = "Joint papers";
   return v;

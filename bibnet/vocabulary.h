@@ -37,7 +37,8 @@ inline constexpr const char kPapers[] = "papers";         ///< int: distinct pub
 inline constexpr const char kFirstYear[] = "first year";  ///< int, on nodes and edges; 0: none
 inline constexpr const char kLastYear[] = "last year";    ///< int, on nodes and edges; 0: none
 inline constexpr const char kCoauthors[] = "co-authors";  ///< int: distinct co-authors
-inline constexpr const char kCommunityLabel[] = "community label";  ///< string: its community's name
+inline constexpr const char kCommunityLabel[] =
+    "community label";  ///< string: its community's name
 inline constexpr const char kMeanYear[] =
     "mean year";  ///< double: of the papers with a year; 0: none
 // "weight" (nrv::kWeightProperty), "community" (nrv::analysis::kCommunityProperty), "pagerank"

@@ -208,7 +208,8 @@ void writeData(const Graph& g, const DrawingView& view, std::ostream& out) {
   }
   out << "],\"documents\":{\"heading\":" << jsonText(view.documentsHeading)
       << ",\"shared\":" << jsonText(view.sharedHeading);
-  array(out, "title", view.documents.size(), [&](size_t k) { return jsonText(view.documents[k].title); });
+  array(out, "title", view.documents.size(),
+        [&](size_t k) { return jsonText(view.documents[k].title); });
   array(out, "year", view.documents.size(), [&](size_t k) { return view.documents[k].year; });
   if (!view.nodeDocuments.empty()) {
     // A node's documents are [start[k], start[k + 1]) of one list, by node position.

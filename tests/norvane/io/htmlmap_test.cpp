@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "bibnet/coauthorship.h"
 #include "bibnet/drawingview.h"
 #include "norvane/graph/graph.h"
 #include "norvane/io/export.h"
@@ -281,6 +282,39 @@ TEST_F(HtmlMapBrowserTest, LabelsClicksFiltersLinksAndPicturesWorkAsAPersonUsesT
   EXPECT_TRUE(svg["legend"].toBool());
   EXPECT_NE(svg["text"].toString().toStdString().find("Community 1"), std::string::npos);
   EXPECT_EQ(f["png"].toString(), "data:image/png;base64,");
+}
+
+TEST_F(HtmlMapBrowserTest, AnAuthorsPapersAndALinksJointPapers) {
+  // Ann wrote three papers, two of them with Bob; the map of their network lists them.
+  Graph source, network;
+  auto* title = source.getProperty<StringProperty>("title");
+  auto* key = source.getProperty<StringProperty>("key");
+  auto* year = source.getProperty<IntegerProperty>("year");
+  std::vector<node> n;
+  source.addNodes(5, n);
+  source.getProperty<StringProperty>("viewLabel")->setNodeValue(n[0], "Ann");
+  source.getProperty<StringProperty>("viewLabel")->setNodeValue(n[1], "Bob");
+  const char* titles[] = {"Caf{\\'e} graphs", "Second paper", "Alone"};
+  for (int k = 0; k < 3; ++k) {
+    key->setNodeValue(n[2 + k], "p" + std::to_string(k));
+    title->setNodeValue(n[2 + k], titles[k]);
+    year->setNodeValue(n[2 + k], 2010 + k);
+    source.addEdge(n[0], n[2 + k]);
+    if (k < 2) source.addEdge(n[1], n[2 + k]);
+  }
+  bibnet::AuthorPapers papers;
+  bibnet::buildCoauthorship(source, network, {}, papers);
+  const std::string page = dir_ / "map.html";
+  exportGraph(network, page, bibnet::drawingView(network, source, papers));
+  QJsonObject report = open(page, "--search Ann --features");
+  const std::string text = report["panelText"].toString().toStdString();
+  EXPECT_NE(text.find("Papers (3)"), std::string::npos) << text;
+  EXPECT_NE(text.find("Caf\xc3\xa9 graphs (2010)"), std::string::npos) << text;
+  const QJsonObject f = report["features"].toObject();
+  EXPECT_EQ(f["linkShared"].toInt(), 2);
+  const std::string link = f["linkPanel"].toString().toStdString();
+  EXPECT_NE(link.find("Joint papers (2)"), std::string::npos) << link;
+  EXPECT_EQ(link.find("Alone"), std::string::npos) << link;
 }
 
 TEST_F(HtmlMapBrowserTest, EmptyGraphSaysSo) {

@@ -185,6 +185,14 @@ async function features(page) {
   labels = await page.evaluate(() => window.norvaneMap.labels());
   out.spotlightLabels = labels.spotlight.length;
   out.spotlightOverlaps = overlaps(labels.spotlight);
+  // The weight of a co-author opens the papers behind the link.
+  out.linkShared = await page.evaluate(() => {
+    const b = document.querySelector("#panel-body button.weight");
+    if (!b) return null;
+    b.click();
+    return window.norvaneMap.linkShown ? window.norvaneMap.linkShown.shared : null;
+  });
+  out.linkPanel = await page.evaluate(() => document.getElementById("panel-body").innerText);
   await page.keyboard.press("Escape");
   out.escapeClosed = await page.evaluate(() => document.getElementById("panel").hidden);
 
