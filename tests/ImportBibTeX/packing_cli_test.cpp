@@ -13,13 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "scratchdir.h"
+#include "shellquote.h"
+
 namespace {
 
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using zbtest::shellQuote;
 
 struct Box {
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
@@ -32,17 +31,16 @@ struct Box {
 TEST(PackingCliTest, LargestComponentFillsHalfOfARealNetwork) {
   const std::string bib = std::string(ZB_SHARED_DATA_DIR) + "/beebe/tugboat.bib";
   if (!std::filesystem::exists(bib)) GTEST_SKIP() << bib << " missing";
-  const auto dir = std::filesystem::path(::testing::TempDir()) / "packing_cli_test";
-  std::filesystem::create_directories(dir);
-  const std::string out = (dir / "network.json").string();
-  const std::string command = quoted(ZB_NORVANE_CLI) + " --plugins " + quoted(ZB_PLUGIN_DIR) +
-                              " import BibTeX " + quoted("file::filename=" + bib) +
-                              " --coauthors -o " + quoted(out) + " >/dev/null 2>&1";
+  const zbtest::ScratchDir dir;
+  const std::string out = dir / "network.json";
+  const std::string command = shellQuote(ZB_NORVANE_CLI) + " --plugins " +
+                              shellQuote(ZB_PLUGIN_DIR) + " import BibTeX " +
+                              shellQuote("file::filename=" + bib) + " --coauthors -o " +
+                              shellQuote(out) + " >/dev/null 2>&1";
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw) && (WEXITSTATUS(raw) == 0 || WEXITSTATUS(raw) == 3));
   nlohmann::json doc;
   std::ifstream(out) >> doc;
-  std::filesystem::remove_all(dir);
 
   std::map<int, int> index;
   for (const auto& id : doc["nodes"]) index.emplace(id.get<int>(), static_cast<int>(index.size()));

@@ -16,7 +16,6 @@
 namespace nrv {
 namespace {
 
-using testing::readFile;
 using testing::ScratchDir;
 using testing::shellQuote;
 
