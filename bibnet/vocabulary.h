@@ -15,12 +15,12 @@ inline constexpr const char kPublicationsChoice[] = "Publications";
 
 // The plug-in's graph. Publications are the nodes with a non-empty key; in an "Authors" graph
 // the co-author edges carry their publication's key and year.
-inline constexpr const char kKey[] = "key";              ///< string: citation key
-inline constexpr const char kType[] = "type";            ///< string: entry type
-inline constexpr const char kYear[] = "year";            ///< int: 0 when none
-inline constexpr const char kTitle[] = "title";          ///< string: a field, as written
-inline constexpr const char kAuthors[] = "authors";      ///< string vector: display names
-inline constexpr const char kName[] = "name";            ///< string: an author's display name
+inline constexpr const char kKey[] = "key";               ///< string: citation key
+inline constexpr const char kType[] = "type";             ///< string: entry type
+inline constexpr const char kYear[] = "year";             ///< int: 0 when none
+inline constexpr const char kTitle[] = "title";           ///< string: a field, as written
+inline constexpr const char kAuthors[] = "authors";       ///< string vector: display names
+inline constexpr const char kName[] = "name";             ///< string: an author's display name
 inline constexpr const char kFieldSuffix[] = " (field)";  ///< a field named like one of these
 // Laboratory annotations.
 inline constexpr const char kFromLab[] = "from Kevra";        ///< bool, on authors
@@ -29,10 +29,10 @@ inline constexpr const char kLabAuthors[] = "Kevra authors";  ///< int vector, o
 inline constexpr const char kLabTeams[] = "Kevra teams";      ///< string vector, on publications
 
 // The co-author network: undirected, one node per author, one edge per pair with a joint paper.
-inline constexpr const char kPapers[] = "papers";          ///< int: distinct publications
-inline constexpr const char kFirstYear[] = "first year";   ///< int, on nodes and edges; 0: none
-inline constexpr const char kLastYear[] = "last year";     ///< int, on nodes and edges; 0: none
-inline constexpr const char kCoauthors[] = "co-authors";   ///< int: distinct co-authors
+inline constexpr const char kPapers[] = "papers";         ///< int: distinct publications
+inline constexpr const char kFirstYear[] = "first year";  ///< int, on nodes and edges; 0: none
+inline constexpr const char kLastYear[] = "last year";    ///< int, on nodes and edges; 0: none
+inline constexpr const char kCoauthors[] = "co-authors";  ///< int: distinct co-authors
 // "weight" (nrv::kWeightProperty), "community" (nrv::analysis::kCommunityProperty), "pagerank"
 // and "betweenness" are the host's generic names, which the network uses as they are.
 

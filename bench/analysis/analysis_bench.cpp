@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "bibnet/coauthorship.h"
+#include "bibnet/filters.h"
 #include "coauthorgen.h"
 #include "norvane/analysis/centrality.h"
-#include "bibnet/coauthorship.h"
 #include "norvane/analysis/communities.h"
-#include "bibnet/filters.h"
 #include "norvane/graph/graph.h"
 #include "norvane/io/export.h"
 #include "norvane/plugin/dataset.h"

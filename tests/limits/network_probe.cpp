@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "coauthorgen.h"
 #include "bibnet/coauthorship.h"
+#include "coauthorgen.h"
 #include "norvane/analysis/communities.h"
 #include "norvane/io/export.h"
 
