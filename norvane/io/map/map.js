@@ -10,8 +10,20 @@
   const LABEL_LENGTH = 48;
   const LIST_LENGTH = 60;
   // A qualitative palette for laboratory teams, which carry no colour of their own.
-  const PALETTE = ["#4e79a7", "#f28e2b", "#e15759", "#76b7b2", "#59a14f", "#edc948", "#b07aa1",
-                   "#ff9da7", "#9c755f", "#17becf", "#bcbd22", "#8c564b"];
+  const PALETTE = [
+    "#4e79a7",
+    "#f28e2b",
+    "#e15759",
+    "#76b7b2",
+    "#59a14f",
+    "#edc948",
+    "#b07aa1",
+    "#ff9da7",
+    "#9c755f",
+    "#17becf",
+    "#bcbd22",
+    "#8c564b",
+  ];
   const OTHER = "#b4b4b4";
 
   const data = JSON.parse(document.getElementById("graph-data").textContent);
@@ -39,7 +51,8 @@
   const neighbours = Array.from({ length: count }, () => new Map());
   const edges = data.edges;
   for (let e = 0; e < edges.source.length; ++e) {
-    const s = edges.source[e], t = edges.target[e];
+    const s = edges.source[e],
+      t = edges.target[e];
     const w = edges.weight ? edges.weight[e] : 1;
     neighbours[s].set(t, (neighbours[s].get(t) || 0) + w);
     if (s !== t) neighbours[t].set(s, (neighbours[t].get(s) || 0) + w);
@@ -63,7 +76,9 @@
     for (let i = 0; i < count; ++i) if (isAuthor(i)) ++authors;
     const parts = [authors.toLocaleString("en") + (authors === 1 ? " author" : " authors")];
     if (hasPublications) parts.push((count - authors).toLocaleString("en") + " publications");
-    return (hasPublications ? "Authors and publications: " : "Co-author network: ") + parts.join(", ");
+    return (
+      (hasPublications ? "Authors and publications: " : "Co-author network: ") + parts.join(", ")
+    );
   }
 
   // Colour schemes the graph supports, each giving every node a colour and the legend its rows.
@@ -74,7 +89,8 @@
   if (schemes.length === 0) schemes.push({ name: "colour", build: asGiven });
 
   function byCommunity() {
-    const colours = new Array(count), groups = new Map();
+    const colours = new Array(count),
+      groups = new Map();
     for (let i = 0; i < count; ++i) {
       const c = nodes.community[i];
       colours[i] = hex(nodes.color[i]);
@@ -82,13 +98,17 @@
       groups.get(c).count++;
     }
     const rows = Array.from(groups, ([c, g]) => ({
-      label: c > 0 ? "Community " + c : "No community", colour: g.colour, count: g.count, order: c > 0 ? c : Infinity
+      label: c > 0 ? "Community " + c : "No community",
+      colour: g.colour,
+      count: g.count,
+      order: c > 0 ? c : Infinity,
     })).sort((a, b) => a.order - b.order);
     return { colours: colours, rows: rows };
   }
 
   function byTeam() {
-    const colours = new Array(count), counts = new Map();
+    const colours = new Array(count),
+      counts = new Map();
     for (let i = 0; i < count; ++i) {
       const t = nodes.team[i];
       // Publications keep their own colour and are no team's.
@@ -100,14 +120,17 @@
       counts.set(t, (counts.get(t) || 0) + 1);
     }
     const rows = Array.from(counts, ([t, n]) => ({
-      label: t < 0 ? "No team" : data.teams[t], colour: t < 0 ? OTHER : PALETTE[t % PALETTE.length],
-      count: n, order: t < 0 ? Infinity : -n
+      label: t < 0 ? "No team" : data.teams[t],
+      colour: t < 0 ? OTHER : PALETTE[t % PALETTE.length],
+      count: n,
+      order: t < 0 ? Infinity : -n,
     })).sort((a, b) => a.order - b.order);
     return { colours: colours, rows: rows };
   }
 
   function byKind() {
-    const colours = new Array(count), rows = [{ count: 0 }, { count: 0 }];
+    const colours = new Array(count),
+      rows = [{ count: 0 }, { count: 0 }];
     for (let i = 0; i < count; ++i) {
       colours[i] = hex(nodes.color[i]);
       const row = rows[kind[i]];
@@ -150,7 +173,7 @@
     for (const [j, w] of neighbours[i]) {
       if (j < i) continue;
       graph.addEdge(String(i), String(j), {
-        size: heaviest > 1 ? 0.5 + 2.5 * Math.log1p(w) / Math.log1p(heaviest) : 0.6,
+        size: heaviest > 1 ? 0.5 + (2.5 * Math.log1p(w)) / Math.log1p(heaviest) : 0.6,
         color: "#c8c8c8",
       });
     }
@@ -160,7 +183,9 @@
 
   // What the pointer or the selection points at: that node and its neighbours stand out. They
   // are drawn on a canvas of their own over a veil, so that hovering never redraws the graph.
-  let hovered = null, selected = null, focus = null;
+  let hovered = null,
+    selected = null,
+    focus = null;
 
   let renderer;
   try {
@@ -180,10 +205,12 @@
   // The renderer draws its first frame inside its constructor; it is on screen once the
   // browser has had the next animation frame and is free again.
   timings.drawn = performance.now();
-  requestAnimationFrame(() => setTimeout(() => {
-    timings.firstRender = performance.now();
-    window.norvaneMap.ready = true;
-  }, 0));
+  requestAnimationFrame(() =>
+    setTimeout(() => {
+      timings.firstRender = performance.now();
+      window.norvaneMap.ready = true;
+    }, 0),
+  );
   window.norvaneMap.renderer = renderer;
 
   const overlay = element("canvas", null, "highlight");
@@ -199,7 +226,10 @@
   function drawSpotlight() {
     const { width, height } = renderer.getDimensions();
     const ratio = window.devicePixelRatio || 1;
-    if (overlay.width !== Math.round(width * ratio) || overlay.height !== Math.round(height * ratio)) {
+    if (
+      overlay.width !== Math.round(width * ratio) ||
+      overlay.height !== Math.round(height * ratio)
+    ) {
       overlay.width = Math.round(width * ratio);
       overlay.height = Math.round(height * ratio);
       overlay.style.width = width + "px";
@@ -217,12 +247,13 @@
       const p = renderer.framedGraphToViewport(d);
       return { x: p.x, y: p.y, r: renderer.scaleSize(d.size, cameraRatio), color: d.color };
     };
-    const centre = place(focus), i = Number(focus);
+    const centre = place(focus),
+      i = Number(focus);
     const around = Array.from(neighbours[i].keys(), (j) => ({ index: j, at: place(String(j)) }));
     ctx.strokeStyle = "rgba(60, 60, 60, 0.7)";
     for (const n of around) {
       const w = neighbours[i].get(n.index);
-      ctx.lineWidth = heaviest > 1 ? 0.8 + 2.5 * Math.log1p(w) / Math.log1p(heaviest) : 1;
+      ctx.lineWidth = heaviest > 1 ? 0.8 + (2.5 * Math.log1p(w)) / Math.log1p(heaviest) : 1;
       ctx.beginPath();
       ctx.moveTo(centre.x, centre.y);
       ctx.lineTo(n.at.x, n.at.y);
@@ -283,7 +314,8 @@
       const shift = Math.min($("panel").offsetWidth, width / 2) / 2;
       const a = renderer.viewportToFramedGraph({ x: width / 2, y: height / 2 });
       const b = renderer.viewportToFramedGraph({ x: width / 2 + shift, y: height / 2 });
-      const dx = (b.x - a.x) * ratio / camera.ratio, dy = (b.y - a.y) * ratio / camera.ratio;
+      const dx = ((b.x - a.x) * ratio) / camera.ratio,
+        dy = ((b.y - a.y) * ratio) / camera.ratio;
       camera.animate({ x: at.x + dx, y: at.y + dy, ratio: ratio }, { duration: 400 });
     }
   }
@@ -307,7 +339,8 @@
       if (value === undefined || value === null || value === "") return;
       facts.append(element("dt", name), element("dd", value));
     };
-    if (nodes.name && nodes.name[i] && nodes.name[i] !== nodes.label[i]) fact("Name", nodes.name[i]);
+    if (nodes.name && nodes.name[i] && nodes.name[i] !== nodes.label[i])
+      fact("Name", nodes.name[i]);
     const pubs = isAuthor(i) ? linked(i, PUBLICATION) : [];
     if (isAuthor(i)) {
       fact("Papers", nodes.papers ? nodes.papers[i] : hasPublications ? pubs.length : undefined);
@@ -322,8 +355,11 @@
     if (isAuthor(i)) {
       const coauthors = coAuthors(i);
       list(body, "Co-authors", coauthors, (entry) => [
-        link(entry.index), element("span", " " + formatWeight(entry.weight), "weight")]);
-      if (hasPublications) list(body, "Publications", pubs, (entry) => publicationItem(entry.index));
+        link(entry.index),
+        element("span", " " + formatWeight(entry.weight), "weight"),
+      ]);
+      if (hasPublications)
+        list(body, "Publications", pubs, (entry) => publicationItem(entry.index));
     } else {
       list(body, "Authors", linked(i, AUTHOR), (entry) => [link(entry.index)]);
     }
@@ -342,7 +378,13 @@
     }
     body.append(ol);
     if (entries.length > LIST_LENGTH)
-      body.append(element("p", "and " + (entries.length - LIST_LENGTH).toLocaleString("en") + " more", "more"));
+      body.append(
+        element(
+          "p",
+          "and " + (entries.length - LIST_LENGTH).toLocaleString("en") + " more",
+          "more",
+        ),
+      );
   }
 
   function link(j) {
@@ -382,11 +424,13 @@
       }
     }
     return Array.from(weights, ([j, w]) => ({ index: j, weight: w })).sort(
-      (a, b) => b.weight - a.weight || nodes.label[a.index].localeCompare(nodes.label[b.index]));
+      (a, b) => b.weight - a.weight || nodes.label[a.index].localeCompare(nodes.label[b.index]),
+    );
   }
 
   function years(i, pubs) {
-    let first = nodes.first ? nodes.first[i] : 0, last = nodes.last ? nodes.last[i] : 0;
+    let first = nodes.first ? nodes.first[i] : 0,
+      last = nodes.last ? nodes.last[i] : 0;
     if (!first && !last && nodes.first) {
       for (const p of pubs) {
         const y = nodes.first[p.index];
@@ -405,9 +449,16 @@
 
   // Search: authors whose name holds the typed text, ignoring case and accents; names that
   // start with it first, then the larger nodes.
-  const input = $("search-input"), results = $("search-results");
-  let folded = null, matches = [], active = -1;
-  const fold = (s) => s.normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLowerCase();
+  const input = $("search-input"),
+    results = $("search-results");
+  let folded = null,
+    matches = [],
+    active = -1;
+  const fold = (s) =>
+    s
+      .normalize("NFD")
+      .replace(/[\u0300-\u036f]/g, "")
+      .toLowerCase();
 
   function find(text) {
     if (folded === null) folded = nodes.label.map(fold);
@@ -421,7 +472,9 @@
       const word = at === 0 || /[\s,.\-]/.test(folded[i][at - 1]);
       found.push({ index: i, rank: at === 0 ? 0 : word ? 1 : 2 });
     }
-    found.sort((a, b) => a.rank - b.rank || sizeValue[b.index] - sizeValue[a.index] || a.index - b.index);
+    found.sort(
+      (a, b) => a.rank - b.rank || sizeValue[b.index] - sizeValue[a.index] || a.index - b.index,
+    );
     return found.slice(0, 12);
   }
 
@@ -506,8 +559,11 @@
       const li = element("li");
       const swatch = element("span", null, "swatch");
       swatch.style.background = row.colour;
-      li.append(swatch, element("span", row.label, "name"),
-                element("span", "(" + row.count.toLocaleString("en") + ")", "more"));
+      li.append(
+        swatch,
+        element("span", row.label, "name"),
+        element("span", "(" + row.count.toLocaleString("en") + ")", "more"),
+      );
       ul.append(li);
     }
     legend.append(ul);
@@ -518,10 +574,13 @@
 
   function recolour(name) {
     const built = schemes.find((s) => s.name === name).build();
-    graph.updateEachNodeAttributes((key, attrs) => {
-      attrs.color = built.colours[Number(key)];
-      return attrs;
-    }, { attributes: ["color"] });
+    graph.updateEachNodeAttributes(
+      (key, attrs) => {
+        attrs.color = built.colours[Number(key)];
+        return attrs;
+      },
+      { attributes: ["color"] },
+    );
     showLegend(name, built);
   }
 

@@ -13,7 +13,6 @@ import os from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
-
 function parseArguments(argv) {
   const options = { npm: null, page: null, search: null, screenshot: null, timings: false };
   for (let k = 0; k < argv.length; ++k) {
@@ -23,12 +22,17 @@ function parseArguments(argv) {
     else if (argv[k] === "--timings") options.timings = true;
     else options.page = argv[k];
   }
-  if (!options.page || !options.npm) throw new Error("usage: map_browser.mjs --npm DIR PAGE.html [--search TEXT] [--screenshot OUT.png] [--timings]");
+  if (!options.page || !options.npm)
+    throw new Error(
+      "usage: map_browser.mjs --npm DIR PAGE.html [--search TEXT] [--screenshot OUT.png] [--timings]",
+    );
   return options;
 }
 
 function chromiumPath() {
-  const found = execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"], { encoding: "utf8" }).trim();
+  const found = execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"], {
+    encoding: "utf8",
+  }).trim();
   if (!found) throw new Error("chromium is not on PATH");
   // Debian's /usr/bin/chromium is a wrapper script; the browser behind it takes the flags.
   const real = "/usr/lib/chromium/chromium";
@@ -40,9 +44,16 @@ async function main() {
   const { chromium } = createRequire(path.resolve(options.npm, "package.json"))("playwright-core");
   const fileUrl = pathToFileURL(path.resolve(options.page)).href;
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "norvane-map-profile-"));
-  const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync", "--use-angle=swiftshader",
-                "--enable-unsafe-swiftshader"];
+  const args = [
+    "--disable-gpu",
+    "--disable-quic",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--use-angle=swiftshader",
+    "--enable-unsafe-swiftshader",
+  ];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(),
@@ -59,12 +70,16 @@ async function main() {
       if (message.type() === "error") report.errors.push(message.text());
     });
     // Anything but the page itself is refused, so a leak cannot reach out even when it is reported.
-    await context.route("**/*", (route) => (route.request().url() === fileUrl ? route.continue() : route.abort()));
+    await context.route("**/*", (route) =>
+      route.request().url() === fileUrl ? route.continue() : route.abort(),
+    );
 
     const opened = Date.now();
     await page.goto(fileUrl);
     try {
-      await page.waitForFunction(() => window.norvaneMap && window.norvaneMap.ready, null, { timeout: 120000 });
+      await page.waitForFunction(() => window.norvaneMap && window.norvaneMap.ready, null, {
+        timeout: 120000,
+      });
     } catch (error) {
       throw new Error("the map never became ready: " + JSON.stringify(report.errors));
     }
@@ -92,7 +107,8 @@ async function main() {
       });
       report.panelText = await page.evaluate(() => document.getElementById("panel-body").innerText);
       report.panelElements = await page.evaluate(() =>
-        Array.from(document.querySelectorAll("#panel-body *"), (e) => e.tagName.toLowerCase()));
+        Array.from(document.querySelectorAll("#panel-body *"), (e) => e.tagName.toLowerCase()),
+      );
       await page.waitForTimeout(600); // the camera's move to the author
     }
     if (options.timings) report.timings = await page.evaluate(measure);
@@ -108,15 +124,27 @@ async function main() {
 // spotlight of whichever node is drawn on top there) and type a few searches, each timed from
 // the event to the next animation frame.
 async function measure() {
-  const map = window.norvaneMap, renderer = map.renderer, graph = map.graph;
+  const map = window.norvaneMap,
+    renderer = map.renderer,
+    graph = map.graph;
   const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
   const settle = () => new Promise((resolve) => setTimeout(resolve, 50));
   const mouse = renderer.getCanvases().mouse;
   const box = mouse.getBoundingClientRect();
-  const move = (x, y) => mouse.dispatchEvent(new MouseEvent("mousemove", {
-    clientX: box.left + x, clientY: box.top + y, bubbles: true }));
-  const nodes = graph.nodes().sort((a, b) => graph.degree(b) - graph.degree(a)).slice(0, 5);
-  const hover = [], hits = [];
+  const move = (x, y) =>
+    mouse.dispatchEvent(
+      new MouseEvent("mousemove", {
+        clientX: box.left + x,
+        clientY: box.top + y,
+        bubbles: true,
+      }),
+    );
+  const nodes = graph
+    .nodes()
+    .sort((a, b) => graph.degree(b) - graph.degree(a))
+    .slice(0, 5);
+  const hover = [],
+    hits = [];
   for (const node of nodes) {
     const at = renderer.framedGraphToViewport(renderer.getNodeDisplayData(node));
     move(1, 1);
