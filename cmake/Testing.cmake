@@ -2,6 +2,10 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# The large real bibliographies of the tests labelled shared-data.
+set(ZB_SHARED_DATA_DIR "${PROJECT_SOURCE_DIR}/../shared/data" CACHE PATH
+  "Folder of the large test bibliographies (tests labelled shared-data)")
+
 # The programs that make files, for the test that they leave none behind (zb_add_leak_guard).
 # A target of its own holds the list, so that the guard, a generator expression, also sees the
 # programs added after it.
@@ -20,7 +24,7 @@ function(zb_add_test name)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support")
   target_compile_definitions(${name} PRIVATE
     ZB_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
-    ZB_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
+    ZB_SHARED_DATA_DIR="${ZB_SHARED_DATA_DIR}")
   if(ARG_WRITES_FILES)
     set_property(TARGET zb_file_writing_tests APPEND PROPERTY PROGRAMS "$<TARGET_FILE:${name}>")
   endif()

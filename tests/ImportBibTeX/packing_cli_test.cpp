@@ -15,6 +15,7 @@
 
 #include "scratchdir.h"
 #include "shellquote.h"
+#include "testfiles.h"
 
 namespace {
 
@@ -28,9 +29,9 @@ struct Box {
   double area() const { return x1 > x0 && y1 > y0 ? (x1 - x0) * (y1 - y0) : 0; }
 };
 
-TEST(PackingCliTest, LargestComponentFillsHalfOfARealNetwork) {
-  const std::string bib = std::string(ZB_SHARED_DATA_DIR) + "/beebe/tugboat.bib";
-  if (!std::filesystem::exists(bib)) GTEST_SKIP() << bib << " missing";
+// Imports `bib` as its co-author network, laid out, and expects more than `fragments` components
+// with the largest in at least half of the drawing's area.
+void expectLargestComponentFillsHalf(const std::string& bib, size_t fragments) {
   const zbtest::ScratchDir dir;
   const std::string out = dir / "network.json";
   const std::string command = shellQuote(ZB_NORVANE_CLI) + " --plugins " +
@@ -64,10 +65,19 @@ TEST(PackingCliTest, LargestComponentFillsHalfOfARealNetwork) {
     components[root(k)].add(at[0], at[1]);
     all.add(at[0], at[1]);
   }
-  ASSERT_GT(components.size(), 100u) << "expected a fragmented network";
+  ASSERT_GT(components.size(), fragments) << "expected a fragmented network";
   double largest = 0;
   for (const auto& c : components) largest = std::max(largest, c.second.area());
   EXPECT_GE(largest, 0.5 * all.area()) << components.size() << " components";
+}
+
+// A group of co-authors among many who wrote alone, cut from the file below.
+TEST(PackingCliTest, LargestComponentFillsHalfOfRealEntries) {
+  expectLargestComponentFillsHalf(zbtest::Fixtures("ImportBibTeX")("real/tugboat-slice.bib"), 40);
+}
+
+TEST(SharedDataPackingCliTest, LargestComponentFillsHalfOfARealNetwork) {
+  expectLargestComponentFillsHalf(zbtest::sharedData("beebe/tugboat.bib"), 100);
 }
 
 }  // namespace
