@@ -21,6 +21,8 @@ namespace {
 
 using zbtest::shellQuote;
 
+const zbtest::Fixtures fixture("ImportBibTeX");
+
 struct Box {
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
   void add(double x, double y) {
@@ -73,7 +75,7 @@ void expectLargestComponentFillsHalf(const std::string& bib, size_t fragments) {
 
 // A group of co-authors among many who wrote alone, cut from the file below.
 TEST(PackingCliTest, LargestComponentFillsHalfOfRealEntries) {
-  expectLargestComponentFillsHalf(zbtest::Fixtures("ImportBibTeX")("real/tugboat-slice.bib"), 40);
+  expectLargestComponentFillsHalf(fixture("real/tugboat-slice.bib"), 40);
 }
 
 TEST(SharedDataPackingCliTest, LargestComponentFillsHalfOfARealNetwork) {

@@ -20,6 +20,8 @@
 
 namespace {
 
+const zbtest::Fixtures fixture("zelbibtex");
+
 // Everything a read leaves: the model with lines and comments, the warnings and the failure.
 std::string fullDump(const zelbib::File& f, const std::string& warnings, const std::string& error) {
   std::string out = zelbibtest::dump(f) + "\n";
@@ -131,7 +133,7 @@ TEST(ReaderReferenceTest, FixturesReadAsWithTheRuntimeBuffer) {
                             "real/xampl-slice.bib", "real/biblatex-examples-slice.bib",
                             "real/texjourn-slice.bib", "real/typeset-slice.bib"};
   for (const char* name : fixtures) {
-    const std::string text = zbtest::slurp(zbtest::Fixtures("zelbibtex")(name));
+    const std::string text = zbtest::slurp(fixture(name));
     ASSERT_FALSE(text.empty()) << name;
     for (int option : {0, 1, 2}) {
       SCOPED_TRACE(std::string(name) + " " + std::to_string(option));
