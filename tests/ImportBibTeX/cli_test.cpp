@@ -13,28 +13,18 @@
 #include <vector>
 
 #include "scratchdir.h"
+#include "shellquote.h"
+#include "testfiles.h"
 
 namespace {
 
 using nlohmann::json;
 using Strings = std::vector<std::string>;
 
-std::string fixture(const std::string& relative) {
-  return std::string(ZB_TEST_DATA_DIR) + "/ImportBibTeX/" + relative;
-}
+using zbtest::shellQuote;
+using zbtest::slurp;
 
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+const zbtest::Fixtures fixture("ImportBibTeX");
 
 // One run of the command line and the graph it wrote, read back through its JSON export.
 struct Export {
@@ -94,10 +84,10 @@ int importTo(const std::string& path, const std::string& mode, const std::string
   const std::string& target = out;
   const std::string err = dir / "stderr.txt";
   std::remove(target.c_str());
-  const std::string command = quoted(ZB_NORVANE_CLI) + " --plugins " + quoted(ZB_PLUGIN_DIR) +
-                              " import BibTeX " + quoted("file::filename=" + path) + " " +
-                              quoted("Nodes to import=" + mode) + " -o " + quoted(target) + " " +
-                              options + " >/dev/null 2>" + quoted(err);
+  const std::string command =
+      shellQuote(ZB_NORVANE_CLI) + " --plugins " + shellQuote(ZB_PLUGIN_DIR) + " import BibTeX " +
+      shellQuote("file::filename=" + path) + " " + shellQuote("Nodes to import=" + mode) + " -o " +
+      shellQuote(target) + " " + options + " >/dev/null 2>" + shellQuote(err);
   const int raw = std::system(command.c_str());
   errors = slurp(err);
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

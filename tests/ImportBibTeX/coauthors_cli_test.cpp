@@ -12,40 +12,26 @@
 #include <sstream>
 #include <string>
 
+#include "scratchdir.h"
+#include "shellquote.h"
+#include "testfiles.h"
+
 namespace {
 
 using nlohmann::json;
 
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using zbtest::shellQuote;
+using zbtest::slurp;
 
 class CoauthorsCliTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("coauthors_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string path(const std::string& name) const { return dir_ / name; }
   // Runs norvane with `args`; returns the exit status and keeps standard error.
   int norvane(const std::string& args) {
     const std::string err = path("stderr.txt");
-    const std::string command = quoted(ZB_NORVANE_CLI) + " --plugins " + quoted(ZB_PLUGIN_DIR) +
-                                " " + args + " >/dev/null 2>" + quoted(err);
+    const std::string command = shellQuote(ZB_NORVANE_CLI) + " --plugins " +
+                                shellQuote(ZB_PLUGIN_DIR) + " " + args + " >/dev/null 2>" +
+                                shellQuote(err);
     const int raw = std::system(command.c_str());
     errors = slurp(err);
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -53,16 +39,16 @@ class CoauthorsCliTest : public ::testing::Test {
   std::string import(const std::string& options, const std::string& out,
                      const std::string& mode = "Authors") {
     return "import BibTeX " +
-           quoted("file::filename=" + std::string(ZB_TEST_DATA_DIR) +
-                  "/ImportBibTeX/valid/coauthors.bib") +
-           " " + quoted("Nodes to import=" + mode) + " " + options + " -o " +
-           (out == "-" ? out : quoted(path(out)));
+           shellQuote("file::filename=" + std::string(ZB_TEST_DATA_DIR) +
+                      "/ImportBibTeX/valid/coauthors.bib") +
+           " " + shellQuote("Nodes to import=" + mode) + " " + options + " -o " +
+           (out == "-" ? out : shellQuote(path(out)));
   }
 
   std::string errors;
 
  private:
-  std::filesystem::path dir_;
+  zbtest::ScratchDir dir_;
 };
 
 // Node values of one property by "name".
@@ -100,9 +86,9 @@ TEST_F(CoauthorsCliTest, ImportMakesTheNetworkWithSingleAuthorPapers) {
 
 TEST_F(CoauthorsCliTest, LaboratoryPropertiesStayWithTheirAuthors) {
   ASSERT_EQ(norvane("import BibTeX " +
-                    quoted("file::filename=" + std::string(ZB_TEST_DATA_DIR) +
-                           "/ImportBibTeX/valid/kevra.bib") +
-                    " --coauthors -o " + quoted(path("net.json"))),
+                    shellQuote("file::filename=" + std::string(ZB_TEST_DATA_DIR) +
+                               "/ImportBibTeX/valid/kevra.bib") +
+                    " --coauthors -o " + shellQuote(path("net.json"))),
             0)
       << errors;
   const json g = json::parse(slurp(path("net.json")));
@@ -128,8 +114,8 @@ TEST_F(CoauthorsCliTest, VosviewerPairAfterFilters) {
 
 TEST_F(CoauthorsCliTest, AnalyseASavedAuthorsGraph) {
   ASSERT_EQ(norvane(import("", "authors.json")), 0) << errors;
-  ASSERT_EQ(norvane("analyse " + quoted(path("authors.json")) +
-                    " --fractional --communities louvain -o " + quoted(path("net.net"))),
+  ASSERT_EQ(norvane("analyse " + shellQuote(path("authors.json")) +
+                    " --fractional --communities louvain -o " + shellQuote(path("net.net"))),
             0)
       << errors;
   const std::string net = slurp(path("net.net"));
@@ -140,14 +126,14 @@ TEST_F(CoauthorsCliTest, AnalyseASavedAuthorsGraph) {
 
 TEST_F(CoauthorsCliTest, AnalyseASavedNetworkAgain) {
   ASSERT_EQ(norvane(import("--coauthors", "net.json")), 0) << errors;
-  ASSERT_EQ(norvane("analyse " + quoted(path("net.json")) + " --min-weight 2 --drop-isolated -o " +
-                    quoted(path("pair.json"))),
+  ASSERT_EQ(norvane("analyse " + shellQuote(path("net.json")) +
+                    " --min-weight 2 --drop-isolated -o " + shellQuote(path("pair.json"))),
             0)
       << errors;
   const json g = json::parse(slurp(path("pair.json")));
   EXPECT_EQ(byName(g, "papers"), (std::map<std::string, json>{{"Ann Smith", 3}, {"Bob Jones", 3}}));
-  EXPECT_EQ(norvane("analyse " + quoted(path("net.json")) + " --years 2000: -o " +
-                    quoted(path("x.json"))),
+  EXPECT_EQ(norvane("analyse " + shellQuote(path("net.json")) + " --years 2000: -o " +
+                    shellQuote(path("x.json"))),
             2);
   EXPECT_NE(errors.find("no publications left"), std::string::npos) << errors;
 }
@@ -159,7 +145,8 @@ TEST_F(CoauthorsCliTest, UsageFaults) {
       {import("--coauthors --years abc", "x.json"), "--years"},
       {import("--coauthors --communities walktrap", "x.json"), "walktrap"},
       {import("--coauthors --format vosviewer", "-"), "standard output"},
-      {"analyse " + quoted(path("missing.json")) + " -o " + quoted(path("x.json")), "missing.json"},
+      {"analyse " + shellQuote(path("missing.json")) + " -o " + shellQuote(path("x.json")),
+       "missing.json"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);

@@ -25,10 +25,6 @@ void loadPluginsOnce() {
   ASSERT_TRUE(nrv::PluginLister::instance()->pluginExists("BibTeX"));
 }
 
-std::string fixture(const std::string& relative) {
-  return std::string(ZB_TEST_DATA_DIR) + "/ImportBibTeX/" + relative;
-}
-
 void runImportInto(ImportRun& run, const std::string& path, const std::string& mode,
                    nrv::PluginProgress* progress) {
   loadPluginsOnce();

@@ -9,6 +9,7 @@
 
 #include "norvane/graph/graph.h"
 #include "norvane/plugin/progress.h"
+#include "testfiles.h"
 
 namespace importtest {
 
@@ -36,7 +37,7 @@ ImportRun runImport(const std::string& path, const std::string& mode,
 void runImportInto(ImportRun& run, const std::string& path, const std::string& mode,
                    nrv::PluginProgress* progress = nullptr);
 
-std::string fixture(const std::string& relative);
+inline const zbtest::Fixtures fixture("ImportBibTeX");
 
 /// Nodes whose "viewLabel" is `label`.
 std::vector<nrv::node> labelled(nrv::Graph& g, const std::string& label);

@@ -528,14 +528,12 @@ TEST(ImportBibTeXTest, CoAuthorEdgesOfAtMostAThousandAuthors) {
   EXPECT_EQ(run.graph->numberOfEdges(), 1000u * 999u / 2u);
 }
 
-// Optional: the shared real-world mix, when it is there.
-TEST(ImportBibTeXTest, RealMixImportsEveryEntryItReads) {
-  const std::string path = std::string(ZB_SHARED_DATA_DIR) + "/real-mix.bib";
-  if (!std::ifstream(path)) GTEST_SKIP() << path << " is not there";
+// A real bibliography read on after each of its errors: the "%" lines inside entries each cost
+// that entry's later fields, nothing more, and every error is one line naming its place.
+void expectEveryEntryItReads(const std::string& path, unsigned entries, size_t errors) {
   ImportRun run = runImport(path, "Publications");
   EXPECT_TRUE(run.result);
-  // Its "%" lines inside entries each cost that entry's later fields, nothing more.
-  EXPECT_EQ(run.graph->numberOfNodes(), 14468u);
+  EXPECT_EQ(run.graph->numberOfNodes(), entries);
   size_t lines = 0;
   for (size_t at = 0; at < run.errorStream.size(); at = run.errorStream.find('\n', at) + 1) {
     EXPECT_EQ(run.errorStream.compare(at, 27 + path.size() + 1,
@@ -544,8 +542,18 @@ TEST(ImportBibTeXTest, RealMixImportsEveryEntryItReads) {
         << run.errorStream.substr(at, 200);
     ++lines;
   }
-  EXPECT_EQ(lines, 857u);
+  EXPECT_EQ(lines, errors);
+  // The last entry, after all the errors.
   EXPECT_EQ(nodeValue<nrv::StringProperty>(*run.graph, "type", only(*run.graph, "ETS94")), "Misc");
+}
+
+// Cut from the mix: commented-out fields and entries, and the last entry of the mix.
+TEST(ImportBibTeXTest, RealEntriesImportEveryEntryItReads) {
+  expectEveryEntryItReads(fixture("real/real-mix-slice.bib"), 12u, 5u);
+}
+
+TEST(SharedDataImportBibTeXTest, RealMixImportsEveryEntryItReads) {
+  expectEveryEntryItReads(zbtest::sharedData("real-mix.bib"), 14468u, 857u);
 }
 
 TEST(ImportBibTeXTest, FileFailingAtItsEndKeepsWhatWasRead) {

@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "forceutf8.h"
+#include "scratchdir.h"
+#include "testfiles.h"
 #include "zelbibtex/author.h"
 #include "zelbibtex/base.h"
 #include "zelbibtex/file.h"
@@ -34,27 +36,14 @@ namespace {
 #define SKIP_WHEN_SANITIZED() \
   if (ZB_LIMITS_SANITIZED) GTEST_SKIP() << "heavy: runs in the plain build"
 
-fs::path workDir() {
-  fs::path d = fs::path(ZB_LIMITS_WORK_DIR) / std::to_string(::getpid());
-  fs::create_directories(d);
-  return d;
+// In the build tree: the large files do not fit every temporary folder.
+const fs::path& workDir() {
+  fs::create_directories(ZB_LIMITS_WORK_DIR);
+  static const zbtest::ScratchDir dir(ZB_LIMITS_WORK_DIR);
+  return dir.path();
 }
 
-// Removes what the tests generated once they are done.
-class WorkDirCleanup : public ::testing::Environment {
- public:
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(fs::path(ZB_LIMITS_WORK_DIR) / std::to_string(::getpid()), ec);
-  }
-};
-const ::testing::Environment* const cleanup =
-    ::testing::AddGlobalTestEnvironment(new WorkDirCleanup);
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using zbtest::slurp;
 
 // What a read made: the keys of its entries and the error, if any.
 struct Read {

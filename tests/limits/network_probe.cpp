@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "coauthorgen.h"
 #include "bibnet/coauthorship.h"
 #include "bibnet/drawingview.h"
+#include "coauthorgen.h"
 #include "norvane/analysis/communities.h"
 #include "norvane/io/export.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "scratchdir.h"
+#include "testfiles.h"
 
 namespace {
 
@@ -16,12 +17,7 @@ struct ToolRun {
   std::string out, err;
 };
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using zbtest::slurp;
 
 // Runs zelbib through the shell with `args` as written there.
 ToolRun zelbib(const std::string& args) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "scratchdir.h"
+#include "testfiles.h"
 
 namespace {
 
@@ -27,12 +28,7 @@ std::string temp(const std::string& name) {
   return dir / name;
 }
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using zbtest::slurp;
 
 // Runs zelbib with `args` (under a watchdog of 20 s) and returns its exit status and output.
 ToolRun zelbib(const std::string& args) {
@@ -51,9 +47,7 @@ ToolRun zelbib(const std::string& args) {
   return r;
 }
 
-std::string fixture(const std::string& name) {
-  return std::string(ZB_TEST_DATA_DIR) + "/zelbibtex/" + name;
-}
+const zbtest::Fixtures fixture("zelbibtex");
 
 TEST(DumpTest, WritesTheWholeFileAsJson) {
   std::string path = fixture("valid/entries.bib");

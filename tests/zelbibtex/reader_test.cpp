@@ -9,6 +9,7 @@
 
 #include "bibdump.h"
 #include "scratchdir.h"
+#include "testfiles.h"
 #include "zelbibtex/file.h"
 
 namespace {
@@ -17,9 +18,7 @@ using zelbib::File;
 using zelbib::FileEntry;
 using zelbibtest::dump;
 
-std::string fixture(const std::string& name) {
-  return std::string(ZB_TEST_DATA_DIR) + "/zelbibtex/" + name;
-}
+const zbtest::Fixtures fixture("zelbibtex");
 
 std::string tempFile(const std::string& text) {
   static const zbtest::ScratchDir dir;

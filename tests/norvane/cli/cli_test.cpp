@@ -13,7 +13,6 @@
 namespace nrv {
 namespace {
 
-using testing::readFile;
 using testing::RunResult;
 using testing::ScratchDir;
 using testing::shellQuote;

@@ -13,28 +13,19 @@
 #include <stdexcept>
 #include <string>
 
+#include "scratchdir.h"
+#include "testfiles.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using zbtest::slurp;
 
 void spit(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
 
 class AtomicFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("atomicfile-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Names in the folder other than `keep`: temporary files left behind.
   std::vector<std::string> strays(const std::string& keep) const {
     std::vector<std::string> out;
@@ -43,7 +34,8 @@ class AtomicFileTest : public ::testing::Test {
     return out;
   }
 
-  fs::path dir_;
+  zbtest::ScratchDir scratch_;
+  const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(AtomicFileTest, CommitWritesNewFileWithUsualMode) {

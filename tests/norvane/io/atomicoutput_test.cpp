@@ -16,27 +16,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "scratchdir.h"
+#include "testfiles.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using zbtest::slurp;
 
 class AtomicOutputTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("atomicoutput-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    out_ = dir_ / "graph.json";
-    std::ofstream(out_) << "previous";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { std::ofstream(out_) << "previous"; }
 
   // Starts `norvane import BibTeX` on `bib`, writing to `out`, with its output streams closed.
   pid_t start(const fs::path& bib, const fs::path& out) {
@@ -74,7 +65,9 @@ class AtomicOutputTest : public ::testing::Test {
     return out;
   }
 
-  fs::path dir_, out_;
+  zbtest::ScratchDir scratch_;
+  const fs::path& dir_ = scratch_.path();
+  const fs::path out_ = dir_ / "graph.json";
 };
 
 TEST_F(AtomicOutputTest, FailedImportKeepsPreviousOutput) {

@@ -15,7 +15,6 @@ namespace {
 using testing::buildSample;
 using testing::commandWorks;
 using testing::hostileText;
-using testing::readFile;
 using testing::run;
 using testing::ScratchDir;
 using testing::shellQuote;

@@ -19,7 +19,6 @@
 namespace nrv {
 namespace {
 
-using testing::readFile;
 using testing::ScratchDir;
 using testing::shellQuote;
 
@@ -175,16 +174,17 @@ class HtmlMapBrowserTest : public ::testing::Test {
   void SetUp() override {
     if (!testing::commandWorks("command -v chromium") || !testing::commandWorks("command -v node"))
       GTEST_SKIP() << "chromium or node missing";
-    if (!testing::commandWorks("cd " + shellQuote(NORVANE_MAP_DIR) +
+    if (!testing::commandWorks("cd " + shellQuote(NORVANE_MAP_NPM_DIR) +
                                " && node -e 'require(\"playwright-core\")'"))
-      GTEST_SKIP() << "playwright-core missing (npm ci in norvane/io/map)";
+      GTEST_SKIP() << "playwright-core missing (configure installs it)";
   }
 
   // Opens `page` and returns the driver's report.
   QJsonObject open(const std::string& page, const std::string& options) {
-    auto r = testing::run("timeout 300 node " + shellQuote(NORVANE_MAP_BROWSER) + " " +
-                              shellQuote(page) + " " + options,
-                          dir_);
+    auto r =
+        testing::run("timeout 300 node " + shellQuote(NORVANE_MAP_BROWSER) + " --npm " +
+                         shellQuote(NORVANE_MAP_NPM_DIR) + " " + shellQuote(page) + " " + options,
+                     dir_);
     EXPECT_EQ(r.status, 0) << r.err;
     QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.out));
     QJsonObject report = doc.object();

@@ -2,14 +2,15 @@
 // standard output: the requests the page made, errors it logged, the time to its first frame,
 // what a search for a name opened in the side panel, and how long hovering and searching took.
 //
-//   node map_browser.mjs PAGE.html [--search TEXT] [--screenshot OUT.png] [--timings] [--features]
+//   node map_browser.mjs --npm DIR PAGE.html [--search TEXT] [--screenshot OUT.png] [--timings] [--features]
 //                        [--size WIDTHxHEIGHT]
 //
 // --features uses what the map offers beyond the search, as a person would, and reports what
 // changed: the label boxes, a click on the largest node, Escape, the filters, the link of the
 // view opened again, and the exported pictures.
 //
-// playwright-core comes from the map's own npm folder; Chromium is Debian's, found on PATH.
+// playwright-core comes from the map's npm folder DIR, which configure fills in the build tree
+// (BUILD/norvane/map-npm); Chromium is Debian's, found on PATH.
 import { execFileSync } from "node:child_process";
 import { createRequire } from "node:module";
 import fs from "node:fs";
@@ -17,20 +18,20 @@ import os from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
-const require = createRequire(new URL("../../../norvane/io/map/package.json", import.meta.url));
-const { chromium } = require("playwright-core");
 
 function parseArguments(argv) {
-  const options = { page: null, search: null, screenshot: null, timings: false, features: false };
+  const options = { npm: null, page: null, search: null, screenshot: null, timings: false, features: false };
   for (let k = 0; k < argv.length; ++k) {
-    if (argv[k] === "--search") options.search = argv[++k];
+    if (argv[k] === "--npm") options.npm = argv[++k];
+    else if (argv[k] === "--search") options.search = argv[++k];
     else if (argv[k] === "--screenshot") options.screenshot = argv[++k];
     else if (argv[k] === "--timings") options.timings = true;
     else if (argv[k] === "--features") options.features = true;
     else if (argv[k] === "--size") options.size = argv[++k].split("x").map(Number);
     else options.page = argv[k];
   }
-  if (!options.page) throw new Error("usage: map_browser.mjs PAGE.html [--search TEXT] [--screenshot OUT.png] [--timings]");
+  if (!options.page || !options.npm)
+    throw new Error("usage: map_browser.mjs --npm DIR PAGE.html [--search TEXT] [--screenshot OUT.png] [--timings] [--features] [--size WxH]");
   return options;
 }
 
@@ -44,6 +45,7 @@ function chromiumPath() {
 
 async function main() {
   const options = parseArguments(process.argv.slice(2));
+  const { chromium } = createRequire(path.resolve(options.npm, "package.json"))("playwright-core");
   const fileUrl = pathToFileURL(path.resolve(options.page)).href;
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "norvane-map-profile-"));
   const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",

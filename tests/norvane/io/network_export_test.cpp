@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "network_fixture.h"
 #include "bibnet/coauthorship.h"
 #include "bibnet/drawingview.h"
+#include "network_fixture.h"
 #include "norvane/analysis/communities.h"
 #include "norvane/io/export.h"
 #include "testutil.h"
@@ -16,9 +16,9 @@ namespace nrv {
 namespace {
 
 using testing::commandWorks;
-using testing::readFile;
 using testing::ScratchDir;
 using testing::shellQuote;
+using testing::slurp;
 
 const std::string kTab = "Tab\tName", kLines = "New\nLine\r", kQuote = "Say \"Hi\"",
                   kBad = "Bad \xff Byte \\ back";
@@ -74,7 +74,7 @@ TEST(NetworkExportTest, VosviewerPairReadsBackWithNamesOnOneLine) {
   makeNetwork(net);
   ScratchDir dir;
   exportVosviewer(net, dir / "map.txt", bibnet::drawingView(net));
-  const std::vector<std::string> map = lines(readFile(dir / "map.txt"));
+  const std::vector<std::string> map = lines(slurp(dir / "map.txt"));
   ASSERT_EQ(map.size(), 5u);
   EXPECT_EQ(map[0],
             "id\tlabel\tx\ty\tcluster\tweight<Links>\tweight<Total link strength>\t"
@@ -104,7 +104,7 @@ TEST(NetworkExportTest, VosviewerPairReadsBackWithNamesOnOneLine) {
   }
   EXPECT_EQ(rows["Tab Name"][6], "2");  // 1/2 + 1/2 + 1: with New Line twice, Say "Hi" once
 
-  const std::vector<std::string> network = lines(readFile(dir / "map_network.txt"));
+  const std::vector<std::string> network = lines(slurp(dir / "map_network.txt"));
   ASSERT_EQ(network.size(), net.numberOfEdges());
   std::map<std::pair<unsigned, unsigned>, double> weights;
   for (const std::string& line : network) {
@@ -126,7 +126,7 @@ TEST(NetworkExportTest, PajekReadsBackWithTheWeights) {
   makeNetwork(net);
   ScratchDir dir;
   exportGraph(net, dir / "net.net");
-  const std::vector<std::string> text = lines(readFile(dir / "net.net"));
+  const std::vector<std::string> text = lines(slurp(dir / "net.net"));
   ASSERT_FALSE(text.empty());
   ASSERT_EQ(text[0], "*Vertices 4");
   std::map<unsigned, std::string> labels;
@@ -188,10 +188,10 @@ TEST(NetworkExportTest, EmptyNetworkGivesFilesThatStillParse) {
   net.setDirected(false);
   ScratchDir dir;
   exportVosviewer(net, dir / "map.txt", bibnet::drawingView(net));
-  EXPECT_EQ(lines(readFile(dir / "map.txt")).size(), 1u);
-  EXPECT_EQ(readFile(dir / "map_network.txt"), "");
+  EXPECT_EQ(lines(slurp(dir / "map.txt")).size(), 1u);
+  EXPECT_EQ(slurp(dir / "map_network.txt"), "");
   exportGraph(net, dir / "e.net");
-  EXPECT_EQ(readFile(dir / "e.net"), "*Vertices 0\n*Edges\n");
+  EXPECT_EQ(slurp(dir / "e.net"), "*Vertices 0\n*Edges\n");
   exportGraph(net, dir / "e.json");
   Graph back;
   readJsonFile(dir / "e.json", back);
