@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "coauthorgen.h"
-#include "norvane/analysis/centrality.h"
 #include "bibnet/coauthorship.h"
 #include "bibnet/drawingview.h"
-#include "norvane/analysis/communities.h"
 #include "bibnet/filters.h"
+#include "coauthorgen.h"
+#include "norvane/analysis/centrality.h"
+#include "norvane/analysis/communities.h"
 #include "norvane/graph/graph.h"
 #include "norvane/io/export.h"
 #include "norvane/plugin/dataset.h"

@@ -8,8 +8,20 @@
   const LABEL_LENGTH = 48;
   const LIST_LENGTH = 60;
   // A qualitative palette for groupings whose nodes carry no colour of their own.
-  const PALETTE = ["#4e79a7", "#f28e2b", "#e15759", "#76b7b2", "#59a14f", "#edc948", "#b07aa1",
-                   "#ff9da7", "#9c755f", "#17becf", "#bcbd22", "#8c564b"];
+  const PALETTE = [
+    "#4e79a7",
+    "#f28e2b",
+    "#e15759",
+    "#76b7b2",
+    "#59a14f",
+    "#edc948",
+    "#b07aa1",
+    "#ff9da7",
+    "#9c755f",
+    "#17becf",
+    "#bcbd22",
+    "#8c564b",
+  ];
   const OTHER = "#b4b4b4";
 
   const data = JSON.parse(document.getElementById("graph-data").textContent);
@@ -36,7 +48,8 @@
   const neighbours = Array.from({ length: count }, () => new Map());
   const edges = data.edges;
   for (let e = 0; e < edges.source.length; ++e) {
-    const s = edges.source[e], t = edges.target[e];
+    const s = edges.source[e],
+      t = edges.target[e];
     neighbours[s].set(t, e);
     neighbours[t].set(s, e);
   }
@@ -45,7 +58,8 @@
   const shownNode = new Uint8Array(count).fill(1);
   const isShown = (i) => shownNode[i] === 1;
 
-  $("title").textContent = data.title || count.toLocaleString("en") + (count === 1 ? " node" : " nodes");
+  $("title").textContent =
+    data.title || count.toLocaleString("en") + (count === 1 ? " node" : " nodes");
   document.title = $("title").textContent;
 
   // Colour schemes, each giving every node a colour and the legend its rows. A node outside a
@@ -56,15 +70,38 @@
 
   // A sequential scale from early (dark blue) to late (yellow), readable with a colour-vision
   // deficiency.
-  const YEAR_SCALE = [[68, 1, 84], [59, 82, 139], [33, 145, 140], [94, 201, 98], [253, 231, 37]];
+  const YEAR_SCALE = [
+    [68, 1, 84],
+    [59, 82, 139],
+    [33, 145, 140],
+    [94, 201, 98],
+    [253, 231, 37],
+  ];
   function yearColour(t) {
-    const x = Math.min(Math.max(t, 0), 1) * (YEAR_SCALE.length - 1), k = Math.min(Math.floor(x), YEAR_SCALE.length - 2);
-    const a = YEAR_SCALE[k], b = YEAR_SCALE[k + 1], f = x - k;
-    return "#" + a.map((v, c) => Math.round(v + (b[c] - v) * f).toString(16).padStart(2, "0")).join("");
+    const x = Math.min(Math.max(t, 0), 1) * (YEAR_SCALE.length - 1),
+      k = Math.min(Math.floor(x), YEAR_SCALE.length - 2);
+    const a = YEAR_SCALE[k],
+      b = YEAR_SCALE[k + 1],
+      f = x - k;
+    return (
+      "#" +
+      a
+        .map((v, c) =>
+          Math.round(v + (b[c] - v) * f)
+            .toString(16)
+            .padStart(2, "0"),
+        )
+        .join("")
+    );
   }
-  let earliest = Infinity, latest = -Infinity;
+  let earliest = Infinity,
+    latest = -Infinity;
   if (nodes.mean)
-    for (const y of nodes.mean) if (y > 0) { earliest = Math.min(earliest, y); latest = Math.max(latest, y); }
+    for (const y of nodes.mean)
+      if (y > 0) {
+        earliest = Math.min(earliest, y);
+        latest = Math.max(latest, y);
+      }
 
   function byYear() {
     const span = latest > earliest ? latest - earliest : 1;
@@ -81,7 +118,8 @@
   }
 
   function byGroup(g) {
-    const colours = new Array(count), groups = new Map();
+    const colours = new Array(count),
+      groups = new Map();
     const colourOf = (i, c) =>
       !g.palette || c === -2 ? hex(nodes.color[i]) : c < 0 ? OTHER : PALETTE[c % PALETTE.length];
     for (let i = 0; i < count; ++i) {
@@ -92,8 +130,10 @@
       groups.get(c).count++;
     }
     const rows = Array.from(groups, ([c, row]) => ({
-      label: c < 0 ? g.none : g.names[c], colour: row.colour, count: row.count,
-      order: c < 0 ? Infinity : g.byCount ? -row.count : c
+      label: c < 0 ? g.none : g.names[c],
+      colour: row.colour,
+      count: row.count,
+      order: c < 0 ? Infinity : g.byCount ? -row.count : c,
     })).sort((a, b) => a.order - b.order);
     return { colours: colours, rows: rows };
   }
@@ -124,13 +164,18 @@
     });
   }
   for (let e = 0; e < edges.source.length; ++e)
-    graph.addEdgeWithKey(String(e), String(edges.source[e]), String(edges.target[e]), { size: edges.width[e], color: "#c8c8c8" });
+    graph.addEdgeWithKey(String(e), String(edges.source[e]), String(edges.target[e]), {
+      size: edges.width[e],
+      color: "#c8c8c8",
+    });
 
   timings.built = performance.now();
 
   // What the pointer or the selection points at: that node and its neighbours stand out. They
   // are drawn on a canvas of their own over a veil, so that hovering never redraws the graph.
-  let hovered = null, selected = null, focus = null;
+  let hovered = null,
+    selected = null,
+    focus = null;
 
   let renderer;
   try {
@@ -149,10 +194,12 @@
   // The renderer draws its first frame inside its constructor; it is on screen once the
   // browser has had the next animation frame and is free again.
   timings.drawn = performance.now();
-  requestAnimationFrame(() => setTimeout(() => {
-    timings.firstRender = performance.now();
-    window.norvaneMap.ready = true;
-  }, 0));
+  requestAnimationFrame(() =>
+    setTimeout(() => {
+      timings.firstRender = performance.now();
+      window.norvaneMap.ready = true;
+    }, 0),
+  );
   window.norvaneMap.renderer = renderer;
 
   const labelLayer = element("canvas", null, "labels");
@@ -163,7 +210,10 @@
   function canvasContext(canvas) {
     const { width, height } = renderer.getDimensions();
     const ratio = window.devicePixelRatio || 1;
-    if (canvas.width !== Math.round(width * ratio) || canvas.height !== Math.round(height * ratio)) {
+    if (
+      canvas.width !== Math.round(width * ratio) ||
+      canvas.height !== Math.round(height * ratio)
+    ) {
       canvas.width = Math.round(width * ratio);
       canvas.height = Math.round(height * ratio);
       canvas.style.width = width + "px";
@@ -179,17 +229,26 @@
   function placeOf(i) {
     const d = renderer.getNodeDisplayData(String(i));
     const p = renderer.framedGraphToViewport(d);
-    return { x: p.x, y: p.y, r: Math.max(renderer.scaleSize(d.size, renderer.getCamera().ratio), 2), color: d.color };
+    return {
+      x: p.x,
+      y: p.y,
+      r: Math.max(renderer.scaleSize(d.size, renderer.getCamera().ratio), 2),
+      color: d.color,
+    };
   }
 
   // Label boxes on a grid of cells, so that a new box is checked against its neighbours only.
   function LabelGrid() {
-    const cell = 64, cells = new Map(), boxes = [];
+    const cell = 64,
+      cells = new Map(),
+      boxes = [];
     const keys = (b, f) => {
       for (let cx = Math.floor(b.x / cell); cx <= Math.floor((b.x + b.w) / cell); ++cx)
-        for (let cy = Math.floor(b.y / cell); cy <= Math.floor((b.y + b.h) / cell); ++cy) f(cx + "," + cy);
+        for (let cy = Math.floor(b.y / cell); cy <= Math.floor((b.y + b.h) / cell); ++cy)
+          f(cx + "," + cy);
     };
-    const overlaps = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    const overlaps = (a, b) =>
+      a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
     this.boxes = boxes;
     this.fits = (b) => {
       let free = true;
@@ -207,10 +266,15 @@
   // Puts the label of a node at `at` right of, left of, above or below its disc, at the first
   // place free in `grid`; returns the box, or null where there is none.
   function placeLabel(ctx, grid, text, at, size, width, height) {
-    const w = ctx.measureText(text).width + 4, h = size + 4, gap = at.r + 3;
+    const w = ctx.measureText(text).width + 4,
+      h = size + 4,
+      gap = at.r + 3;
     const tries = [
-      { x: at.x + gap, y: at.y - h / 2 }, { x: at.x - gap - w, y: at.y - h / 2 },
-      { x: at.x - w / 2, y: at.y - gap - h }, { x: at.x - w / 2, y: at.y + gap }];
+      { x: at.x + gap, y: at.y - h / 2 },
+      { x: at.x - gap - w, y: at.y - h / 2 },
+      { x: at.x - w / 2, y: at.y - gap - h },
+      { x: at.x - w / 2, y: at.y + gap },
+    ];
     for (const t of tries) {
       const box = { x: t.x, y: t.y, w: w, h: h, text: text };
       if (box.x < 0 || box.y < 0 || box.x + w > width || box.y + h > height) continue;
@@ -222,7 +286,9 @@
   }
 
   // Nodes from the largest down, the order in which they are labelled.
-  const bySize = Array.from({ length: count }, (_, i) => i).sort((a, b) => sizeValue[b] - sizeValue[a] || a - b);
+  const bySize = Array.from({ length: count }, (_, i) => i).sort(
+    (a, b) => sizeValue[b] - sizeValue[a] || a - b,
+  );
   const MAX_LABELS = 400;
   let placedLabels = [];
 
@@ -244,8 +310,16 @@
         s.n += 1;
         sum.set(c, s);
       }
-      centres = Array.from(sum, ([c, s]) => ({ group: c, x: s.x / s.n, y: s.y / s.n, n: s.n, name: g.names[c] }))
-        .filter((c) => c.n >= 3).sort((a, b) => b.n - a.n).slice(0, 12);
+      centres = Array.from(sum, ([c, s]) => ({
+        group: c,
+        x: s.x / s.n,
+        y: s.y / s.n,
+        n: s.n,
+        name: g.names[c],
+      }))
+        .filter((c) => c.n >= 3)
+        .sort((a, b) => b.n - a.n)
+        .slice(0, 12);
     }
     groupCentres.set(name, centres);
     return centres;
@@ -262,9 +336,11 @@
       for (const c of centresOf(currentScheme)) {
         const p = renderer.framedGraphToViewport(c);
         const text = shortLabel(c.name);
-        const w = ctx.measureText(text).width + 8, h = 19;
+        const w = ctx.measureText(text).width + 8,
+          h = 19;
         const box = { x: p.x - w / 2, y: p.y - h / 2, w: w, h: h, text: text, group: c.group };
-        if (box.x < 0 || box.y < 0 || box.x + w > width || box.y + h > height || !grid.fits(box)) continue;
+        if (box.x < 0 || box.y < 0 || box.x + w > width || box.y + h > height || !grid.fits(box))
+          continue;
         grid.add(box);
         ctx.fillStyle = "rgba(255, 255, 255, 0.85)";
         ctx.fillRect(box.x, box.y, box.w, box.h);
@@ -307,7 +383,8 @@
     if (focus === null) return;
     ctx.fillStyle = "rgba(255, 255, 255, 0.7)";
     ctx.fillRect(0, 0, width, height);
-    const i = Number(focus), centre = placeOf(i);
+    const i = Number(focus),
+      centre = placeOf(i);
     const around = Array.from(neighbours[i].keys(), (j) => ({ index: j, at: placeOf(j) }));
     ctx.strokeStyle = "rgba(60, 60, 60, 0.7)";
     for (const n of around) {
@@ -332,8 +409,13 @@
     const grid = new LabelGrid();
     ctx.textBaseline = "middle";
     ctx.font = "bold 13px " + LABEL_FONT;
-    const own = placeLabel(ctx, grid, shortLabel(nodes.label[i]), centre, 13, width, height) ||
-      { x: centre.x + centre.r + 3, y: centre.y - 8.5, w: ctx.measureText(shortLabel(nodes.label[i])).width + 4, h: 17, text: shortLabel(nodes.label[i]) };
+    const own = placeLabel(ctx, grid, shortLabel(nodes.label[i]), centre, 13, width, height) || {
+      x: centre.x + centre.r + 3,
+      y: centre.y - 8.5,
+      w: ctx.measureText(shortLabel(nodes.label[i])).width + 4,
+      h: 17,
+      text: shortLabel(nodes.label[i]),
+    };
     own.node = i;
     ctx.fillStyle = "rgba(255, 255, 255, 0.95)";
     ctx.fillRect(own.x, own.y, own.w, own.h);
@@ -385,7 +467,8 @@
       const shift = Math.min($("panel").offsetWidth, width / 2) / 2;
       const a = renderer.viewportToFramedGraph({ x: width / 2, y: height / 2 });
       const b = renderer.viewportToFramedGraph({ x: width / 2 + shift, y: height / 2 });
-      const dx = (b.x - a.x) * ratio / camera.ratio, dy = (b.y - a.y) * ratio / camera.ratio;
+      const dx = ((b.x - a.x) * ratio) / camera.ratio,
+        dy = ((b.y - a.y) * ratio) / camera.ratio;
       camera.animate({ x: at.x + dx, y: at.y + dy, ratio: ratio }, { duration: 400 });
     }
   }
@@ -416,7 +499,10 @@
     }
     body.append(facts);
     const around = element("div", null, "around");
-    for (const [depth, text] of [[1, "Only these co-authors"], [2, "Two steps around"]]) {
+    for (const [depth, text] of [
+      [1, "Only these co-authors"],
+      [2, "Two steps around"],
+    ]) {
       const b = element("button", text);
       b.type = "button";
       b.addEventListener("click", () => showEgo(i, depth));
@@ -426,12 +512,20 @@
     for (const spec of data.lists) {
       if (spec.for !== kindOf(i)) continue;
       list(body, spec.heading, gather(i, spec), (entry) =>
-        spec.order === "weight" ? [link(entry.index), linkButton(i, entry.index, entry.weight)]
-        : spec.order === "year" ? [link(entry.index), element("span", yearOf(entry.index), "weight")]
-        : [link(entry.index)]);
+        spec.order === "weight"
+          ? [link(entry.index), linkButton(i, entry.index, entry.weight)]
+          : spec.order === "year"
+            ? [link(entry.index), element("span", yearOf(entry.index), "weight")]
+            : [link(entry.index)],
+      );
     }
     const own = documentsOf(i).sort(byYearDesc);
-    list(body, docs.heading, own.map((d) => ({ index: d })), (entry) => documentItem(entry.index));
+    list(
+      body,
+      docs.heading,
+      own.map((d) => ({ index: d })),
+      (entry) => documentItem(entry.index),
+    );
     $("panel").hidden = false;
     $("panel").scrollTop = 0;
   }
@@ -451,26 +545,46 @@
 
   const docs = data.documents;
   const documentsOf = (i) => (docs.start ? docs.list.slice(docs.start[i], docs.start[i + 1]) : []);
-  const byYearDesc = (a, b) => docs.year[b] - docs.year[a] || docs.title[a].localeCompare(docs.title[b]);
-  const documentItem = (d) => [element("span", docs.title[d] || "(untitled)"), element("span", docs.year[d] ? " (" + docs.year[d] + ")" : "", "weight")];
+  const byYearDesc = (a, b) =>
+    docs.year[b] - docs.year[a] || docs.title[a].localeCompare(docs.title[b]);
+  const documentItem = (d) => [
+    element("span", docs.title[d] || "(untitled)"),
+    element("span", docs.year[d] ? " (" + docs.year[d] + ")" : "", "weight"),
+  ];
 
   // A link's panel: its two ends, its weight and years, and the documents they share.
   function showLink(e) {
-    const s = edges.source[e], t = edges.target[e];
+    const s = edges.source[e],
+      t = edges.target[e];
     const body = $("panel-body");
     body.replaceChildren();
     body.append(element("h2", nodes.label[s] + " \u2013 " + nodes.label[t]));
     const facts = element("dl");
     facts.append(element("dt", "Weight"), element("dd", formatWeight(edges.weight[e]).slice(1)));
     if (edges.first && edges.first[e])
-      facts.append(element("dt", "Years"), element("dd", edges.first[e] === edges.last[e] ? String(edges.first[e]) : edges.first[e] + "\u2013" + edges.last[e]));
+      facts.append(
+        element("dt", "Years"),
+        element(
+          "dd",
+          edges.first[e] === edges.last[e]
+            ? String(edges.first[e])
+            : edges.first[e] + "\u2013" + edges.last[e],
+        ),
+      );
     body.append(facts);
     const ends = element("p");
     ends.append(link(s), element("span", " and "), link(t));
     body.append(ends);
     const theirs = new Set(documentsOf(t));
-    const shared = documentsOf(s).filter((d) => theirs.has(d)).sort(byYearDesc);
-    list(body, docs.shared, shared.map((d) => ({ index: d })), (entry) => documentItem(entry.index));
+    const shared = documentsOf(s)
+      .filter((d) => theirs.has(d))
+      .sort(byYearDesc);
+    list(
+      body,
+      docs.shared,
+      shared.map((d) => ({ index: d })),
+      (entry) => documentItem(entry.index),
+    );
     $("panel").hidden = false;
     $("panel").scrollTop = 0;
     window.norvaneMap.linkShown = { link: e, shared: shared.length };
@@ -487,7 +601,13 @@
     }
     body.append(ol);
     if (entries.length > LIST_LENGTH)
-      body.append(element("p", "and " + (entries.length - LIST_LENGTH).toLocaleString("en") + " more", "more"));
+      body.append(
+        element(
+          "p",
+          "and " + (entries.length - LIST_LENGTH).toLocaleString("en") + " more",
+          "more",
+        ),
+      );
   }
 
   function link(j) {
@@ -513,7 +633,8 @@
     const byLabel = (a, b) => nodes.label[a.index].localeCompare(nodes.label[b.index]);
     const out = Array.from(weights, ([j, w]) => ({ index: j, weight: w }));
     if (spec.order === "weight") out.sort((a, b) => b.weight - a.weight || byLabel(a, b));
-    else if (spec.order === "year" && nodes.first) out.sort((a, b) => nodes.first[b.index] - nodes.first[a.index]);
+    else if (spec.order === "year" && nodes.first)
+      out.sort((a, b) => nodes.first[b.index] - nodes.first[a.index]);
     else out.sort(byLabel);
     return out;
   }
@@ -524,9 +645,16 @@
 
   // Search: nodes of the first kind whose label holds the typed text, ignoring case and accents; names that
   // start with it first, then the larger nodes.
-  const input = $("search-input"), results = $("search-results");
-  let folded = null, matches = [], active = -1;
-  const fold = (s) => s.normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLowerCase();
+  const input = $("search-input"),
+    results = $("search-results");
+  let folded = null,
+    matches = [],
+    active = -1;
+  const fold = (s) =>
+    s
+      .normalize("NFD")
+      .replace(/[\u0300-\u036f]/g, "")
+      .toLowerCase();
 
   function find(text) {
     if (folded === null) folded = nodes.label.map(fold);
@@ -540,7 +668,9 @@
       const word = at === 0 || /[\s,.\-]/.test(folded[i][at - 1]);
       found.push({ index: i, rank: at === 0 ? 0 : word ? 1 : 2 });
     }
-    found.sort((a, b) => a.rank - b.rank || sizeValue[b.index] - sizeValue[a.index] || a.index - b.index);
+    found.sort(
+      (a, b) => a.rank - b.rank || sizeValue[b.index] - sizeValue[a.index] || a.index - b.index,
+    );
     return found.slice(0, 12);
   }
 
@@ -626,7 +756,8 @@
       const swatch = element("span", null, "swatch");
       swatch.style.background = row.colour;
       li.append(swatch, element("span", row.label, "name"));
-      if (row.count !== null) li.append(element("span", "(" + row.count.toLocaleString("en") + ")", "more"));
+      if (row.count !== null)
+        li.append(element("span", "(" + row.count.toLocaleString("en") + ")", "more"));
       ul.append(li);
     }
     legend.append(ul);
@@ -635,15 +766,19 @@
     legend.append(element("div", "Size: " + data.size.legend, "note"));
   }
 
-  let currentScheme = schemes[0].name, currentRows = scheme.rows;
+  let currentScheme = schemes[0].name,
+    currentRows = scheme.rows;
   function recolour(name) {
     const chosen = schemes.find((s) => s.name === name);
     if (!chosen) return;
     const built = chosen.build();
-    graph.updateEachNodeAttributes((key, attrs) => {
-      attrs.color = built.colours[Number(key)];
-      return attrs;
-    }, { attributes: ["color"] });
+    graph.updateEachNodeAttributes(
+      (key, attrs) => {
+        attrs.color = built.colours[Number(key)];
+        return attrs;
+      },
+      { attributes: ["color"] },
+    );
     currentScheme = name;
     currentRows = built.rows;
     showLegend(name, built);
@@ -654,8 +789,20 @@
 
   // Filters: what is shown of the graph. A node is shown when it passes every filter; a link when
   // both its ends are shown and it passes the weight and years.
-  const view = { hideIsolated: false, minValue: 0, minWeight: 0, from: 0, to: 0, group: "", ego: null, depth: 1 };
-  let firstYear = Infinity, lastYear = -Infinity, mostValue = 0, heaviest = 0;
+  const view = {
+    hideIsolated: false,
+    minValue: 0,
+    minWeight: 0,
+    from: 0,
+    to: 0,
+    group: "",
+    ego: null,
+    depth: 1,
+  };
+  let firstYear = Infinity,
+    lastYear = -Infinity,
+    mostValue = 0,
+    heaviest = 0;
   for (let i = 0; i < count; ++i) {
     mostValue = Math.max(mostValue, sizeValue[i]);
     if (nodes.first && nodes.first[i] > 0) firstYear = Math.min(firstYear, nodes.first[i]);
@@ -666,14 +813,20 @@
   view.from = hasYears ? firstYear : 0;
   view.to = hasYears ? lastYear : 0;
   const yearsFull = () => !hasYears || (view.from <= firstYear && view.to >= lastYear);
-  const inYears = (first, last) => yearsFull() || (first > 0 && first <= view.to && (last || first) >= view.from);
+  const inYears = (first, last) =>
+    yearsFull() || (first > 0 && first <= view.to && (last || first) >= view.from);
 
   function egoNodes() {
     const reached = new Set([view.ego]);
     let ring = [view.ego];
     for (let d = 0; d < view.depth; ++d) {
       const next = [];
-      for (const i of ring) for (const j of neighbours[i].keys()) if (!reached.has(j)) { reached.add(j); next.push(j); }
+      for (const i of ring)
+        for (const j of neighbours[i].keys())
+          if (!reached.has(j)) {
+            reached.add(j);
+            next.push(j);
+          }
       ring = next;
     }
     return reached;
@@ -681,20 +834,30 @@
 
   function applyFilters() {
     const ego = view.ego !== null ? egoNodes() : null;
-    let grouping = null, groupId = 0;
+    let grouping = null,
+      groupId = 0;
     if (view.group !== "") {
       const [k, g] = view.group.split(":").map(Number);
       grouping = data.groupings[k] || null;
       groupId = g;
     }
-    let authors = 0, shownAuthors = 0;
+    let authors = 0,
+      shownAuthors = 0;
     for (let i = 0; i < count; ++i) {
       const main = kindOf(i) === 0;
       let show = true;
       if (main && sizeValue[i] < view.minValue) show = false;
-      if (show && view.hideIsolated && main && !Array.from(neighbours[i].keys()).some((j) => j !== i)) show = false;
-      if (show && nodes.first && !inYears(nodes.first[i], nodes.last ? nodes.last[i] : 0)) show = false;
-      if (show && grouping && grouping.groups[i] !== groupId && grouping.groups[i] !== -2) show = false;
+      if (
+        show &&
+        view.hideIsolated &&
+        main &&
+        !Array.from(neighbours[i].keys()).some((j) => j !== i)
+      )
+        show = false;
+      if (show && nodes.first && !inYears(nodes.first[i], nodes.last ? nodes.last[i] : 0))
+        show = false;
+      if (show && grouping && grouping.groups[i] !== groupId && grouping.groups[i] !== -2)
+        show = false;
       if (show && ego && !ego.has(i)) show = false;
       shownNode[i] = show ? 1 : 0;
       if (main) {
@@ -705,23 +868,42 @@
     let shownLinks = 0;
     const shownLink = new Uint8Array(edges.source.length);
     for (let e = 0; e < edges.source.length; ++e) {
-      const show = shownNode[edges.source[e]] && shownNode[edges.target[e]] && edges.weight[e] >= view.minWeight &&
+      const show =
+        shownNode[edges.source[e]] &&
+        shownNode[edges.target[e]] &&
+        edges.weight[e] >= view.minWeight &&
         (!edges.first || inYears(edges.first[e], edges.last[e]));
       shownLink[e] = show ? 1 : 0;
       shownLinks += show;
     }
-    graph.updateEachNodeAttributes((key, attrs) => {
-      attrs.hidden = !shownNode[Number(key)];
-      return attrs;
-    }, { attributes: ["hidden"] });
+    graph.updateEachNodeAttributes(
+      (key, attrs) => {
+        attrs.hidden = !shownNode[Number(key)];
+        return attrs;
+      },
+      { attributes: ["hidden"] },
+    );
     let e = 0;
-    graph.updateEachEdgeAttributes((key, attrs) => {
-      attrs.hidden = !shownLink[e++];
-      return attrs;
-    }, { attributes: ["hidden"] });
+    graph.updateEachEdgeAttributes(
+      (key, attrs) => {
+        attrs.hidden = !shownLink[e++];
+        return attrs;
+      },
+      { attributes: ["hidden"] },
+    );
     const kindName = data.kinds.length > 0 ? data.kinds[0].toLowerCase() : "nodes";
-    $("counts").textContent = "Shown: " + shownAuthors.toLocaleString("en") + " of " + authors.toLocaleString("en") +
-      " " + kindName + ", " + shownLinks.toLocaleString("en") + " of " + edges.source.length.toLocaleString("en") + " links";
+    $("counts").textContent =
+      "Shown: " +
+      shownAuthors.toLocaleString("en") +
+      " of " +
+      authors.toLocaleString("en") +
+      " " +
+      kindName +
+      ", " +
+      shownLinks.toLocaleString("en") +
+      " of " +
+      edges.source.length.toLocaleString("en") +
+      " links";
     window.norvaneMap.shown = { nodes: shownAuthors, links: shownLinks };
     saveView();
   }
@@ -748,20 +930,50 @@
 
   $("min-value-name").textContent = data.size.many;
   $("isolated-name").textContent = data.isolated;
-  const setMinValue = slider("min-value", 0, Math.max(1, Math.ceil(mostValue)), 1, 0,
-    (v) => (view.minValue = v), (v) => String(v));
-  const setMinWeight = slider("min-weight", 0, Math.max(1, Math.ceil(heaviest)), heaviest > 20 ? 1 : 0.5, 0,
-    (v) => (view.minWeight = v), (v) => String(v));
+  const setMinValue = slider(
+    "min-value",
+    0,
+    Math.max(1, Math.ceil(mostValue)),
+    1,
+    0,
+    (v) => (view.minValue = v),
+    (v) => String(v),
+  );
+  const setMinWeight = slider(
+    "min-weight",
+    0,
+    Math.max(1, Math.ceil(heaviest)),
+    heaviest > 20 ? 1 : 0.5,
+    0,
+    (v) => (view.minWeight = v),
+    (v) => String(v),
+  );
   $("years").hidden = !hasYears;
   const yearsText = () => view.from + "\u2013" + view.to;
-  const setFrom = slider("year-from", firstYear, lastYear, 1, view.from, (v) => {
-    view.from = v;
-    if (view.to < v) setTo((view.to = v));
-  }, yearsText);
-  const setTo = slider("year-to", firstYear, lastYear, 1, view.to, (v) => {
-    view.to = v;
-    if (view.from > v) setFrom((view.from = v));
-  }, yearsText);
+  const setFrom = slider(
+    "year-from",
+    firstYear,
+    lastYear,
+    1,
+    view.from,
+    (v) => {
+      view.from = v;
+      if (view.to < v) setTo((view.to = v));
+    },
+    yearsText,
+  );
+  const setTo = slider(
+    "year-to",
+    firstYear,
+    lastYear,
+    1,
+    view.to,
+    (v) => {
+      view.to = v;
+      if (view.from > v) setFrom((view.from = v));
+    },
+    yearsText,
+  );
   $("hide-isolated").addEventListener("change", () => {
     view.hideIsolated = $("hide-isolated").checked;
     applyFilters();
@@ -786,7 +998,8 @@
     view.ego = i;
     view.depth = depth;
     $("ego").hidden = false;
-    $("ego-name").textContent = nodes.label[i] + (depth === 1 ? " and co-authors" : " and two steps around");
+    $("ego-name").textContent =
+      nodes.label[i] + (depth === 1 ? " and co-authors" : " and two steps around");
     applyFilters();
   }
   $("ego-clear").addEventListener("click", () => {
@@ -832,7 +1045,8 @@
     if (around && Number(around[1]) < count) showEgo(Number(around[1]), Number(around[2]));
     applyFilters();
     const author = number("author");
-    if (author !== null && Number.isInteger(author) && author >= 0 && author < count) select(author, false);
+    if (author !== null && Number.isInteger(author) && author >= 0 && author < count)
+      select(author, false);
     if (number("x") !== null && number("y") !== null && number("z") !== null && number("z") > 0)
       renderer.getCamera().setState({ x: number("x"), y: number("y"), ratio: number("z") });
   }
@@ -854,35 +1068,96 @@
     const { width, height } = renderer.getDimensions();
     const legendRows = currentRows.slice(0, 12);
     const legendHeight = 24 + 18 * legendRows.length;
-    const esc = (t) => String(t).replace(/&/g, "&amp;").replace(/[<]/g, "&lt;").replace(/[>]/g, "&gt;").replace(/"/g, "&quot;");
+    const esc = (t) =>
+      String(t)
+        .replace(/&/g, "&amp;")
+        .replace(/[<]/g, "&lt;")
+        .replace(/[>]/g, "&gt;")
+        .replace(/"/g, "&quot;");
     const num = (v) => (Math.round(v * 10) / 10).toString();
-    const out = ['<svg xmlns="http://www.w3.org/2000/svg" width="' + width + '" height="' + (height + legendHeight) +
-      '" viewBox="0 0 ' + width + " " + (height + legendHeight) + '" font-family="DejaVu Sans, Verdana, sans-serif">',
-      '<rect width="100%" height="100%" fill="#fff"/>', "<title>" + esc($("title").textContent) + "</title>", '<g id="links" stroke="#c8c8c8">'];
+    const out = [
+      '<svg xmlns="http://www.w3.org/2000/svg" width="' +
+        width +
+        '" height="' +
+        (height + legendHeight) +
+        '" viewBox="0 0 ' +
+        width +
+        " " +
+        (height + legendHeight) +
+        '" font-family="DejaVu Sans, Verdana, sans-serif">',
+      '<rect width="100%" height="100%" fill="#fff"/>',
+      "<title>" + esc($("title").textContent) + "</title>",
+      '<g id="links" stroke="#c8c8c8">',
+    ];
     const at = new Map();
     const placed = (i) => (at.has(i) ? at.get(i) : at.set(i, placeOf(i)).get(i));
     const inside = (p) => p.x >= -p.r && p.y >= -p.r && p.x <= width + p.r && p.y <= height + p.r;
     graph.forEachEdge((key, attrs, source, target) => {
       if (attrs.hidden) return;
-      const a = placed(Number(source)), b = placed(Number(target));
+      const a = placed(Number(source)),
+        b = placed(Number(target));
       if (!inside(a) && !inside(b)) return;
-      out.push('<line x1="' + num(a.x) + '" y1="' + num(a.y) + '" x2="' + num(b.x) + '" y2="' + num(b.y) + '" stroke-width="' + num(attrs.size * 0.6) + '"/>');
+      out.push(
+        '<line x1="' +
+          num(a.x) +
+          '" y1="' +
+          num(a.y) +
+          '" x2="' +
+          num(b.x) +
+          '" y2="' +
+          num(b.y) +
+          '" stroke-width="' +
+          num(attrs.size * 0.6) +
+          '"/>',
+      );
     });
     out.push('</g><g id="nodes" stroke="#fff">');
     graph.forEachNode((key, attrs) => {
       if (attrs.hidden) return;
       const p = placed(Number(key));
       if (!inside(p)) return;
-      out.push('<circle cx="' + num(p.x) + '" cy="' + num(p.y) + '" r="' + num(p.r) + '" fill="' + esc(attrs.color) + '"/>');
+      out.push(
+        '<circle cx="' +
+          num(p.x) +
+          '" cy="' +
+          num(p.y) +
+          '" r="' +
+          num(p.r) +
+          '" fill="' +
+          esc(attrs.color) +
+          '"/>',
+      );
     });
     out.push('</g><g id="labels" font-size="12" fill="#222">');
-    for (const b of placedLabels) out.push('<text x="' + num(b.x + 2) + '" y="' + num(b.y + b.h / 2 + 4) + '">' + esc(b.text) + "</text>");
+    for (const b of placedLabels)
+      out.push(
+        '<text x="' +
+          num(b.x + 2) +
+          '" y="' +
+          num(b.y + b.h / 2 + 4) +
+          '">' +
+          esc(b.text) +
+          "</text>",
+      );
     out.push('</g><g id="legend" font-size="12" transform="translate(10,' + (height + 6) + ')">');
-    out.push('<text y="12" font-weight="bold">' + esc("Colour: " + currentScheme + " \u00b7 Size: " + data.size.legend) + "</text>");
+    out.push(
+      '<text y="12" font-weight="bold">' +
+        esc("Colour: " + currentScheme + " \u00b7 Size: " + data.size.legend) +
+        "</text>",
+    );
     legendRows.forEach((row, k) => {
       const y = 30 + 18 * k;
-      out.push('<circle cx="6" cy="' + (y - 4) + '" r="5" fill="' + esc(row.colour) + '"/><text x="16" y="' + y + '">' +
-        esc(row.label + (row.count !== null ? " (" + row.count + ")" : "")) + "</text>");
+      out.push(
+        '<circle cx="6" cy="' +
+          (y - 4) +
+          '" r="5" fill="' +
+          esc(row.colour) +
+          '"/><text x="16" y="' +
+          y +
+          '">' +
+          esc(row.label + (row.count !== null ? " (" + row.count + ")" : "")) +
+          "</text>",
+      );
     });
     out.push("</g></svg>");
     return out.join("\n");
@@ -912,14 +1187,20 @@
     a.remove();
   }
   $("export-svg").addEventListener("click", () =>
-    download("map.svg", URL.createObjectURL(new Blob([viewSvg()], { type: "image/svg+xml" }))));
-  $("export-png").addEventListener("click", () => viewPng().then((url) => download("map.png", url)));
+    download("map.svg", URL.createObjectURL(new Blob([viewSvg()], { type: "image/svg+xml" }))),
+  );
+  $("export-png").addEventListener("click", () =>
+    viewPng().then((url) => download("map.png", url)),
+  );
 
   window.norvaneMap.graph = graph;
   window.norvaneMap.svg = viewSvg;
   window.norvaneMap.png = viewPng;
   // The label boxes drawn now, for the tests: the map's own, and the spotlight's.
-  window.norvaneMap.labels = () => ({ map: placedLabels.map((b) => ({ ...b })), spotlight: spotlightLabels.map((b) => ({ ...b })) });
+  window.norvaneMap.labels = () => ({
+    map: placedLabels.map((b) => ({ ...b })),
+    spotlight: spotlightLabels.map((b) => ({ ...b })),
+  });
   window.norvaneMap.selected = () => selected;
   window.norvaneMap.focus = () => focus;
   window.norvaneMap.find = find;

@@ -298,7 +298,8 @@ TEST(PictureTest, SizesLabelsAndTooltips) {
   g.addEdge(n[0], n[1]);
   const std::string longName(10000, 'W');
   const std::string names[] = {"Small Author", "Large Author", "Far Author", longName};
-  for (int k = 0; k < 4; ++k) g.getProperty<StringProperty>("viewLabel")->setNodeValue(n[k], names[k]);
+  for (int k = 0; k < 4; ++k)
+    g.getProperty<StringProperty>("viewLabel")->setNodeValue(n[k], names[k]);
   DrawingView view;
   view.sizes = {1, 30, 1, 1};
   std::ostringstream out;

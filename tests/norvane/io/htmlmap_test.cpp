@@ -260,6 +260,8 @@ TEST_F(HtmlMapBrowserTest, LabelsClicksFiltersLinksAndPicturesWorkAsAPersonUsesT
   EXPECT_GE(f["labels"].toArray().size(), 10) << "most authors of a small map are labelled";
   EXPECT_EQ(f["labels"].toArray()[0].toString(), "Ada Quillfeather") << "the largest first";
   EXPECT_EQ(f["labelOverlaps"].toInt(), 0);
+  EXPECT_TRUE(f["groupLabels"].toArray().contains("Community 1"))
+      << "communities named at their centres";
   EXPECT_TRUE(f["clickMovedCamera"].toBool());
   EXPECT_TRUE(f["clickSelected"].toBool());
   EXPECT_GT(f["spotlightLabels"].toInt(), 1);
