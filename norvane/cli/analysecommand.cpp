@@ -1,6 +1,5 @@
 // The analyse command: the co-authorship network of a saved graph.
 #include <filesystem>
-#include <iostream>
 
 #include "norvane/cli/analysisoptions.h"
 #include "norvane/cli/commands.h"
@@ -25,18 +24,10 @@ int runAnalyse(const std::string& in, const std::string& out, const std::string&
   if (out != "-" && std::filesystem::equivalent(in, out, ec))
     throw UsageError("the output \"" + out + "\" is the input \"" + in + "\"");
   Graph graph, network;
-  try {
-    readGraphFile(in, graph);
-  } catch (const std::exception& e) {
-    std::cerr << "norvane: " << e.what() << "\n";
-    return Failed;
-  }
-  const std::string why = makeNetwork(graph, network, analysis);
-  if (!why.empty()) {
-    std::cerr << "norvane: " << why << "\n";
-    return Failed;
-  }
-  return writeOutput(network, out, format);
+  readGraphFile(in, graph);
+  makeNetwork(graph, network, analysis);
+  writeOutput(network, out, format);
+  return Ok;
 }
 
 }  // namespace cli

@@ -14,6 +14,7 @@
 #include "norvane/graph/graph.h"
 #include "norvane/graph/valuetext.h"
 #include "norvane/layout/fm3layout.h"
+#include "toolsupport/commandline.h"
 
 namespace nrv {
 namespace cli {
@@ -54,19 +55,19 @@ void addAnalysisOptions(CLI::App& c, AnalysisOptions& o, bool withSwitch) {
   c.add_option("--max-authors", o.maxAuthors,
                "Publications with more authors make no co-authorship links; they still count as "
                "papers (default: 0, no limit)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(toolsupport::wholeNumber(0, UINT_MAX));
   c.add_option("--min-papers", o.minPapers,
                "Drop authors with fewer papers. From a saved \"Authors\" graph, papers can only "
                "count co-authored publications (default: 0)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(toolsupport::wholeNumber(0, INT_MAX));
   c.add_option("--min-weight", o.minWeight, "Drop links of a lower weight (default: 0)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(toolsupport::numberAtLeast(0));
   c.add_flag("--drop-isolated", o.dropIsolated,
              "Drop authors left without a co-author (default: off)");
   c.add_flag("--largest-component", o.largestComponent,
              "Keep only the largest connected component (default: off)");
   c.add_option("--top", o.top, "Keep the N authors with most papers (default: 0, all)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(toolsupport::wholeNumber(0, UINT_MAX));
   c.add_option("--communities", o.communities,
                "Find communities with leiden (modularity) or louvain; alone it means leiden. "
                "\"community\" numbers them by size, 1 the largest, and colours follow "
@@ -76,7 +77,7 @@ void addAnalysisOptions(CLI::App& c, AnalysisOptions& o, bool withSwitch) {
   c.add_option("--resolution", o.resolution,
                "Resolution of the community search: above 1 more, smaller communities "
                "(default: 1)")
-      ->check(CLI::PositiveNumber);
+      ->check(toolsupport::numberAbove(0));
   c.footer(
       "Filters apply in this order: --years, --max-authors, --min-papers, --min-weight, "
       "--drop-isolated, --largest-component, --top. Every network also gets PageRank and "
@@ -91,16 +92,15 @@ bool anyNetworkOption(const CLI::App& c) {
   return false;
 }
 
-std::string finishAnalysisOptions(const CLI::App& c, AnalysisOptions& o) {
+void finishAnalysisOptions(const CLI::App& c, AnalysisOptions& o) {
   if (c.count("--communities") > 0 && o.communities.empty()) o.communities = "leiden";
   bibnet::CoauthorshipOptions counting;
   if (!parseYears(o.years, counting))
-    return "--years takes FROM:TO, FROM:, :TO or one year (FROM not after TO), got \"" + o.years +
-           "\"";
-  return "";
+    throw UsageError("--years takes FROM:TO, FROM:, :TO or one year (FROM not after TO), got \"" +
+                     o.years + "\"");
 }
 
-std::string makeNetwork(const Graph& source, Graph& network, const AnalysisOptions& o) {
+void makeNetwork(const Graph& source, Graph& network, const AnalysisOptions& o) {
   bibnet::CoauthorshipOptions counting;
   counting.fractional = o.fractional;
   counting.maxAuthors = o.maxAuthors;
@@ -133,7 +133,7 @@ std::string makeNetwork(const Graph& source, Graph& network, const AnalysisOptio
       std::cerr << "norvane: note: betweenness estimated from the paths of " << b.sources << " of "
                 << network.numberOfNodes() << " authors\n";
   } catch (const std::runtime_error& e) {
-    return e.what();
+    throw Failure(e.what());
   }
   analysis::colorByCommunity(network);
 
@@ -142,7 +142,7 @@ std::string makeNetwork(const Graph& source, Graph& network, const AnalysisOptio
   bool ok = network.applyPropertyAlgorithm(
       FM3Layout::kName, network.getProperty<LayoutProperty>("viewLayout"), error, &progress);
   progress.finish();
-  return ok ? "" : "layout failed: " + error;
+  if (!ok) throw Failure("layout failed: " + error);
 }
 
 }  // namespace cli

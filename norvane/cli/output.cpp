@@ -2,6 +2,7 @@
 #include "norvane/cli/output.h"
 
 #include <iostream>
+#include <new>
 
 #include "norvane/cli/status.h"
 #include "norvane/io/export.h"
@@ -35,7 +36,7 @@ std::string outputFormat(const std::string& out, const std::string& format) {
   return pathFormat(out);
 }
 
-int writeOutput(const Graph& graph, const std::string& out, const std::string& format) {
+void writeOutput(const Graph& graph, const std::string& out, const std::string& format) {
   try {
     if (out == "-") {
       writeGraph(graph, outputFormat(out, format), std::cout);
@@ -46,11 +47,11 @@ int writeOutput(const Graph& graph, const std::string& out, const std::string& f
     } else {
       exportGraph(graph, out);
     }
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception& e) {
-    std::cerr << "norvane: " << e.what() << "\n";
-    return WriteFailed;
+    throw StatusError(WriteFailed, e.what());
   }
-  return Ok;
 }
 
 }  // namespace cli

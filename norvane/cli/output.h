@@ -14,9 +14,9 @@ namespace cli {
 /// that cannot go there.
 std::string outputFormat(const std::string& out, const std::string& format);
 
-/// Writes `graph` in the format outputFormat() chose; Ok, or WriteFailed with the message on
-/// standard error.
-int writeOutput(const Graph& graph, const std::string& out, const std::string& format);
+/// Writes `graph` in the format outputFormat() chose; throws StatusError(WriteFailed) when it
+/// cannot.
+void writeOutput(const Graph& graph, const std::string& out, const std::string& format);
 
 }  // namespace cli
 }  // namespace nrv
