@@ -87,7 +87,7 @@ CLI::Validator wholeNumber(long long min, long long max) {
           return std::string(kMust) + "be " + std::to_string(max) + " or less";
         return "";
       },
-      "INT >= " + std::to_string(min));
+      "");
 }
 
 CLI::Validator numberAtLeast(double min) {
@@ -98,7 +98,7 @@ CLI::Validator numberAtLeast(double min) {
         if (v < min) return std::string(kMust) + "be " + numberText(min) + " or more";
         return "";
       },
-      "NUMBER >= " + numberText(min));
+      "");
 }
 
 CLI::Validator numberAbove(double min) {
@@ -109,7 +109,7 @@ CLI::Validator numberAbove(double min) {
         if (!(v > min)) return std::string(kMust) + "be more than " + numberText(min);
         return "";
       },
-      "NUMBER > " + numberText(min));
+      "");
 }
 
 }  // namespace toolsupport
