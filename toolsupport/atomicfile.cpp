@@ -137,7 +137,9 @@ WriteError::WriteError(const std::string& path, const std::string& step, int err
 // Writes straight to the descriptor and keeps the system's reason when that fails.
 class AtomicFile::Buffer : public std::streambuf {
  public:
-  explicit Buffer(int fd) : fd_(fd), data_(1 << 16) { setp(data_.data(), data_.data() + data_.size()); }
+  explicit Buffer(int fd) : fd_(fd), data_(1 << 16) {
+    setp(data_.data(), data_.data() + data_.size());
+  }
   int error() const { return error_; }
 
  protected:
@@ -233,8 +235,7 @@ void AtomicFile::giveName() {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = prefix + randomSuffix();
     TerminationSignalsHeld held;
-    if (::linkat(AT_FDCWD, procPath(fd_).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) ==
-        0) {
+    if (::linkat(AT_FDCWD, procPath(fd_).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       tmp_ = name;
       claimSlot(tmp_);
       unnamed_ = false;

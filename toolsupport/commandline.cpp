@@ -1,6 +1,7 @@
 // The shared wording of command-line errors.
 #include "toolsupport/commandline.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -64,7 +65,8 @@ int parseFailure(const CLI::App& app, const CLI::ParseError& error, const std::s
   for (const CLI::App* sub = &app; !sub->get_subcommands().empty();)
     command = sub = sub->get_subcommands().front();
   std::string name;
-  for (const CLI::App* c = command; c != &app; c = c->get_parent()) name = " " + c->get_name() + name;
+  for (const CLI::App* c = command; c != &app; c = c->get_parent())
+    name = " " + c->get_name() + name;
   name = tool + name;
   std::cerr << tool << ": " << parseProblem(app, error) << "\n"
             << CLI::Formatter().make_usage(command, name)

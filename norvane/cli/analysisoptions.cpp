@@ -5,10 +5,10 @@
 #include <climits>
 #include <iostream>
 
-#include "norvane/analysis/centrality.h"
 #include "bibnet/coauthorship.h"
-#include "norvane/analysis/communities.h"
 #include "bibnet/filters.h"
+#include "norvane/analysis/centrality.h"
+#include "norvane/analysis/communities.h"
 #include "norvane/cli/progressbar.h"
 #include "norvane/cli/status.h"
 #include "norvane/graph/graph.h"

@@ -66,7 +66,8 @@ TEST(CommandLineTest, UnknownWordsAreNamed) {
 }
 
 TEST(ExitStatusTest, HelpListsEveryStatusWithTheToolsDetails) {
-  const std::string help = toolsupport::statusHelp({{toolsupport::Reported, "the input has errors"}});
+  const std::string help =
+      toolsupport::statusHelp({{toolsupport::Reported, "the input has errors"}});
   std::string flat = help;
   for (char& c : flat)
     if (c == '\n') c = ' ';

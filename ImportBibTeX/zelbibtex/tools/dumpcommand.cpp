@@ -61,7 +61,7 @@ ordered_json entryJson(const zelbib::FileEntry& e) {
                       {"parts", partsJson(kv.second.valueParts())},
                       {"value", e.field(kv.first).value()}});
   }
-  return {{"type", e.type()},   {"key", e.key()},         {"line", e.line()},
+  return {{"type", e.type()},       {"key", e.key()},         {"line", e.line()},
           {"sortKey", e.sortKey()}, {"comment", e.comment()}, {"fields", fields}};
 }
 
@@ -136,21 +136,24 @@ class WarningsToStderr {
   std::streambuf* saved_;
 };
 
+// The library reads a missing file or a folder as an empty one; a user asking for a dump wants
+// to know. Tested without opening: opening a FIFO would wait for a writer.
+int whyUnreadable(const std::string& path) {
+  if (::access(path.c_str(), R_OK) != 0) return errno;
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
+  return 0;
+}
+
 void runDump(const DumpOptions& options) {
   static const std::map<std::string, int> kQuote = {{"strict", zelbib::File::StrictQuote},
                                                     {"warn", zelbib::File::WarnQuote},
                                                     {"accept", zelbib::File::AcceptQuote}};
 
-  // The library reads a missing file or a folder as an empty one; a user asking for a dump
-  // wants to know. Tested without opening: opening a FIFO would wait for a writer.
-  struct stat st;
-  const int unreadable = ::access(options.input.c_str(), R_OK) != 0 ? errno
-                         : ::stat(options.input.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
-                             ? EISDIR
-                             : 0;
+  const int unreadable = whyUnreadable(options.input);
   if (unreadable != 0)
-    throw toolsupport::StatusError(toolsupport::Failed, "cannot open " + options.input + ": " +
-                                                            std::strerror(unreadable));
+    throw toolsupport::StatusError(
+        toolsupport::Failed, "cannot open " + options.input + ": " + std::strerror(unreadable));
 
   zelbib::File file;
   std::vector<zelbib::parsing_error> errors;
@@ -169,8 +172,9 @@ void runDump(const DumpOptions& options) {
   if (options.output.empty()) {
     writeDump(file, errors, std::cout);
     std::cout.flush();
-    if (!std::cout) throw toolsupport::StatusError(toolsupport::WriteFailed,
-                                                   "standard output: cannot be written");
+    if (!std::cout)
+      throw toolsupport::StatusError(toolsupport::WriteFailed,
+                                     "standard output: cannot be written");
   } else {
     try {
       toolsupport::AtomicFile out(options.output);

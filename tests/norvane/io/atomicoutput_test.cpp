@@ -131,8 +131,9 @@ TEST_F(AtomicOutputTest, KilledWhileWritingKeepsPreviousOutput) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXFSZ, SIGKILL}) {
       SCOPED_TRACE(std::string(named ? "named, " : "unnamed, ") + strsignal(sig));
       std::ofstream(out_) << "previous";
-      pid_t pid = start(bib, out_, {"ZB_TEST_ATOMICFILE_PAUSE=1",
-                                    named ? "ZB_TEST_ATOMICFILE_NAMED=1" : "ZB_TEST_NOTHING=1"});
+      pid_t pid = start(bib, out_,
+                        {"ZB_TEST_ATOMICFILE_PAUSE=1",
+                         named ? "ZB_TEST_ATOMICFILE_NAMED=1" : "ZB_TEST_NOTHING=1"});
       int status = 0;
       ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
       ASSERT_TRUE(WIFSTOPPED(status)) << "the writer did not pause";
