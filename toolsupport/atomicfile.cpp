@@ -175,6 +175,17 @@ class AtomicFile::Buffer : public std::streambuf {
 };
 
 AtomicFile::AtomicFile(const std::string& path) : path_(path), out_(nullptr) {
+  // A device, FIFO or socket (/dev/null, /dev/stdout) is written into as it is: replacing it by
+  // a file would break it for every program, and it holds no content to keep.
+  struct stat target;
+  if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) throw WriteError(path, "cannot open", errno);
+    direct_ = true;
+    buffer_ = std::make_unique<Buffer>(fd_);
+    out_.rdbuf(buffer_.get());
+    return;
+  }
   const mode_t mode = newFileMode(path);
   int createError = 0;
 #ifdef O_TMPFILE
@@ -222,7 +233,7 @@ void AtomicFile::finish() {
     throw WriteError(path_, "write failed", err);
   }
   // The data must be on disk before the name points at it, or a crash could leave an empty file.
-  if (::fsync(fd_) != 0) {
+  if (!direct_ && ::fsync(fd_) != 0) {
     int err = errno;
     discard();
     throw WriteError(path_, "sync failed", err);
@@ -253,6 +264,14 @@ void AtomicFile::giveName() {
 
 void AtomicFile::commit() {
   finish();
+  if (direct_) {
+    const int closed = ::close(fd_);
+    const int err = errno;
+    fd_ = -1;
+    discard();
+    if (closed != 0) throw WriteError(path_, "write failed", err);
+    return;
+  }
   // A target that does not exist yet is made by the link alone.
   if (unnamed_) {
     if (::linkat(AT_FDCWD, procPath(fd_).c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) ==
@@ -278,6 +297,12 @@ void AtomicFile::commit() {
 }
 
 void AtomicFile::commitBoth(AtomicFile& first, AtomicFile& second) {
+  if (first.direct_ || second.direct_) {
+    // Nothing written into a device can be taken back.
+    first.commit();
+    second.commit();
+    return;
+  }
   first.finish();
   second.finish();
   first.giveName();
@@ -334,6 +359,7 @@ void AtomicFile::discard() {
     fd_ = -1;
   }
   unnamed_ = false;
+  direct_ = false;
 }
 
 void AtomicFile::removeTemporariesOnSignals() {

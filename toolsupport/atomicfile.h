@@ -30,7 +30,8 @@ class WriteError : public std::runtime_error {
 /// its place; removeTemporariesOnSignals() then removes it on the usual termination signals.
 /// Destroying the object without a successful commit() leaves `path` untouched and removes
 /// what was written. The new file gets the mode of the file it replaces, or 0666 less the
-/// umask. Not copyable.
+/// umask. A target that exists and is neither a file nor a folder (a device such as /dev/null,
+/// a FIFO) is written into directly and never replaced. Not copyable.
 class AtomicFile {
  public:
   /// Throws WriteError when nothing can be created in the target's folder.
@@ -70,6 +71,7 @@ class AtomicFile {
   std::string tmp_;
   int fd_ = -1;
   bool unnamed_ = false;
+  bool direct_ = false;
   std::unique_ptr<Buffer> buffer_;
   std::ostream out_;
 };

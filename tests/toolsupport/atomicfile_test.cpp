@@ -168,6 +168,32 @@ TEST_P(AtomicFileTest, PairIsReplacedTogetherOrNotAtAll) {
   EXPECT_TRUE(strays({"map.txt", "map_network.txt"}).empty());
 }
 
+TEST_P(AtomicFileTest, ADeviceOrFifoIsWrittenIntoAndNeverReplaced) {
+  // A FIFO stands for the devices (/dev/null, /dev/stdout) a test must not risk replacing.
+  const fs::path fifo = dir_ / "out.fifo", copy = dir_ / "copy";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  pid_t reader = ::fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    std::ifstream in(fifo, std::ios::binary);
+    std::ofstream(copy, std::ios::binary) << in.rdbuf();
+    ::_exit(0);
+  }
+  {
+    AtomicFile f(fifo.string());
+    f.stream() << "through the pipe";
+    f.commit();
+  }
+  int status = 0;
+  ::waitpid(reader, &status, 0);
+  EXPECT_EQ(slurp(copy), "through the pipe");
+  struct stat st;
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_TRUE(strays({"out.fifo", "copy"}).empty());
+}
+
 // The child writes half its content and waits; the parent ends it there with `sig`.
 void killMidWrite(const fs::path& out, int sig) {
   int ready[2];
