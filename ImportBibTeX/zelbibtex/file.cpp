@@ -11,6 +11,7 @@
 
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -121,6 +122,8 @@ std::optional<parsing_error> failureOf(const std::string& fileName, Read&& read)
     return parsing_error(e.toString());
   } catch (const parsing_error& e) {
     return e;
+  } catch (const std::bad_alloc&) {
+    throw;  // not a fault of the file: the program decides what running out of memory means
   } catch (...) {
     return parsing_error("Unknown exception in readFromFile");
   }

@@ -58,14 +58,16 @@ class File {
   ///
   /// `o & 3` is the quote compliance (`StrictQuote`, `WarnQuote`, `AcceptQuote`). Warnings go
   /// to standard output. A file that cannot be opened reads as empty. Throws `parsing_error`
-  /// on input it cannot read; what was read before the failure stays in this file.
+  /// on input it cannot read; what was read before the failure stays in this file. Running
+  /// out of memory leaves as std::bad_alloc.
   void readFromFile(const std::string& fileName, int o);
 
   /// Reads as `readFromFile` does, but an error does not end the read: it is recorded, and
   /// reading starts again, as a fresh read, at the first '@' after the failing command's '@'
   /// (or after the offending byte between commands) that begins its line, blanks and tabs
   /// aside. The bytes skipped belong to nothing. Returns the errors in the order they arose;
-  /// none when the file was read whole. Every failure is among them: nothing is thrown.
+  /// none when the file was read whole. Every failure of the input is among them: only
+  /// std::bad_alloc is thrown.
   std::vector<parsing_error> readFromFileRecovering(const std::string& fileName, int o);
 
   const Entries& entries() const { return entries_; }

@@ -1,6 +1,5 @@
 // The analyse command: the co-authorship network of a saved graph.
 #include <filesystem>
-#include <iostream>
 
 #include "bibnet/drawingview.h"
 #include "bibnet/network.h"
@@ -27,19 +26,11 @@ int runAnalyse(const std::string& in, const std::string& out, const std::string&
   if (out != "-" && std::filesystem::equivalent(in, out, ec))
     throw UsageError("the output \"" + out + "\" is the input \"" + in + "\"");
   Graph graph, network;
-  try {
-    readGraphFile(in, graph);
-  } catch (const std::exception& e) {
-    std::cerr << "norvane: " << e.what() << "\n";
-    return Failed;
-  }
+  readGraphFile(in, graph);
   bibnet::NetworkRun run;
-  const std::string why = makeNetwork(graph, network, analysis, &run);
-  if (!why.empty()) {
-    std::cerr << "norvane: " << why << "\n";
-    return Failed;
-  }
-  return writeOutput(network, bibnet::drawingView(network, graph, run.papers), out, format);
+  makeNetwork(graph, network, analysis, &run);
+  writeOutput(network, bibnet::drawingView(network, graph, run.papers), out, format);
+  return Ok;
 }
 
 }  // namespace cli

@@ -11,8 +11,9 @@
 #include "norvane/cli/status.h"
 #include "norvane/graph/graph.h"
 #include "norvane/graph/valuetext.h"
-#include "norvane/io/atomicfile.h"
 #include "norvane/layout/fm3layout.h"
+#include "toolsupport/atomicfile.h"
+#include "toolsupport/commandline.h"
 
 namespace nrv {
 namespace cli {
@@ -57,19 +58,19 @@ void addAnalysisOptions(CLI::App& c, AnalysisOptions& o, bool withSwitch) {
   c.add_option("--max-authors", o.maxAuthors,
                "Publications with more authors make no co-authorship links; they still count as "
                "papers (default: 0, no limit)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(toolsupport::wholeNumber(0, UINT_MAX));
   c.add_option("--min-papers", o.minPapers,
                "Drop authors with fewer papers. From a saved \"Authors\" graph, papers can only "
                "count co-authored publications (default: 0)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(toolsupport::wholeNumber(0, INT_MAX));
   c.add_option("--min-weight", o.minWeight, "Drop links of a lower weight (default: 0)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(toolsupport::numberAtLeast(0));
   c.add_flag("--drop-isolated", o.dropIsolated,
              "Drop authors left without a co-author (default: off)");
   c.add_flag("--largest-component", o.largestComponent,
              "Keep only the largest connected component (default: off)");
   c.add_option("--top", o.top, "Keep the N authors with most papers (default: 0, all)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(toolsupport::wholeNumber(0, UINT_MAX));
   c.add_flag("--dedupe,!--no-dedupe", o.dedupe,
              "Count a publication read twice once: entries with the same DOI, or else the same "
              "title (read as text, case, accents and punctuation aside), year and first author, "
@@ -86,7 +87,7 @@ void addAnalysisOptions(CLI::App& c, AnalysisOptions& o, bool withSwitch) {
   c.add_option("--resolution", o.resolution,
                "Resolution of the community search: above 1 more, smaller communities "
                "(default: 1)")
-      ->check(CLI::PositiveNumber);
+      ->check(toolsupport::numberAbove(0));
   const analysis::BetweennessOptions limits;
   c.footer(
       "Filters apply in this order: --years, --max-authors, --min-papers, --min-weight, "
@@ -103,13 +104,12 @@ bool anyNetworkOption(const CLI::App& c) {
   return false;
 }
 
-std::string finishAnalysisOptions(const CLI::App& c, AnalysisOptions& o) {
+void finishAnalysisOptions(const CLI::App& c, AnalysisOptions& o) {
   if (c.count("--communities") > 0 && o.communities.empty()) o.communities = "leiden";
   bibnet::CoauthorshipOptions counting;
   if (!parseYears(o.years, counting))
-    return "--years takes FROM:TO, FROM:, :TO or one year (FROM not after TO), got \"" + o.years +
-           "\"";
-  return "";
+    throw UsageError("--years takes FROM:TO, FROM:, :TO or one year (FROM not after TO), got \"" +
+                     o.years + "\"");
 }
 
 namespace {
@@ -123,8 +123,8 @@ std::string flagOf(const std::string& option) {
 
 }  // namespace
 
-std::string makeNetwork(Graph& source, Graph& network, const AnalysisOptions& o,
-                        bibnet::NetworkRun* result) {
+void makeNetwork(Graph& source, Graph& network, const AnalysisOptions& o,
+                 bibnet::NetworkRun* result) {
   bibnet::NetworkOptions options;
   options.counting.fractional = o.fractional;
   options.counting.maxAuthors = o.maxAuthors;
@@ -151,23 +151,22 @@ std::string makeNetwork(Graph& source, Graph& network, const AnalysisOptions& o,
                      "publications left to count again");
   } catch (const std::runtime_error& e) {
     progress.finish();
-    return e.what();
+    throw Failure(e.what());
   }
   progress.finish();
   if (!o.duplicatesReport.empty()) {
     try {
-      AtomicFile report(o.duplicatesReport);
+      toolsupport::AtomicFile report(o.duplicatesReport);
       bibnet::writeDuplicatesReport(run.duplicates, report.stream());
       report.commit();
-    } catch (const std::exception&) {
-      return o.duplicatesReport + ": cannot be written";
+    } catch (const std::exception& e) {
+      throw StatusError(WriteFailed, o.duplicatesReport + ": cannot be written: " + e.what());
     }
   }
-  if (result) *result = std::move(run);
   if (run.betweenness.kind == analysis::BetweennessRun::Sampled)
     std::cerr << "norvane: note: betweenness estimated from the paths of "
               << run.betweenness.sources << " of " << network.numberOfNodes() << " authors\n";
-  return "";
+  if (result) *result = std::move(run);
 }
 
 }  // namespace cli

@@ -34,17 +34,17 @@ void addAnalysisOptions(CLI::App& command, AnalysisOptions& options, bool withSw
 /// Whether an option other than --coauthors was given.
 bool anyNetworkOption(const CLI::App& command);
 
-/// Completes the options after parsing (--communities alone is Leiden) and returns a usage
-/// fault (a --years that is no range), or "".
-std::string finishAnalysisOptions(const CLI::App& command, AnalysisOptions& options);
+/// Completes the options after parsing (--communities alone is Leiden); throws UsageError for a
+/// --years that is no range.
+void finishAnalysisOptions(const CLI::App& command, AnalysisOptions& options);
 
 /// Makes the laid-out network of `source` into the empty `network`, with options that passed
 /// finishAnalysisOptions() (duplicate publications are deleted from `source`), and writes the
-/// duplicates report when asked. Returns "" when done, else a one-line message; notes
-/// (betweenness estimated) go to standard error, and what the run did to `run`. Throws
-/// UsageError for counting options on a saved network.
-std::string makeNetwork(Graph& source, Graph& network, const AnalysisOptions& options,
-                        bibnet::NetworkRun* run = nullptr);
+/// duplicates report when asked; notes (betweenness estimated) go to standard error, and what
+/// the run did to `run`. Throws Failure (status.h) when it cannot be made, UsageError for
+/// counting options on a saved network.
+void makeNetwork(Graph& source, Graph& network, const AnalysisOptions& options,
+                 bibnet::NetworkRun* run = nullptr);
 
 }  // namespace cli
 }  // namespace nrv

@@ -93,33 +93,23 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   } catch (const std::exception& e) {
     setErrorStream(nullptr);
     progress.finish();
-    std::cerr << "norvane: import \"" << name << "\" failed: " << e.what() << "\n";
-    return Failed;
+    throw Failure("import \"" + name + "\" failed: " + e.what());
   }
   errors.flush();
   setErrorStream(nullptr);
   progress.finish();
   if (!ok) {
     std::string why = progress.getError();
-    std::cerr << "norvane: import \"" << name << "\" failed"
-              << (why.empty() ? std::string() : ": " + why) << "\n";
-    return Failed;
+    throw Failure("import \"" + name + "\" failed" + (why.empty() ? std::string() : ": " + why));
   }
   // The summary gives the size of the graph written, the network when there is one.
   Graph network;
   bibnet::NetworkRun run;
-  if (analysis.coauthors) {
-    const std::string why = makeNetwork(graph, network, analysis, &run);
-    if (!why.empty()) {
-      std::cerr << "norvane: " << why << "\n";
-      return Failed;
-    }
-  }
+  if (analysis.coauthors) makeNetwork(graph, network, analysis, &run);
   const Graph& result = analysis.coauthors ? network : graph;
   const DrawingView view = analysis.coauthors ? bibnet::drawingView(network, graph, run.papers)
                                               : bibnet::drawingView(graph);
-  int written = writeOutput(result, view, out, format);
-  if (written != Ok) return written;
+  writeOutput(result, view, out, format);
   if (!quiet) std::cerr << importSummary(data, result, out, run.summary()) << "\n";
   return counter.count() > 0 ? Reported : Ok;
 }

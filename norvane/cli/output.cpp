@@ -2,6 +2,7 @@
 #include "norvane/cli/output.h"
 
 #include <iostream>
+#include <new>
 
 #include "bibnet/drawingview.h"
 #include "norvane/cli/status.h"
@@ -36,14 +37,14 @@ std::string outputFormat(const std::string& out, const std::string& format) {
   return pathFormat(out);
 }
 
-int writeOutput(const Graph& graph, const std::string& out, const std::string& format) {
+void writeOutput(const Graph& graph, const std::string& out, const std::string& format) {
   // The command line draws bibliographies as the bibliometrics layer says, any other graph as
   // the host does.
-  return writeOutput(graph, bibnet::drawingView(graph), out, format);
+  writeOutput(graph, bibnet::drawingView(graph), out, format);
 }
 
-int writeOutput(const Graph& graph, const DrawingView& view, const std::string& out,
-                const std::string& format) {
+void writeOutput(const Graph& graph, const DrawingView& view, const std::string& out,
+                 const std::string& format) {
   try {
     if (out == "-") {
       writeGraph(graph, outputFormat(out, format), std::cout, view);
@@ -54,11 +55,11 @@ int writeOutput(const Graph& graph, const DrawingView& view, const std::string& 
     } else {
       exportGraph(graph, out, view);
     }
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception& e) {
-    std::cerr << "norvane: " << e.what() << "\n";
-    return WriteFailed;
+    throw StatusError(WriteFailed, e.what());
   }
-  return Ok;
 }
 
 }  // namespace cli

@@ -4,8 +4,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "norvane/io/atomicfile.h"
 #include "norvane/io/export.h"
+#include "toolsupport/atomicfile.h"
 
 namespace nrv {
 
@@ -74,19 +74,18 @@ void writeGraph(const Graph& graph, const std::string& format, std::ostream& out
 
 namespace {
 
+using toolsupport::AtomicFile;
+using toolsupport::WriteError;
+
+// The system's reason stays in the message: "g.json: cannot be opened for writing: Permission
+// denied".
+std::string because(const WriteError& e) { return e.reason().empty() ? "" : ": " + e.reason(); }
+
 std::unique_ptr<AtomicFile> openFor(const std::string& path) {
   try {
     return std::make_unique<AtomicFile>(path);
-  } catch (const std::runtime_error&) {
-    throw io_error(path + ": cannot be opened for writing");
-  }
-}
-
-void commit(AtomicFile& file, const std::string& path) {
-  try {
-    file.commit();
-  } catch (const std::runtime_error&) {
-    throw io_error(path + ": cannot be written");
+  } catch (const WriteError& e) {
+    throw io_error(path + ": cannot be opened for writing" + because(e));
   }
 }
 
@@ -101,12 +100,16 @@ std::string vosviewerNetworkPath(const std::string& mapPath) {
 }
 
 void exportVosviewer(const Graph& graph, const std::string& mapPath, const DrawingView& view) {
-  // Both files are complete before either is renamed into place.
+  // Both files are complete before either is renamed into place, and both are replaced or
+  // neither.
   const std::string networkPath = vosviewerNetworkPath(mapPath);
   std::unique_ptr<AtomicFile> map = openFor(mapPath), network = openFor(networkPath);
   writeVosviewer(graph, map->stream(), network->stream(), view);
-  commit(*network, networkPath);
-  commit(*map, mapPath);
+  try {
+    AtomicFile::commitBoth(*network, *map);
+  } catch (const WriteError& e) {
+    throw io_error(e.path() + ": cannot be written" + because(e));
+  }
 }
 
 void exportGraph(const Graph& graph, const std::string& path, const DrawingView& view) {
@@ -114,12 +117,7 @@ void exportGraph(const Graph& graph, const std::string& path, const DrawingView&
   if (!isExportPath(path)) throw io_error(path + ": unknown output format \"" + ext + "\"");
   // Written beside the target and renamed over it when complete, so that a failed or killed run
   // never leaves a truncated file in place of the previous one.
-  std::unique_ptr<AtomicFile> file;
-  try {
-    file = std::make_unique<AtomicFile>(path);
-  } catch (const std::runtime_error&) {
-    throw io_error(path + ": cannot be opened for writing");
-  }
+  std::unique_ptr<AtomicFile> file = openFor(path);
   // Writers see only a stream, so their errors name no file.
   try {
     writeGraph(graph, ext, file->stream(), view);
@@ -128,9 +126,11 @@ void exportGraph(const Graph& graph, const std::string& path, const DrawingView&
   }
   try {
     file->commit();
-  } catch (const std::runtime_error&) {
-    throw io_error(path + ": cannot be written");
+  } catch (const WriteError& e) {
+    throw io_error(path + ": cannot be written" + because(e));
   }
 }
+
+void removeExportTemporariesOnSignals() { AtomicFile::removeTemporariesOnSignals(); }
 
 }  // namespace nrv

@@ -46,8 +46,14 @@ void exportGraph(const Graph& graph, const std::string& path, const DrawingView&
 /// The network file that goes with a VOSviewer map file: "map.txt" gives "map_network.txt".
 std::string vosviewerNetworkPath(const std::string& mapPath);
 /// Writes the VOSviewer pair, the map at `mapPath` and the network at vosviewerNetworkPath(),
-/// each complete or not at all, as exportGraph() does.
+/// each complete or not at all, as exportGraph() does, and both or neither: when the map cannot
+/// be put in place, the network file is put back as it was.
 void exportVosviewer(const Graph& graph, const std::string& mapPath, const DrawingView& view = {});
+
+/// For programs, once and early: the temporary files of exports under way are removed when a
+/// signal ends the process (where the file system makes the exports name their temporary files;
+/// elsewhere they have no name to leave behind).
+void removeExportTemporariesOnSignals();
 
 /// Writes `graph` to `out` in `format`, one of exportFormats(); throws io_error for others and
 /// when the writer fails (a message naming no file).

@@ -156,4 +156,22 @@ TEST_F(CoauthorsCliTest, UsageFaults) {
   }
 }
 
+TEST_F(CoauthorsCliTest, BadOptionValuesSayWhatIsAllowed) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"--min-papers -1", "--min-papers must be 0 or more"},
+      {"--top 1.5", "--top must be a whole number"},
+      {"--max-authors 99999999999", "--max-authors must be 4294967295 or less"},
+      {"--min-weight -0.5", "--min-weight must be 0 or more"},
+      {"--resolution 0", "--resolution must be more than 0"},
+      {"--resolution nan", "--resolution must be a number"},
+      {"--threads ''", "--threads must be a whole number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    EXPECT_EQ(norvane(import("--coauthors " + c.first, "x.json")), 2);
+    EXPECT_EQ(errors.rfind("norvane: " + c.second + "\n", 0), 0u) << errors;
+    EXPECT_FALSE(std::filesystem::exists(path("x.json")));
+  }
+}
+
 }  // namespace

@@ -103,7 +103,7 @@ TEST(DumpTest, WritesTheWholeFileAsJson) {
 TEST(DumpTest, ReportsAFailureWithWhatWasRead) {
   std::string path = fixture("invalid/missing-comma.bib");
   ToolRun r = zelbib("dump " + path);
-  ASSERT_EQ(r.status, 1);
+  ASSERT_EQ(r.status, 3);
   json doc = json::parse(r.out);
   EXPECT_EQ(doc["entries"].size(), 2u);
   const json error = {{"message", "unexpected token: note"},
@@ -118,11 +118,11 @@ TEST(DumpTest, ReportsAFailureWithWhatWasRead) {
 TEST(DumpTest, RecoverReadsOnAndListsEveryError) {
   std::string path = fixture("invalid/three-errors.bib");
   ToolRun plain = zelbib("dump " + path);
-  EXPECT_EQ(plain.status, 1);
+  EXPECT_EQ(plain.status, 3);
   EXPECT_EQ(json::parse(plain.out)["entries"].size(), 2u);
 
   ToolRun r = zelbib("dump --recover " + path);
-  ASSERT_EQ(r.status, 1);
+  ASSERT_EQ(r.status, 3);
   json doc = json::parse(r.out);
   std::vector<std::string> keys;
   for (const json& e : doc["entries"]) keys.push_back(e["key"]);
@@ -141,17 +141,23 @@ TEST(DumpTest, RecoverReadsOnAndListsEveryError) {
   EXPECT_EQ(doc["comment"], "\ntrailing text\n");
 }
 
-TEST(DumpTest, AFifoOrAFolderReadsAsEmpty) {
+TEST(DumpTest, AFifoReadsAsEmptyAndAFolderIsRefused) {
   const std::string fifo = temp("fifo.bib");
   std::remove(fifo.c_str());
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& path : {fifo, testing::TempDir()}) {
-    SCOPED_TRACE(path);
-    ToolRun r = zelbib("dump " + path);
-    EXPECT_EQ(r.status, 0) << "124: it waited";
-    EXPECT_EQ(json::parse(r.out)["entries"], json::array());
-  }
+  ToolRun r = zelbib("dump " + fifo);
+  EXPECT_EQ(r.status, 0) << "124: it waited";
+  EXPECT_EQ(json::parse(r.out)["entries"], json::array());
   std::remove(fifo.c_str());
+
+  // As the host's import refuses it: failed, with the reason.
+  const std::string folder = temp("folder.bib");
+  ::mkdir(folder.c_str(), 0700);
+  r = zelbib("dump " + folder);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "zelbib: cannot open " + folder + ": Is a directory\n");
+  ::rmdir(folder.c_str());
 }
 
 TEST(DumpTest, OutputIsReplacedWholeOrNotAtAll) {
@@ -159,7 +165,7 @@ TEST(DumpTest, OutputIsReplacedWholeOrNotAtAll) {
   std::ofstream(out) << "before";
   ::chmod(out.c_str(), 0640);
   ToolRun r = zelbib("dump -o " + out + " " + fixture("invalid/missing-comma.bib"));
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 3);
   EXPECT_EQ(json::parse(slurp(out))["entries"].size(), 2u);
   struct stat st;
   ASSERT_EQ(::stat(out.c_str(), &st), 0);
@@ -167,21 +173,23 @@ TEST(DumpTest, OutputIsReplacedWholeOrNotAtAll) {
 
   const std::string missing = temp("no-such-folder") + "/out.json";
   r = zelbib("dump -o " + missing + " " + fixture("valid/entries.bib"));
-  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.status, 4);
   EXPECT_NE(r.err.find("zelbib: cannot write " + missing + ": "), std::string::npos) << r.err;
   std::remove(out.c_str());
 }
 
 TEST(DumpTest, QuoteOptionAndUsageErrors) {
   std::string path = fixture("valid/escaped-quote.bib");
-  EXPECT_EQ(zelbib("dump " + path).status, 1);
+  EXPECT_EQ(zelbib("dump " + path).status, 3);
   EXPECT_EQ(zelbib("dump --quote accept " + path).status, 0);
   ToolRun warn = zelbib("dump --quote warn " + path);
   EXPECT_EQ(warn.status, 0);
   EXPECT_EQ(warn.err.rfind("Warning--Strict BibTeX would not accept", 0), 0u);
   EXPECT_EQ(zelbib("dump --quote lax " + path).status, 2);
   EXPECT_EQ(zelbib("dump").status, 2);
-  EXPECT_EQ(zelbib("dump /nonexistent/none.bib").status, 3);
+  ToolRun missing = zelbib("dump /nonexistent/none.bib");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "zelbib: cannot open /nonexistent/none.bib: No such file or directory\n");
 }
 
 TEST(DumpTest, BytesSurviveTheRoundTrip) {

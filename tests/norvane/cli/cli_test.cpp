@@ -332,7 +332,13 @@ TEST(CliTest, LayoutThreadsChangeNothingInTheDrawing) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.out == one.out);
   }
-  EXPECT_EQ(norvane("layout " + in + " --threads x -o -", dir).status, 2);
+  for (const char* bad : {"--threads x", "--threads ''", "--threads -1"}) {
+    SCOPED_TRACE(bad);
+    const RunResult r = norvane("layout " + in + " " + bad + " -o -", dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("norvane: --threads must be "), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

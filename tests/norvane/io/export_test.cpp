@@ -251,7 +251,8 @@ TEST(ExportTest, UnknownExtensionAndUnwritablePath) {
     exportGraph(g, "/nonexistent/dir/g.json");
     ADD_FAILURE();
   } catch (const io_error& e) {
-    EXPECT_EQ(std::string(e.what()), "/nonexistent/dir/g.json: cannot be opened for writing");
+    EXPECT_EQ(std::string(e.what()),
+              "/nonexistent/dir/g.json: cannot be opened for writing: No such file or directory");
   }
 }
 
