@@ -3,7 +3,9 @@
 #include <pugixml.hpp>
 
 #include "norvane/graph/graph.h"
+#include "norvane/graph/lookup.h"
 #include "norvane/io/export.h"
+#include "norvane/io/numbertext.h"
 #include "norvane/io/visit.h"
 #include "norvane/io/xmlvalues.h"
 
@@ -26,11 +28,11 @@ const char* gexfType(const std::vector<std::string>&) { return "liststring"; }
 // GEXF shapes for the host's shape codes.
 const char* gexfShape(int code) {
   switch (code) {
-    case 0:
+    case Square:
       return "square";
-    case 1:
+    case Triangle:
       return "triangle";
-    case 2:
+    case Diamond:
       return "diamond";
     default:
       return "disc";
@@ -78,14 +80,14 @@ void writeGexf(const Graph& g, std::ostream& out) {
          "version=\"1.3\">\n"
          "  <graph mode=\"static\" defaultedgetype=\""
       << (g.isDirected() ? "directed" : "undirected") << "\">\n";
-  const auto* color = dynamic_cast<const ColorProperty*>(g.getProperty("viewColor"));
-  const auto* layout = dynamic_cast<const LayoutProperty*>(g.getProperty("viewLayout"));
-  const auto* label = dynamic_cast<const StringProperty*>(g.getProperty("viewLabel"));
-  const auto* shape = dynamic_cast<const IntegerProperty*>(g.getProperty("viewShape"));
+  const auto* color = findProperty<ColorProperty>(g, "viewColor");
+  const auto* layout = findProperty<LayoutProperty>(g, "viewLayout");
+  const auto* label = findProperty<StringProperty>(g, "viewLabel");
+  const auto* shape = findProperty<IntegerProperty>(g, "viewShape");
   // Gephi's sizes and edge weights; the properties stay attributes as well.
-  const auto* papers = dynamic_cast<const IntegerProperty*>(g.getProperty("papers"));
-  const auto* realWeight = dynamic_cast<const DoubleProperty*>(g.getProperty("weight"));
-  const auto* intWeight = dynamic_cast<const IntegerProperty*>(g.getProperty("weight"));
+  const auto* papers = findProperty<IntegerProperty>(g, "papers");
+  const bool weighted = hasEdgeWeights(g);
+  const std::vector<double> weight = edgeWeights(g);
   std::vector<Column> columns;
   for (const std::string& name : g.getPropertyNames()) {
     const PropertyInterface* p = g.getProperty(name);
@@ -135,8 +137,7 @@ void writeGexf(const Graph& g, std::ostream& out) {
     x.append_attribute("id") = e.id;
     x.append_attribute("source") = g.source(e).id;
     x.append_attribute("target") = g.target(e).id;
-    if (realWeight) x.append_attribute("weight") = realText(realWeight->getEdgeValue(e)).c_str();
-    if (intWeight) x.append_attribute("weight") = intWeight->getEdgeValue(e);
+    if (weighted) x.append_attribute("weight") = weightText(weight[e.id]).c_str();
     attValues(columns, e, false, x);
     if (color) vizColor(x, color->getEdgeValue(e));
     w.flush(3);

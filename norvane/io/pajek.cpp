@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "norvane/graph/graph.h"
+#include "norvane/graph/lookup.h"
 #include "norvane/io/export.h"
+#include "norvane/io/numbertext.h"
 #include "norvane/io/utf8.h"
 
 namespace nrv {
@@ -21,9 +23,8 @@ std::string pajekLabel(const std::string& s) {
 }  // namespace
 
 void writePajek(const Graph& g, std::ostream& out) {
-  const auto* label = dynamic_cast<const StringProperty*>(g.getProperty("viewLabel"));
-  const auto* realWeight = dynamic_cast<const DoubleProperty*>(g.getProperty("weight"));
-  const auto* intWeight = dynamic_cast<const IntegerProperty*>(g.getProperty("weight"));
+  const auto* label = findProperty<StringProperty>(g, "viewLabel");
+  const std::vector<double> weight = edgeWeights(g);
   std::vector<unsigned> number(g.nodeIdBound(), 0);
   std::string buf = "*Vertices " + std::to_string(g.numberOfNodes()) + "\n";
   unsigned next = 0;
@@ -40,11 +41,8 @@ void writePajek(const Graph& g, std::ostream& out) {
   }
   buf += g.isDirected() ? "*Arcs\n" : "*Edges\n";
   for (edge e : g.edges()) {
-    std::string w = realWeight  ? realText(realWeight->getEdgeValue(e))
-                    : intWeight ? std::to_string(intWeight->getEdgeValue(e))
-                                : "1";
     buf += std::to_string(number[g.source(e).id]) + " " + std::to_string(number[g.target(e).id]) +
-           " " + w + "\n";
+           " " + io::weightText(weight[e.id]) + "\n";
     flush();
   }
   out << buf;

@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "norvane/graph/graph.h"
+#include "norvane/graph/lookup.h"
 #include "norvane/io/drawing.h"
 #include "norvane/io/export.h"
 #include "norvane/io/utf8.h"
@@ -63,10 +64,10 @@ Scene buildScene(const Graph& g) {
   Scene s;
   LayoutProperty where(const_cast<Graph*>(&g));
   drawingPositions(g, where);
-  const auto* color = dynamic_cast<const ColorProperty*>(g.getProperty("viewColor"));
-  const auto* labelPos = dynamic_cast<const IntegerProperty*>(g.getProperty("viewLabelPosition"));
-  const auto* shape = dynamic_cast<const IntegerProperty*>(g.getProperty("viewShape"));
-  const auto* texture = dynamic_cast<const StringProperty*>(g.getProperty("viewTexture"));
+  const auto* color = findProperty<ColorProperty>(g, "viewColor");
+  const auto* labelPos = findProperty<IntegerProperty>(g, "viewLabelPosition");
+  const auto* shape = findProperty<IntegerProperty>(g, "viewShape");
+  const auto* texture = findProperty<StringProperty>(g, "viewTexture");
 
   const auto& nodes = g.nodes();
   double minX = 0, maxX = 0, minY = 0, maxY = 0;
@@ -125,11 +126,11 @@ Scene buildScene(const Graph& g) {
                      y,
                      radius * (0.4 + 1.8 * r),
                      color ? color->getNodeValue(n) : Color::Gray,
-                     shape ? shape->getNodeValue(n) : 4,
+                     shape ? shape->getNodeValue(n) : Circle,
                      displayLabel(g, n),
                      "",
                      s.fontSize * (0.85 + 0.65 * r),
-                     labelPos ? labelPos->getNodeValue(n) : 0,
+                     labelPos ? labelPos->getNodeValue(n) : LabelCenter,
                      -1};
     if (texture && !texture->getNodeValue(n).empty()) {
       const std::string& path = texture->getNodeValue(n);
@@ -147,15 +148,14 @@ Scene buildScene(const Graph& g) {
     }
     s.nodes.push_back(std::move(item));
   }
-  const auto* weight = dynamic_cast<const DoubleProperty*>(g.getProperty("weight"));
+  const std::vector<double> weight = edgeWeights(g);
   double heaviest = 0;
-  if (weight)
-    for (edge e : g.edges()) heaviest = std::max(heaviest, weight->getEdgeValue(e));
+  for (edge e : g.edges()) heaviest = std::max(heaviest, weight[e.id]);
   for (edge e : g.edges()) {
     auto a = at[g.source(e).id], b = at[g.target(e).id];
     double width = 1;
     if (heaviest > 1)
-      width = 0.6 + 2 * std::log1p(std::max(0.0, weight->getEdgeValue(e))) / std::log1p(heaviest);
+      width = 0.6 + 2 * std::log1p(std::max(0.0, weight[e.id])) / std::log1p(heaviest);
     s.edges.push_back({a.first, a.second, b.first, b.second,
                        color ? color->getEdgeValue(e) : Color::Gray, width,
                        g.source(e) == g.target(e)});
@@ -164,18 +164,18 @@ Scene buildScene(const Graph& g) {
   return s;
 }
 
-// Where a label goes for the host's label position codes: 0 centre, 1 top, 2 bottom, 3 left,
-// 4 right. Returns the anchor and the text alignment ("middle", "start", "end").
+// Where a label goes for the host's label positions. Returns the anchor and the text alignment
+// ("middle", "start", "end").
 std::pair<std::pair<double, double>, const char*> labelAnchor(const Scene::Node& n) {
   const double font = n.fontSize;
   switch (n.labelPosition) {
-    case 1:
+    case LabelTop:
       return {{n.x, n.y - n.r - 0.3 * font}, "middle"};
-    case 2:
+    case LabelBottom:
       return {{n.x, n.y + n.r + font}, "middle"};
-    case 3:
+    case LabelLeft:
       return {{n.x - n.r - 0.3 * font, n.y + 0.35 * font}, "end"};
-    case 4:
+    case LabelRight:
       return {{n.x + n.r + 0.3 * font, n.y + 0.35 * font}, "start"};
     default:
       return {{n.x, n.y + 0.35 * font}, "middle"};
@@ -321,7 +321,7 @@ void writeSvg(const Graph& g, std::ostream& out) {
   nodes.append_attribute("stroke-width") = "0.5";
   for (const Scene::Node& n : s.nodes) {
     pugi::xml_node shape;
-    if (n.shape == 0) {
+    if (n.shape == Square) {
       shape = nodes.append_child("rect");
       shape.append_attribute("x") = num(n.x - n.r).c_str();
       shape.append_attribute("y") = num(n.y - n.r).c_str();
@@ -399,7 +399,7 @@ void writePng(const Graph& g, std::ostream& out) {
   for (const Scene::Node& n : s.nodes) {
     p.setBrush(QColor(n.color.r, n.color.g, n.color.b, n.color.a));
     QRectF box(n.x - n.r, n.y - n.r, 2 * n.r, 2 * n.r);
-    if (n.shape == 0)
+    if (n.shape == Square)
       p.drawRect(box);
     else
       p.drawEllipse(box);

@@ -327,6 +327,37 @@ TEST(PictureTest, SizesLabelsAndTooltips) {
   EXPECT_EQ(radius.count(longName), 1u);
 }
 
+// An edge's width follows its weight whether the weights are doubles or integers.
+TEST(PictureTest, IntegerAndDoubleWeightsWidenEdgesAlike) {
+  auto widths = [](bool integer) {
+    Graph g;
+    std::vector<node> n;
+    g.addNodes(3, n);
+    auto* layout = g.getProperty<LayoutProperty>("viewLayout");
+    for (int k = 0; k < 3; ++k) layout->setNodeValue(n[k], Coord(10.0f * k, 0, 0));
+    edge light = g.addEdge(n[0], n[1]), heavy = g.addEdge(n[1], n[2]);
+    if (integer) {
+      g.getProperty<IntegerProperty>("weight")->setEdgeValue(light, 1);
+      g.getProperty<IntegerProperty>("weight")->setEdgeValue(heavy, 5);
+    } else {
+      g.getProperty<DoubleProperty>("weight")->setEdgeValue(light, 1);
+      g.getProperty<DoubleProperty>("weight")->setEdgeValue(heavy, 5);
+    }
+    std::ostringstream out;
+    writeSvg(g, out);
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_string(out.str().c_str()));
+    std::vector<std::string> w;
+    for (auto line : doc.select_nodes("//line"))
+      w.push_back(line.node().attribute("stroke-width").value());
+    return w;
+  };
+  const std::vector<std::string> real = widths(false);
+  ASSERT_EQ(real.size(), 2u);
+  EXPECT_NE(real[0], real[1]);
+  EXPECT_EQ(widths(true), real);
+}
+
 TEST(PictureTest, GraphWithoutLayoutIsLaidOutForThePictureOnly) {
   Graph g;
   std::vector<node> n;
