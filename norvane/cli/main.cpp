@@ -9,6 +9,7 @@
 #include "norvane/cli/status.h"
 #include "norvane/io/atomicfile.h"
 #include "norvane/io/export.h"
+#include "norvane/io/formats.h"
 #include "norvane/io/graphreaders.h"
 #include "norvane/layout/fm3layout.h"
 #include "norvane/plugin/pluginloader.h"
@@ -62,13 +63,6 @@ int parseFailure(const CLI::App& app, const CLI::ParseError& e) {
   return Usage;
 }
 
-// ".json .graphml ..."
-std::string extensions(const std::vector<std::string>& formats) {
-  std::string list;
-  for (const std::string& f : formats) list += (list.empty() ? "." : " .") + f;
-  return list;
-}
-
 void allowExtras(CLI::App& app) {
   app.allow_extras();
   for (CLI::App* sub : app.get_subcommands({})) sub->allow_extras();
@@ -90,11 +84,11 @@ int run(int argc, char** argv) {
   std::string importName, out, format;
   std::vector<std::string> assignments;
   const std::string outputHelp =
-      "Output file (" + extensions(exportFormats()) + "), or - for standard output";
-  const char* formatHelp =
-      "Format of standard output (json graphml gexf dot svg png html net; default json), or "
-      "vosviewer: the map file at -o and the network file beside it, \"_network\" added to its "
-      "name";
+      "Output file (" + formatList(FormatUse::Write) + "), or - for standard output";
+  const std::string formatHelp =
+      "Format of standard output (" + formatList(FormatUse::Stream, false) +
+      "; default json), or vosviewer: the map file at -o and the network file beside it, "
+      "\"_network\" added to its name";
   CLI::App* import = app.add_subcommand("import", "Import a new graph with a plug-in");
   import->add_option("name", importName, "Import plug-in name")->required();
   import->add_option("parameters", assignments, "PARAMETER=VALUE settings");
@@ -126,7 +120,7 @@ int run(int argc, char** argv) {
 
   std::string layoutIn;
   CLI::App* layout = app.add_subcommand("layout", "Lay out a graph file again");
-  layout->add_option("input", layoutIn, "Graph file (" + extensions(readFormats()) + ")")
+  layout->add_option("input", layoutIn, "Graph file (" + formatList(FormatUse::Read) + ")")
       ->required();
   layout->add_option("parameters", assignments,
                      std::string("PARAMETER=VALUE settings of the layout (norvane help '") +

@@ -5,19 +5,10 @@
 
 #include "norvane/cli/status.h"
 #include "norvane/io/export.h"
+#include "norvane/io/formats.h"
 
 namespace nrv {
 namespace cli {
-namespace {
-
-std::string formatList() {
-  std::string list;
-  for (const std::string& f : exportFormats()) list += (list.empty() ? "." : ", .") + f;
-  return list;
-}
-
-}  // namespace
-
 std::string outputFormat(const std::string& out, const std::string& format) {
   if (out == "-") {
     const std::string chosen = format.empty() ? "json" : format;
@@ -31,7 +22,8 @@ std::string outputFormat(const std::string& out, const std::string& format) {
     throw UsageError("--format " + format + " is for standard output; \"" + out +
                      "\" is written in the format of its extension");
   if (!isExportPath(out))
-    throw UsageError("unknown output format of \"" + out + "\" (use " + formatList() + ")");
+    throw UsageError("unknown output format of \"" + out + "\" (use " +
+                     formatList(FormatUse::Write) + ")");
   return pathFormat(out);
 }
 

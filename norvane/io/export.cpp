@@ -6,6 +6,7 @@
 
 #include "norvane/io/atomicfile.h"
 #include "norvane/io/export.h"
+#include "norvane/io/formats.h"
 
 namespace nrv {
 
@@ -25,8 +26,12 @@ io_error errorAt(const std::string& file, const std::string& text, std::size_t o
 }
 
 const std::vector<std::string>& exportFormats() {
-  static const std::vector<std::string> formats = {"json", "graphml", "gexf", "dot",
-                                                   "svg",  "png",     "html", "net"};
+  static const std::vector<std::string> formats = [] {
+    std::vector<std::string> written;
+    for (const FileFormat& f : fileFormats())
+      if (serves(f, FormatUse::Write)) written.emplace_back(f.extension);
+    return written;
+  }();
   return formats;
 }
 
@@ -41,34 +46,20 @@ std::string pathFormat(const std::string& path) {
 }
 
 bool isExportPath(const std::string& path) {
-  const std::vector<std::string>& formats = exportFormats();
-  return std::find(formats.begin(), formats.end(), pathFormat(path)) != formats.end();
+  const FileFormat* f = findFileFormat(pathFormat(path));
+  return f != nullptr && serves(*f, FormatUse::Write);
 }
 
 bool isStreamFormat(const std::string& format) {
-  const std::vector<std::string>& formats = exportFormats();
-  return std::find(formats.begin(), formats.end(), format) != formats.end();
+  const FileFormat* f = findFileFormat(format);
+  return f != nullptr && serves(*f, FormatUse::Stream);
 }
 
 void writeGraph(const Graph& graph, const std::string& format, std::ostream& out) {
-  if (format == "json")
-    writeJson(graph, out);
-  else if (format == "graphml")
-    writeGraphML(graph, out);
-  else if (format == "gexf")
-    writeGexf(graph, out);
-  else if (format == "dot")
-    writeDot(graph, out);
-  else if (format == "svg")
-    writeSvg(graph, out);
-  else if (format == "png")
-    writePng(graph, out);
-  else if (format == "html")
-    writeHtmlMap(graph, out);
-  else if (format == "net")
-    writePajek(graph, out);
-  else
+  const FileFormat* f = findFileFormat(format);
+  if (f == nullptr || !serves(*f, FormatUse::Stream))
     throw io_error("\"" + format + "\" cannot be written to a stream");
+  f->write(graph, out);
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "norvane/io/formats.h"
+#include "norvane/io/graphreaders.h"
 #include "testutil.h"
 
 namespace nrv {
@@ -254,6 +256,36 @@ TEST(ExportTest, UnknownExtensionAndUnwritablePath) {
   } catch (const io_error& e) {
     EXPECT_EQ(std::string(e.what()), "/nonexistent/dir/g.json: cannot be opened for writing");
   }
+}
+
+// Every row of the format table is what the checks and the dispatch do: a written format goes
+// to a stream and to a file of its extension, a read one comes back with the same graph.
+TEST(ExportTest, TheFormatTableDrivesChecksAndDispatch) {
+  ScratchDir dir;
+  Graph g;
+  buildSample(g);
+  for (const FileFormat& f : fileFormats()) {
+    SCOPED_TRACE(f.extension);
+    const std::string ext = f.extension;
+    EXPECT_EQ(isExportPath("g." + ext), f.write != nullptr);
+    EXPECT_EQ(isStreamFormat(ext), f.write != nullptr && f.streams);
+    EXPECT_EQ(isReadPath("g." + ext), f.read != nullptr);
+    if (f.write == nullptr) continue;
+    std::ostringstream direct, dispatched;
+    f.write(g, direct);
+    writeGraph(g, ext, dispatched);
+    EXPECT_EQ(dispatched.str(), direct.str());
+    EXPECT_FALSE(direct.str().empty());
+    exportGraph(g, dir / ("g." + ext));
+    if (f.read == nullptr) continue;
+    Graph back;
+    readGraphFile(dir / ("g." + ext), back);
+    EXPECT_EQ(back.numberOfNodes(), g.numberOfNodes());
+    EXPECT_EQ(back.numberOfEdges(), g.numberOfEdges());
+  }
+  EXPECT_EQ(formatList(FormatUse::Read), ".json, .graphml, .gexf");
+  EXPECT_THROW(writeGraph(g, "txt", std::cout), io_error);
+  EXPECT_FALSE(isStreamFormat("vosviewer"));
 }
 
 int countNonWhite(const QImage& image) {
