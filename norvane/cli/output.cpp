@@ -32,7 +32,7 @@ int writeOutput(const Graph& graph, const std::string& out, const std::string& f
     if (out == "-") {
       writeGraph(graph, outputFormat(out, format), std::cout);
       std::cout.flush();
-      if (!std::cout) throw io_error("standard output: cannot be written");
+      if (!std::cout) throw io_error("standard output", 0, 0, "cannot be written");
     } else if (format == "vosviewer") {
       exportVosviewer(graph, out);
     } else {

@@ -3,12 +3,43 @@
 #include <cctype>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 
 #include "norvane/io/atomicfile.h"
 #include "norvane/io/export.h"
 #include "norvane/io/formats.h"
 
 namespace nrv {
+
+namespace {
+
+std::string joined(const std::string& file, std::size_t line, std::size_t column,
+                   const std::string& reason) {
+  if (file.empty()) return reason;
+  if (line == 0) return file + ": " + reason;
+  return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + reason;
+}
+
+// The system's words for a failure of the atomic writer: a system_error's own, else the last
+// part of its "…: what: reason" message.
+std::string systemReason(const std::exception& e) {
+  if (const auto* s = dynamic_cast<const std::system_error*>(&e)) return s->code().message();
+  const std::string what = e.what();
+  const std::size_t colon = what.rfind(": ");
+  return colon == std::string::npos ? what : what.substr(colon + 2);
+}
+
+}  // namespace
+
+io_error::io_error(const std::string& reason) : io_error("", 0, 0, reason) {}
+
+io_error::io_error(const std::string& file, std::size_t line, std::size_t column,
+                   const std::string& reason)
+    : std::runtime_error(joined(file, line, column, reason)),
+      file_(file),
+      reason_(reason),
+      line_(line),
+      column_(column) {}
 
 io_error errorAt(const std::string& file, const std::string& text, std::size_t offset,
                  const std::string& message) {
@@ -21,8 +52,7 @@ io_error errorAt(const std::string& file, const std::string& text, std::size_t o
       ++column;
     }
   }
-  return io_error(file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
-                  message);
+  return io_error(file, line, column, message);
 }
 
 const std::vector<std::string>& exportFormats() {
@@ -67,16 +97,16 @@ namespace {
 std::unique_ptr<AtomicFile> openFor(const std::string& path) {
   try {
     return std::make_unique<AtomicFile>(path);
-  } catch (const std::runtime_error&) {
-    throw io_error(path + ": cannot be opened for writing");
+  } catch (const std::runtime_error& e) {
+    throw io_error(path, 0, 0, "cannot be opened for writing: " + systemReason(e));
   }
 }
 
 void commit(AtomicFile& file, const std::string& path) {
   try {
     file.commit();
-  } catch (const std::runtime_error&) {
-    throw io_error(path + ": cannot be written");
+  } catch (const std::runtime_error& e) {
+    throw io_error(path, 0, 0, "cannot be written: " + systemReason(e));
   }
 }
 
@@ -101,26 +131,18 @@ void exportVosviewer(const Graph& graph, const std::string& mapPath) {
 
 void exportGraph(const Graph& graph, const std::string& path) {
   const std::string ext = pathFormat(path);
-  if (!isExportPath(path)) throw io_error(path + ": unknown output format \"" + ext + "\"");
+  if (!isExportPath(path)) throw io_error(path, 0, 0, "unknown output format \"" + ext + "\"");
   // Written beside the target and renamed over it when complete, so that a failed or killed run
   // never leaves a truncated file in place of the previous one.
-  std::unique_ptr<AtomicFile> file;
-  try {
-    file = std::make_unique<AtomicFile>(path);
-  } catch (const std::runtime_error&) {
-    throw io_error(path + ": cannot be opened for writing");
-  }
+  std::unique_ptr<AtomicFile> file = openFor(path);
   // Writers see only a stream, so their errors name no file.
   try {
     writeGraph(graph, ext, file->stream());
   } catch (const io_error& e) {
-    throw io_error(path + ": " + e.what());
+    if (!e.file().empty()) throw;
+    throw io_error(path, e.line(), e.column(), e.reason());
   }
-  try {
-    file->commit();
-  } catch (const std::runtime_error&) {
-    throw io_error(path + ": cannot be written");
-  }
+  commit(*file, path);
 }
 
 }  // namespace nrv

@@ -26,9 +26,9 @@ void readGraphFile(const std::string& path, Graph& graph) {
   const std::string format = pathFormat(path);
   const FileFormat* f = findFileFormat(format);
   if (f == nullptr || !serves(*f, FormatUse::Read))
-    throw io_error(path + ": cannot read the format \"" + format + "\"");
+    throw io_error(path, 0, 0, "cannot read the format \"" + format + "\"");
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw io_error(path + ": cannot be opened for reading");
+  if (!in) throw io_error(path, 0, 0, "cannot be opened for reading");
   f->read(in, graph, path);
 }
 

@@ -249,13 +249,42 @@ TEST(ExportTest, UnknownExtensionAndUnwritablePath) {
   EXPECT_FALSE(isExportPath("a.txt"));
   EXPECT_FALSE(isExportPath("json"));
   EXPECT_TRUE(isExportPath("dir.x/A.GraphML"));
-  EXPECT_THROW(exportGraph(g, "a.txt"), io_error);
+  // The error names the file apart from the reason, and the reason keeps the system's words.
+  const std::pair<std::string, std::string> cases[] = {
+      {"a.txt", "unknown output format \"txt\""},
+      {"/nonexistent/dir/g.json", "cannot be opened for writing: No such file or directory"},
+      {"/sys/g.json", "cannot be opened for writing: Permission denied"},
+  };
+  for (const auto& c : cases) {
+    try {
+      exportGraph(g, c.first);
+      ADD_FAILURE() << c.first;
+    } catch (const io_error& e) {
+      EXPECT_EQ(e.file(), c.first);
+      EXPECT_EQ(e.line(), 0u);
+      EXPECT_EQ(e.reason(), c.second);
+      EXPECT_EQ(std::string(e.what()), c.first + ": " + c.second);
+    }
+  }
+}
+
+// A reader's error carries its place as numbers; a writer's, which knows no file, gets the
+// file's name from exportGraph.
+TEST(ExportTest, ErrorsCarryFileLineAndColumn) {
+  std::istringstream in("{\"nodes\": [0],\n  \"edges\": x}");
+  Graph g;
   try {
-    exportGraph(g, "/nonexistent/dir/g.json");
+    readJson(in, g, "g.json");
     ADD_FAILURE();
   } catch (const io_error& e) {
-    EXPECT_EQ(std::string(e.what()), "/nonexistent/dir/g.json: cannot be opened for writing");
+    EXPECT_EQ(e.file(), "g.json");
+    EXPECT_EQ(e.line(), 2u);
+    EXPECT_EQ(e.column(), 12u);
+    EXPECT_EQ(std::string(e.what()), "g.json:2:12: " + e.reason());
   }
+  const io_error bare("picture too large");
+  EXPECT_EQ(bare.file(), "");
+  EXPECT_EQ(std::string(bare.what()), "picture too large");
 }
 
 // Every row of the format table is what the checks and the dispatch do: a written format goes
