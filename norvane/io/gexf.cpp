@@ -1,4 +1,5 @@
-// The GEXF 1.3 writer; elements are escaped by pugixml and streamed one at a time.
+// The GEXF writer, 1.2 unless the graph needs 1.3; elements are escaped by pugixml and streamed
+// one at a time.
 #include <ostream>
 #include <pugixml.hpp>
 
@@ -45,6 +46,13 @@ std::string gexfTitle(const std::string& name, bool isNode) {
   return !isNode && name == "key" ? "key_" : name;
 }
 
+// GEXF 1.2 (which Gephi and networkx 2 and 3 all read) lacks integer lists; 1.3 only for those.
+bool needsGexf13(const Graph& g) {
+  for (const std::string& name : g.getPropertyNames())
+    if (dynamic_cast<const IntegerVectorProperty*>(g.getProperty(name)) != nullptr) return true;
+  return false;
+}
+
 void vizColor(pugi::xml_node parent, const Color& c) {
   pugi::xml_node v = parent.append_child("viz:color");
   v.append_attribute("r") = c.r;
@@ -73,12 +81,20 @@ void attValues(const std::vector<Column>& columns, Element e, bool isNode, pugi:
 
 void writeGexf(const Graph& g, std::ostream& out) {
   ElementWriter w(out);
-  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<gexf xmlns=\"http://gexf.net/1.3\" xmlns:viz=\"http://gexf.net/1.3/viz\" "
-         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-         "xsi:schemaLocation=\"http://gexf.net/1.3 http://gexf.net/1.3/gexf.xsd\" "
-         "version=\"1.3\">\n"
-         "  <graph mode=\"static\" defaultedgetype=\""
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  if (needsGexf13(g))
+    out << "<gexf xmlns=\"http://gexf.net/1.3\" xmlns:viz=\"http://gexf.net/1.3/viz\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+           "xsi:schemaLocation=\"http://gexf.net/1.3 http://gexf.net/1.3/gexf.xsd\" "
+           "version=\"1.3\">\n";
+  else
+    // The draft's own namespace, with "www.", as its schema declares it and readers match it.
+    out << "<gexf xmlns=\"http://www.gexf.net/1.2draft\" "
+           "xmlns:viz=\"http://www.gexf.net/1.2draft/viz\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+           "xsi:schemaLocation=\"http://www.gexf.net/1.2draft "
+           "http://www.gexf.net/1.2draft/gexf.xsd\" version=\"1.2\">\n";
+  out << "  <graph mode=\"static\" defaultedgetype=\""
       << (g.isDirected() ? "directed" : "undirected") << "\">\n";
   const auto* color = findProperty<ColorProperty>(g, "viewColor");
   const auto* layout = findProperty<LayoutProperty>(g, "viewLayout");

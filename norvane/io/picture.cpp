@@ -21,6 +21,7 @@
 #include "norvane/io/drawing.h"
 #include "norvane/io/export.h"
 #include "norvane/io/utf8.h"
+#include "norvane/io/xmlvalues.h"
 
 namespace nrv {
 namespace {
@@ -360,7 +361,8 @@ void writeSvg(const Graph& g, std::ostream& out) {
       text.append_attribute("font-size") = num(n.fontSize).c_str();
     text.text() = n.label.c_str();
   }
-  doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  io::CrEscapingWriter writer(out);
+  doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
   out << "\n";
 }
 

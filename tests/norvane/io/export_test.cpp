@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "norvane/graph/lookup.h"
 #include "norvane/io/formats.h"
 #include "norvane/io/graphreaders.h"
 #include "testutil.h"
@@ -213,6 +214,107 @@ TEST(XmlExportTest, NetworkxReadsTheSameGraph) {
                dir);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out, "ok\n");
+}
+
+// GEXF is 1.2 unless the graph needs 1.3 (integer lists), so that the networkx of Debian 12
+// (2.8, which knows only the draft namespaces) reads it unaided.
+TEST(XmlExportTest, GexfIsVersion12UnlessIntegerListsNeed13) {
+  const std::string python = "/usr/bin/python3";
+  if (!commandWorks(python + " -c 'import networkx'")) GTEST_SKIP() << "python3-networkx missing";
+  ScratchDir dir;
+  Graph g;
+  std::vector<node> n;
+  g.addNodes(3, n);
+  g.setDirected(false);
+  g.getProperty<StringProperty>("viewLabel")->setNodeValue(n[0], "Ann");
+  g.getProperty<StringProperty>("viewLabel")->setNodeValue(n[1], "Bob");
+  g.getProperty<IntegerProperty>("year")->setNodeValue(n[1], 2014);
+  g.getProperty<ColorProperty>("viewColor")->setNodeValue(n[2], Color(1, 2, 3, 255));
+  g.getProperty<DoubleProperty>("weight")->setEdgeValue(g.addEdge(n[0], n[1]), 2.5);
+  g.addEdge(n[1], n[2]);
+  exportGraph(g, dir / "g.gexf");
+  const std::string text = readFile(dir / "g.gexf");
+  EXPECT_NE(text.find("version=\"1.2\""), std::string::npos);
+  auto r =
+      run(python + " " + shellQuote(std::string(NORVANE_TEST_SCRIPT_DIR) + "/check_gexf12.py") +
+              " " + shellQuote(dir / "g.gexf"),
+          dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "undirected 3 2\n"
+            "0 'Ann' None None\n"
+            "1 'Bob' 2014 None\n"
+            "2 '' None None\n"
+            "0 1 2.5 None\n"
+            "1 2 0.0 None\n");
+  g.getProperty<IntegerVectorProperty>("authors")->setNodeValue(n[0], {1, 2});
+  std::ostringstream with13;
+  writeGexf(g, with13);
+  EXPECT_NE(with13.str().find("xmlns=\"http://gexf.net/1.3\""), std::string::npos);
+}
+
+// Node properties are declared for nodes and edge properties for edges; a text key states its
+// empty default.
+TEST(XmlExportTest, GraphmlKeysBelongToTheirSide) {
+  Graph g;
+  std::vector<node> n;
+  g.addNodes(2, n);
+  const edge e = g.addEdge(n[0], n[1]);
+  g.getProperty<IntegerProperty>("papers")->setNodeValue(n[0], 3);
+  g.getProperty<DoubleProperty>("weight")->setEdgeValue(e, 1.5);
+  g.getProperty<StringProperty>("name")->setNodeValue(n[1], "Bob");
+  g.getProperty<IntegerProperty>("year")->setAllNodeValue(2000);
+  g.getProperty<IntegerProperty>("year")->setEdgeValue(e, 2001);
+  g.getProperty<StringProperty>("unused");
+  std::ostringstream out;
+  writeGraphML(g, out);
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(out.str().c_str()));
+  std::set<std::string> keys;
+  for (auto k : doc.select_nodes("//key")) {
+    pugi::xml_node key = k.node();
+    const std::string name = key.attribute("attr.name").value();
+    keys.insert(name + " " + key.attribute("for").value());
+    if (std::string(key.attribute("attr.type").value()) == "string")
+      EXPECT_TRUE(key.child("default")) << name;
+  }
+  EXPECT_EQ(keys, (std::set<std::string>{"papers node", "weight edge", "name node", "year node",
+                                         "year edge", "unused node"}));
+  Graph back;
+  std::istringstream in(out.str());
+  readGraphML(in, back);
+  ASSERT_NE(findProperty<StringProperty>(back, "name"), nullptr);
+  EXPECT_EQ(findProperty<StringProperty>(back, "name")->getNodeValue(n[0]), "");
+  EXPECT_EQ(findProperty<IntegerProperty>(back, "year")->getNodeValue(n[1]), 2000);
+  EXPECT_EQ(findProperty<DoubleProperty>(back, "weight")->getEdgeValue(e), 1.5);
+}
+
+// A carriage return in a text is written as a reference, since XML readers turn a raw one into a
+// line feed.
+TEST(XmlExportTest, CarriageReturnsSurviveInEveryXmlOutput) {
+  for (const std::string text : {"cr\rline", "crlf\r\nline", "\r", "end\r"}) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    Graph g;
+    std::vector<node> n;
+    g.addNodes(1, n);
+    g.getProperty<StringProperty>("viewLabel")->setNodeValue(n[0], text);
+    g.getProperty<LayoutProperty>("viewLayout")->setNodeValue(n[0], Coord(0, 0, 0));
+    for (auto pair :
+         {std::make_pair(&writeGraphML, &readGraphML), std::make_pair(&writeGexf, &readGexf)}) {
+      std::ostringstream out;
+      pair.first(g, out);
+      Graph back;
+      std::istringstream in(out.str());
+      pair.second(in, back, "<input>");
+      EXPECT_EQ(findProperty<StringProperty>(back, "viewLabel")->getNodeValue(n[0]), text);
+    }
+    std::ostringstream svg;
+    writeSvg(g, svg);
+    EXPECT_EQ(svg.str().find('\r'), std::string::npos);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(svg.str().c_str()));
+    EXPECT_EQ(std::string(doc.select_node("//circle/title").node().child_value()), text);
+  }
 }
 
 TEST(XmlExportTest, HostileTextsStayText) {
