@@ -275,8 +275,9 @@ TEST(XmlExportTest, GraphmlKeysBelongToTheirSide) {
     pugi::xml_node key = k.node();
     const std::string name = key.attribute("attr.name").value();
     keys.insert(name + " " + key.attribute("for").value());
-    if (std::string(key.attribute("attr.type").value()) == "string")
+    if (std::string(key.attribute("attr.type").value()) == "string") {
       EXPECT_TRUE(key.child("default")) << name;
+    }
   }
   EXPECT_EQ(keys, (std::set<std::string>{"papers node", "weight edge", "name node", "year node",
                                          "year edge", "unused node"}));
