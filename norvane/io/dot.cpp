@@ -4,9 +4,9 @@
 
 #include "norvane/graph/graph.h"
 #include "norvane/graph/lookup.h"
+#include "norvane/io/escape.h"
 #include "norvane/io/export.h"
 #include "norvane/io/numbertext.h"
-#include "norvane/io/utf8.h"
 
 namespace nrv {
 

@@ -19,8 +19,8 @@
 #include "norvane/graph/graph.h"
 #include "norvane/graph/lookup.h"
 #include "norvane/io/drawing.h"
+#include "norvane/io/escape.h"
 #include "norvane/io/export.h"
-#include "norvane/io/utf8.h"
 #include "norvane/io/xmlvalues.h"
 
 namespace nrv {

@@ -8,7 +8,7 @@
 
 #include "bytetext/jsonstring.h"
 #include "norvane/graph/property.h"
-#include "norvane/io/utf8.h"
+#include "norvane/io/escape.h"
 
 namespace nrv {
 namespace io {

@@ -347,6 +347,77 @@ TEST(DotExportTest, GraphvizAcceptsIt) {
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1 + 5 + 5 + 1) << r.out;
 }
 
+// networkx keys Pajek nodes by label and splits lines as a shell does: every node must come back
+// as a node of its own, whatever its label.
+TEST(PajekExportTest, NetworkxReadsEveryNodeApart) {
+  if (!commandWorks("python3 -c 'import networkx'")) GTEST_SKIP() << "python3-networkx missing";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Ann", "Ann"},
+      {"Ann", "Ann (3)"},  // "Ann (2)" is the next node's own
+      {"Ann (2)", "Ann (2)"},
+      {"Ann", "Ann (4)"},
+      {"ends in a backslash\\", "ends in a backslash/"},
+      {"two \\\\ in the middle", "two // in the middle"},
+      {"say \"hi\"", "say 'hi'"},
+      {"", ""},
+      {"", " (2)"},
+  };
+  Graph g;
+  std::vector<node> n;
+  g.addNodes(static_cast<unsigned>(cases.size()), n);
+  for (size_t k = 0; k < cases.size(); ++k) {
+    g.getProperty<StringProperty>("viewLabel")->setNodeValue(n[k], cases[k].first);
+    if (k > 0) g.addEdge(n[k - 1], n[k]);
+  }
+  ScratchDir dir;
+  exportGraph(g, dir / "g.net");
+  auto r =
+      run("python3 -c 'import networkx as nx, sys; g = nx.read_pajek(sys.argv[1]); "
+          "print(\"\\n\".join(g.nodes))' " +
+              shellQuote(dir / "g.net"),
+          dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string want;
+  for (const auto& c : cases) want += c.second + "\n";
+  EXPECT_EQ(r.out, want);
+}
+
+// Graphviz reads every label back: long ones cut below its limit with an ellipsis, tabs kept,
+// line breaks of any kind as \n.
+TEST(DotExportTest, GraphvizReadsHostileLabels) {
+  if (!commandWorks("gvpr -V")) GTEST_SKIP() << "graphviz missing";
+  const std::string ellipsis = "\xE2\x80\xA6";
+  std::string accents;
+  for (int k = 0; k < 10000; ++k) accents += "\xC3\xA9";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"tab\there", "tab\there"},
+      {"cr\rline", "cr\\nline"},
+      {"crlf\r\nline", "crlf\\nline"},
+      {std::string(20000, 'a'), std::string(15997, 'a') + ellipsis},
+      {accents, accents.substr(0, 15996) + ellipsis},
+      {std::string(10000, '\\'), std::string(15996, '\\') + ellipsis},
+      {std::string(16000, 'b'), std::string(16000, 'b')},
+  };
+  Graph g;
+  std::vector<node> n;
+  g.addNodes(static_cast<unsigned>(cases.size()), n);
+  for (size_t k = 0; k < cases.size(); ++k)
+    g.getProperty<StringProperty>("viewLabel")->setNodeValue(n[k], cases[k].first);
+  ScratchDir dir;
+  exportGraph(g, dir / "g.dot");
+  // gvpr prints a label as the file holds it, escapes and all.
+  auto r = run("gvpr 'N { printf(\"%s\\n\", $.label); }' " + shellQuote(dir / "g.dot"), dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::istringstream lines(r.out);
+  for (const auto& c : cases) {
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_TRUE(line == c.second) << c.first.substr(0, 20) << ": " << line.substr(0, 20) << " ("
+                                  << line.size() << " bytes)";
+  }
+}
+
 TEST(ExportTest, UnknownExtensionAndUnwritablePath) {
   Graph g;
   EXPECT_FALSE(isExportPath("a.txt"));

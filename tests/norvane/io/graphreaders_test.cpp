@@ -5,8 +5,8 @@
 
 #include <sstream>
 
+#include "norvane/io/escape.h"
 #include "norvane/io/export.h"
-#include "norvane/io/utf8.h"
 #include "testutil.h"
 
 namespace nrv {
