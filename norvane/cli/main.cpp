@@ -11,6 +11,7 @@
 #include "norvane/io/export.h"
 #include "norvane/io/formats.h"
 #include "norvane/io/graphreaders.h"
+#include "norvane/io/textures.h"
 #include "norvane/layout/fm3layout.h"
 #include "norvane/plugin/pluginloader.h"
 
@@ -128,6 +129,12 @@ int run(int argc, char** argv) {
   layout->add_option("-o,--output", out, outputHelp)->required();
   layout->add_option("-f,--format", format, formatHelp);
   layout->add_option("--threads", threads, threadsHelp);
+  std::string textures;
+  const char* texturesHelp =
+      "Folder the pictures may read \"viewTexture\" files from (default: none, the host's own "
+      "resources only)";
+  for (CLI::App* command : {import, analyse, layout})
+    command->add_option("--textures", textures, texturesHelp);
   allowExtras(app);
 
   try {
@@ -141,6 +148,12 @@ int run(int argc, char** argv) {
   }
 
   FM3Layout::setDefaultThreads(threads);
+  try {
+    allowTextureFolder(textures);
+  } catch (const std::runtime_error& e) {
+    std::cerr << "norvane: " << e.what() << "\n";
+    return Usage;
+  }
   if (!loadAll(pluginFolder(folder)) && !folder.empty()) return Failed;
   try {
     if (*plugins) return listPlugins();

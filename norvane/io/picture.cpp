@@ -1,7 +1,6 @@
 // Pictures of a graph: SVG (textures embedded as data: URIs) and PNG through Qt's painter.
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -21,6 +20,7 @@
 #include "norvane/io/drawing.h"
 #include "norvane/io/escape.h"
 #include "norvane/io/export.h"
+#include "norvane/io/textures.h"
 #include "norvane/io/xmlvalues.h"
 
 namespace nrv {
@@ -52,8 +52,10 @@ struct Scene {
 
 QImage loadTexture(const std::string& path) {
   QImage image;
-  QFile file(QString::fromStdString(path));
-  if (file.open(QIODevice::ReadOnly)) image.loadFromData(file.readAll());
+  const std::string bytes = readTexture(path);
+  if (!bytes.empty())
+    image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                       static_cast<int>(bytes.size()));
   return image;
 }
 

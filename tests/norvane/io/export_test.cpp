@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QImage>
+#include <filesystem>
+#include <fstream>
 #include <pugixml.hpp>
 #include <sstream>
 
 #include "norvane/graph/lookup.h"
 #include "norvane/io/formats.h"
 #include "norvane/io/graphreaders.h"
+#include "norvane/io/textures.h"
 #include "testutil.h"
 
 namespace nrv {
@@ -518,6 +523,67 @@ TEST(PictureTest, SvgEmbedsTexturesOnceAndDrawsEveryNode) {
   EXPECT_LE(doc.select_nodes("//text").size(), 3u);
   std::string href = doc.select_node("//symbol/image").node().attribute("xlink:href").value();
   EXPECT_EQ(href.rfind("data:image/png;base64,", 0), 0u);
+}
+
+// A graph file's "viewTexture" reaches the host's resources only, or the files of the folder the
+// user named; devices, FIFOs, links out of the folder and oversized files are left out at once.
+TEST(PictureTest, TexturesComeOnlyFromAllowedPlaces) {
+  ScratchDir dir;
+  namespace fs = std::filesystem;
+  const std::string picture = readTexture(":/test/texture.png");
+  ASSERT_FALSE(picture.empty());
+  fs::create_directories(dir / "allowed/sub");
+  std::ofstream(dir / "allowed/pic.png", std::ios::binary) << picture;
+  std::ofstream(dir / "outside.png", std::ios::binary) << picture;
+  fs::create_symlink(dir / "outside.png", dir / "allowed/link.png");
+  ASSERT_EQ(::mkfifo((dir / "allowed/fifo").c_str(), 0600), 0);
+  {
+    std::ofstream big(dir / "allowed/big.png", std::ios::binary);
+    big << picture;
+    big.seekp(static_cast<std::streamoff>(kMaxTextureBytes));
+    big << 'x';
+  }
+  struct Case {
+    std::string path;
+    bool withoutFolder, withFolder;
+  };
+  const Case cases[] = {
+      {":/test/texture.png", true, true},
+      {dir / "allowed/pic.png", false, true},
+      {"pic.png", false, true},
+      {"sub/../pic.png", false, true},
+      {dir / "outside.png", false, false},
+      {"../outside.png", false, false},
+      {"link.png", false, false},
+      {"fifo", false, false},
+      {"/dev/zero", false, false},
+      {"/dev/urandom", false, false},
+      {"big.png", false, false},
+      {"sub", false, false},
+      {"", false, false},
+      {dir / "allowed", false, false},
+  };
+  for (bool folder : {false, true}) {
+    allowTextureFolder(folder ? dir / "allowed" : "");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.path + (folder ? " with the folder" : ""));
+      EXPECT_EQ(!readTexture(c.path).empty(), folder ? c.withFolder : c.withoutFolder);
+    }
+  }
+  // The SVG embeds what is allowed, and nothing else.
+  Graph g;
+  buildSample(g);
+  g.getProperty<StringProperty>("viewTexture")->setNodeValue(node(4), "pic.png");
+  g.getProperty<StringProperty>("viewTexture")->setNodeValue(node(5), "fifo");
+  std::ostringstream out;
+  writeSvg(g, out);
+  EXPECT_EQ(out.str().find("<symbol"), out.str().rfind("<symbol"));
+  EXPECT_NE(out.str().find("<symbol"), std::string::npos);
+  allowTextureFolder("");
+  std::ostringstream none;
+  writeSvg(g, none);
+  EXPECT_EQ(none.str().find("<symbol"), std::string::npos);
+  EXPECT_THROW(allowTextureFolder(dir / "allowed/pic.png"), std::runtime_error);
 }
 
 // Nodes sized by papers; labels of the larger nodes win where two would overlap; the SVG scales
