@@ -448,7 +448,8 @@ bool ImportBibTeX::importGraph() {
     zelbib::File bibFile;
     defineMonthMacros(bibFile);
     // An error costs the entry it arose in; everything else is imported.
-    for (const zelbib::parsing_error& e : bibFile.readFromFileRecovering(filename, zelbib::File::StrictQuote)) {
+    for (const zelbib::parsing_error& e :
+         bibFile.readFromFileRecovering(filename, zelbib::File::StrictQuote)) {
       errors.push_back(located(e));
     }
     importer.importEntries(bibFile.entries());
