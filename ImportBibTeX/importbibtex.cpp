@@ -16,6 +16,7 @@
 #include "forceutf8.h"
 #include "kevranote.h"
 #include "norvane/graph/graph.h"
+#include "norvane/graph/lookup.h"
 #include "norvane/plugin/dataset.h"
 #include "norvane/plugin/error.h"
 #include "norvane/plugin/pluginlister.h"
@@ -219,7 +220,7 @@ void Importer::fetchProperties() {
   for (const OwnProperty& p : ownProperties()) {
     if (uses(p.modes)) p.fetch(*this, p.name);
   }
-  viewShape_->setAllNodeValue(4);
+  viewShape_->setAllNodeValue(nrv::Circle);
 }
 
 bool Importer::isOwnProperty(const std::string& name) {
@@ -368,7 +369,7 @@ nrv::node Importer::authorNode(const std::string& key, const std::string& name, 
     if (const std::string* team = note.takeTeam()) kevraTeam_->setNodeValue(n, *team);
   }
   viewLabel_->setNodeValue(n, name);
-  viewLabelPosition_->setNodeValue(n, 2);
+  viewLabelPosition_->setNodeValue(n, nrv::LabelBottom);
   viewTexture_->setNodeValue(n, kAuthorPicture);
   return n;
 }
@@ -450,7 +451,8 @@ bool ImportBibTeX::importGraph() {
     zelbib::File bibFile;
     defineMonthMacros(bibFile);
     // An error costs the entry it arose in; everything else is imported.
-    for (const zelbib::parsing_error& e : bibFile.readFromFileRecovering(filename, 0)) {
+    for (const zelbib::parsing_error& e :
+         bibFile.readFromFileRecovering(filename, zelbib::File::StrictQuote)) {
       errors.push_back(located(e));
     }
     importer.importEntries(bibFile.entries());

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "norvane/graph/graph.h"
+#include "norvane/graph/lookup.h"
 
 namespace nrv {
 namespace analysis {
@@ -58,8 +59,7 @@ class Input {
     const std::vector<node>& nodes = g.nodes();
     std::vector<igraph_integer_t> index(g.nodeIdBound(), -1);
     for (size_t k = 0; k < nodes.size(); ++k) index[nodes[k].id] = static_cast<igraph_integer_t>(k);
-    const auto* realWeight = dynamic_cast<const DoubleProperty*>(g.getProperty("weight"));
-    const auto* intWeight = dynamic_cast<const IntegerProperty*>(g.getProperty("weight"));
+    const std::vector<double> weight = edgeWeights(g);
     const std::vector<edge>& edges = g.edges();
     IntVector ends;
     check(igraph_vector_int_resize(&ends.v, 2 * static_cast<igraph_integer_t>(edges.size())),
@@ -69,9 +69,7 @@ class Input {
     for (size_t k = 0; k < edges.size(); ++k) {
       VECTOR(ends.v)[2 * k] = index[g.source(edges[k]).id];
       VECTOR(ends.v)[2 * k + 1] = index[g.target(edges[k]).id];
-      double w = realWeight  ? realWeight->getEdgeValue(edges[k])
-                 : intWeight ? intWeight->getEdgeValue(edges[k])
-                             : 1.0;
+      const double w = weight[edges[k].id];
       VECTOR(weights_.v)[k] = w;
       totalWeight_ += w;
     }

@@ -9,6 +9,7 @@
 #include "norvane/cli/status.h"
 #include "norvane/graph/graph.h"
 #include "norvane/io/export.h"
+#include "norvane/io/formats.h"
 #include "norvane/io/graphreaders.h"
 
 namespace nrv {
@@ -17,11 +18,9 @@ namespace cli {
 int runAnalyse(const std::string& in, const std::string& out, const std::string& format,
                const AnalysisOptions& analysis) {
   outputFormat(out, format);
-  if (!isReadPath(in)) {
-    std::string list;
-    for (const std::string& f : readFormats()) list += (list.empty() ? "." : ", .") + f;
-    throw UsageError("cannot read the format of \"" + in + "\" (use " + list + ")");
-  }
+  if (!isReadPath(in))
+    throw UsageError("cannot read the format of \"" + in + "\" (use " +
+                     formatList(FormatUse::Read) + ")");
   std::error_code ec;
   if (out != "-" && std::filesystem::equivalent(in, out, ec))
     throw UsageError("the output \"" + out + "\" is the input \"" + in + "\"");

@@ -6,6 +6,7 @@
 #include "norvane/cli/status.h"
 #include "norvane/graph/graph.h"
 #include "norvane/io/export.h"
+#include "norvane/io/formats.h"
 #include "norvane/io/graphreaders.h"
 #include "norvane/layout/fm3layout.h"
 #include "norvane/plugin/pluginlister.h"
@@ -16,11 +17,9 @@ namespace cli {
 int runLayout(const std::string& in, const std::vector<std::string>& assignments,
               const std::string& out, const std::string& format) {
   outputFormat(out, format);
-  if (!isReadPath(in)) {
-    std::string list;
-    for (const std::string& f : readFormats()) list += (list.empty() ? "." : ", .") + f;
-    throw UsageError("cannot read the format of \"" + in + "\" (use " + list + ")");
-  }
+  if (!isReadPath(in))
+    throw UsageError("cannot read the format of \"" + in + "\" (use " +
+                     formatList(FormatUse::Read) + ")");
   PluginLister* lister = PluginLister::instance();
   DataSet parameters =
       parameterSet(lister->pluginInformation(FM3Layout::kName), FM3Layout::kName, assignments);

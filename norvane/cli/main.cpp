@@ -11,7 +11,9 @@
 #include "norvane/cli/commands.h"
 #include "norvane/cli/status.h"
 #include "norvane/io/export.h"
+#include "norvane/io/formats.h"
 #include "norvane/io/graphreaders.h"
+#include "norvane/io/textures.h"
 #include "norvane/layout/fm3layout.h"
 #include "norvane/plugin/pluginloader.h"
 #include "toolsupport/commandline.h"
@@ -46,13 +48,6 @@ void loadAll(const std::string& folder, bool asked) {
   }
 }
 
-// ".json .graphml ..."
-std::string extensions(const std::vector<std::string>& formats) {
-  std::string list;
-  for (const std::string& f : formats) list += (list.empty() ? "." : " .") + f;
-  return list;
-}
-
 }  // namespace
 
 std::string statusHelp() {
@@ -79,11 +74,11 @@ int run(int argc, char** argv) {
   std::string importName, out, format;
   std::vector<std::string> assignments;
   const std::string outputHelp =
-      "Output file (" + extensions(exportFormats()) + "), or - for standard output";
-  const char* formatHelp =
-      "Format of standard output (json graphml gexf dot svg png html net; default json), or "
-      "vosviewer: the map file at -o and the network file beside it, \"_network\" added to its "
-      "name";
+      "Output file (" + formatList(FormatUse::Write) + "), or - for standard output";
+  const std::string formatHelp =
+      "Format of standard output (" + formatList(FormatUse::Stream, false) +
+      "; default json), or vosviewer: the map file at -o and the network file beside it, "
+      "\"_network\" added to its name";
   CLI::App* import = app.add_subcommand("import", "Import a new graph with a plug-in");
   import->add_option("name", importName, "Import plug-in name")->required();
   import->add_option("parameters", assignments, "PARAMETER=VALUE settings");
@@ -117,7 +112,7 @@ int run(int argc, char** argv) {
 
   std::string layoutIn;
   CLI::App* layout = app.add_subcommand("layout", "Lay out a graph file again");
-  layout->add_option("input", layoutIn, "Graph file (" + extensions(readFormats()) + ")")
+  layout->add_option("input", layoutIn, "Graph file (" + formatList(FormatUse::Read) + ")")
       ->required();
   layout->add_option("parameters", assignments,
                      std::string("PARAMETER=VALUE settings of the layout (norvane help '") +
@@ -125,6 +120,12 @@ int run(int argc, char** argv) {
   layout->add_option("-o,--output", out, outputHelp)->required();
   layout->add_option("-f,--format", format, formatHelp);
   layout->add_option("--threads", threads, threadsHelp)->check(threadCount);
+  std::string textures;
+  const char* texturesHelp =
+      "Folder the pictures may read \"viewTexture\" files from (default: none, the host's own "
+      "resources only)";
+  for (CLI::App* command : {import, analyse, layout})
+    command->add_option("--textures", textures, texturesHelp);
   toolsupport::allowExtras(app);
 
   try {
@@ -135,6 +136,11 @@ int run(int argc, char** argv) {
   }
 
   FM3Layout::setDefaultThreads(threads);
+  try {
+    allowTextureFolder(textures);
+  } catch (const std::runtime_error& e) {
+    throw UsageError(e.what());
+  }
   loadAll(pluginFolder(folder), !folder.empty());
   if (*plugins) return listPlugins();
   if (*help) return showHelp(helpName);

@@ -7,19 +7,10 @@
 #include "bibnet/drawingview.h"
 #include "norvane/cli/status.h"
 #include "norvane/io/export.h"
+#include "norvane/io/formats.h"
 
 namespace nrv {
 namespace cli {
-namespace {
-
-std::string formatList() {
-  std::string list;
-  for (const std::string& f : exportFormats()) list += (list.empty() ? "." : ", .") + f;
-  return list;
-}
-
-}  // namespace
-
 std::string outputFormat(const std::string& out, const std::string& format) {
   if (out == "-") {
     const std::string chosen = format.empty() ? "json" : format;
@@ -33,7 +24,8 @@ std::string outputFormat(const std::string& out, const std::string& format) {
     throw UsageError("--format " + format + " is for standard output; \"" + out +
                      "\" is written in the format of its extension");
   if (!isExportPath(out))
-    throw UsageError("unknown output format of \"" + out + "\" (use " + formatList() + ")");
+    throw UsageError("unknown output format of \"" + out + "\" (use " +
+                     formatList(FormatUse::Write) + ")");
   return pathFormat(out);
 }
 
@@ -49,7 +41,7 @@ void writeOutput(const Graph& graph, const DrawingView& view, const std::string&
     if (out == "-") {
       writeGraph(graph, outputFormat(out, format), std::cout, view);
       std::cout.flush();
-      if (!std::cout) throw io_error("standard output: cannot be written");
+      if (!std::cout) throw io_error("standard output", 0, 0, "cannot be written");
     } else if (format == "vosviewer") {
       exportVosviewer(graph, out, view);
     } else {

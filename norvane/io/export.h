@@ -14,15 +14,28 @@ namespace nrv {
 class Graph;
 class PluginProgress;
 
-/// A file that cannot be read or written, or a document that is not a graph of ours; the
-/// message is one line naming the file (and line and column for syntax errors).
+/// A file that cannot be read or written, or a document that is not a graph of ours. The parts
+/// are kept apart; what() joins them into one line, "FILE:LINE:COLUMN: reason" (or "FILE: reason"
+/// when the fault has no place in the text, or the reason alone when no file is known, as for a
+/// writer, which sees only a stream).
 class io_error : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit io_error(const std::string& reason);
+  /// `line` and `column` count from 1; 0 for both when the fault has no place in the text.
+  io_error(const std::string& file, std::size_t line, std::size_t column,
+           const std::string& reason);
+
+  const std::string& file() const noexcept { return file_; }
+  std::size_t line() const noexcept { return line_; }
+  std::size_t column() const noexcept { return column_; }
+  const std::string& reason() const noexcept { return reason_; }
+
+ private:
+  std::string file_, reason_;
+  std::size_t line_ = 0, column_ = 0;
 };
 
-/// The io_error for `message` at byte `offset` of `text`, the document read from `file`:
-/// "FILE:LINE:COLUMN: message".
+/// The io_error for `message` at byte `offset` of `text`, the document read from `file`.
 io_error errorAt(const std::string& file, const std::string& text, std::size_t offset,
                  const std::string& message);
 

@@ -11,13 +11,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bytetext/jsonstring.h"
 #include "norvane/graph/graph.h"
 #include "norvane/graph/lookup.h"
 #include "norvane/graph/valuetext.h"
 #include "norvane/io/drawing.h"
 #include "norvane/io/drawingview.h"
 #include "norvane/io/export.h"
-#include "norvane/io/utf8.h"
 
 namespace nrv {
 namespace {
@@ -56,7 +56,10 @@ void array(std::ostream& out, const char* name, size_t count, F item) {
   out << ']';
 }
 
-std::string jsonText(const std::string& s) { return io::scriptJsonQuote(s); }
+// A JSON string that may stand inside a script element.
+std::string jsonText(const std::string& s) {
+  return bytetext::jsonString(s, bytetext::JsonForm::Script);
+}
 
 // Texts by node index: an array when most nodes have one, else an object of the nodes that do.
 void texts(std::ostream& out, const std::vector<std::string>& byIndex) {

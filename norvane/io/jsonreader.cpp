@@ -597,14 +597,14 @@ bool readJsonValue(const std::string& text, std::vector<std::string>& value) {
 
 void readJson(std::istream& in, Graph& graph, const std::string& fileName) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw io_error(fileName + ": cannot be read");
+  if (in.bad()) throw io_error(fileName, 0, 0, "cannot be read");
   Reader reader(std::move(text), fileName);
   GraphReader(reader, graph).read();
 }
 
 void readJsonFile(const std::string& path, Graph& graph) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw io_error(path + ": cannot be opened for reading");
+  if (!in) throw io_error(path, 0, 0, "cannot be opened for reading");
   readJson(in, graph, path);
 }
 

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "norvane/graph/graph.h"
+#include "norvane/graph/lookup.h"
 #include "norvane/io/drawingview.h"
+#include "norvane/io/escape.h"
 #include "norvane/io/export.h"
-#include "norvane/io/utf8.h"
+#include "norvane/io/numbertext.h"
 
 namespace nrv {
 namespace {
@@ -22,12 +24,6 @@ std::string vosLabel(const std::string& s) {
   return out + "\"";
 }
 
-std::string weightText(const DoubleProperty* real, const IntegerProperty* whole, edge e) {
-  if (real) return realText(real->getEdgeValue(e));
-  if (whole) return std::to_string(whole->getEdgeValue(e));
-  return "1";
-}
-
 void flushIfFull(std::string& buf, std::ostream& out) {
   if (buf.size() < (1u << 20)) return;
   out << buf;
@@ -38,11 +34,10 @@ void flushIfFull(std::string& buf, std::ostream& out) {
 
 void writeVosviewer(const Graph& g, std::ostream& map, std::ostream& network,
                     const DrawingView& view) {
-  const auto* label = dynamic_cast<const StringProperty*>(g.getProperty("viewLabel"));
-  const auto* layout = dynamic_cast<const LayoutProperty*>(g.getProperty("viewLayout"));
-  const auto* community = dynamic_cast<const IntegerProperty*>(g.getProperty("community"));
-  const auto* realWeight = dynamic_cast<const DoubleProperty*>(g.getProperty("weight"));
-  const auto* intWeight = dynamic_cast<const IntegerProperty*>(g.getProperty("weight"));
+  const auto* label = findProperty<StringProperty>(g, "viewLabel");
+  const auto* layout = findProperty<LayoutProperty>(g, "viewLayout");
+  const auto* community = findProperty<IntegerProperty>(g, "community");
+  const std::vector<double> weight = edgeWeights(g);
 
   // Ids from 1 in node order; links and strengths summed over the edges first.
   std::vector<unsigned> number(g.nodeIdBound(), 0), links(g.nodeIdBound(), 0);
@@ -52,15 +47,13 @@ void writeVosviewer(const Graph& g, std::ostream& map, std::ostream& network,
   std::string buf;
   for (edge e : g.edges()) {
     unsigned s = g.source(e).id, t = g.target(e).id;
-    double w = realWeight  ? realWeight->getEdgeValue(e)
-               : intWeight ? intWeight->getEdgeValue(e)
-                           : 1;
+    const double w = weight[e.id];
     for (unsigned end : {s, t}) {
       ++links[end];
       strength[end] += w;
     }
-    buf += std::to_string(number[s]) + "\t" + std::to_string(number[t]) + "\t" +
-           weightText(realWeight, intWeight, e) + "\n";
+    buf += std::to_string(number[s]) + "\t" + std::to_string(number[t]) + "\t" + io::weightText(w) +
+           "\n";
     flushIfFull(buf, network);
   }
   network << buf;

@@ -15,7 +15,7 @@ namespace io {
 XmlGraphDocument::XmlGraphDocument(std::istream& in, std::string fileName)
     : text_((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
       file_(std::move(fileName)) {
-  if (in.bad()) throw io_error(file_ + ": cannot be read");
+  if (in.bad()) throw io_error(file_, 0, 0, "cannot be read");
   pugi::xml_parse_result r = doc_.load_buffer(text_.data(), text_.size(),
                                               pugi::parse_default | pugi::parse_ws_pcdata_single);
   if (!r) failAt(r.offset, r.description());

@@ -5,8 +5,8 @@
 
 #include <sstream>
 
+#include "norvane/io/escape.h"
 #include "norvane/io/export.h"
-#include "norvane/io/utf8.h"
 #include "testutil.h"
 
 namespace nrv {
@@ -161,6 +161,8 @@ TEST(GraphReadersTest, FaultsNameFileLineAndColumn) {
       std::get<0>(c)(in, g, "g");
       ADD_FAILURE() << "read without complaint";
     } catch (const io_error& e) {
+      EXPECT_EQ(e.file(), "g");
+      EXPECT_GE(e.line(), 1u);
       EXPECT_NE(std::string(e.what()).find(std::get<2>(c)), std::string::npos) << e.what();
     }
   }

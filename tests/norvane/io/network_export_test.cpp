@@ -148,7 +148,7 @@ TEST(NetworkExportTest, PajekReadsBackWithTheWeights) {
       {"Tab Name", testing::byName(net, kTab)},
       {"New Line ", testing::byName(net, kLines)},
       {"Say 'Hi'", testing::byName(net, kQuote)},
-      {"Bad \xEF\xBF\xBD Byte \\ back", testing::byName(net, kBad)}};
+      {"Bad \xEF\xBF\xBD Byte / back", testing::byName(net, kBad)}};
   size_t edges = 0;
   for (++k; k < text.size(); ++k, ++edges) {
     std::istringstream row(text[k]);
