@@ -4,6 +4,7 @@
 
 #include "norvane/io/export.h"
 #include "norvane/io/graphreaders.h"
+#include "norvane/io/jsontext.h"
 
 namespace nrv {
 
@@ -19,9 +20,10 @@ bool isReadPath(const std::string& path) {
 
 void readGraphFile(const std::string& path, Graph& graph) {
   const std::string format = pathFormat(path);
-  if (!isReadPath(path)) throw io_error(path + ": cannot read the format \"" + format + "\"");
+  if (!isReadPath(path))
+    throw io_error(io::shownBytes(path + ": cannot read the format \"" + format + "\""));
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw io_error(path + ": cannot be opened for reading");
+  if (!in) throw io_error(io::shownBytes(path) + ": cannot be opened for reading");
   if (format == "json")
     readJson(in, graph, path);
   else if (format == "graphml")
