@@ -13,6 +13,7 @@ namespace nrv {
 namespace {
 
 using testing::buildSample;
+using testing::hostileText;
 using testing::ScratchDir;
 
 using Writer = void (*)(const Graph&, std::ostream&);
@@ -330,6 +331,50 @@ TEST(GraphReadersTest, MessagesShowControlBytesAsBytes) {
       EXPECT_NE(what.find(c.message), std::string::npos) << what;
       for (unsigned char b : what) EXPECT_TRUE(b >= 0x20 && b < 0x7F) << what;
     }
+  }
+}
+
+// The JSON reader sees its document through a window of 64 KiB: a document several times that
+// size, shifted byte by byte, has tokens of every kind across its edges, ignored members too.
+TEST(GraphReadersTest, JsonLargerThanTheReadWindow) {
+  Graph g;
+  std::vector<node> nodes;
+  g.addNodes(4000, nodes);
+  auto* text = g.getProperty<StringProperty>("text");
+  auto* real = g.getProperty<DoubleProperty>("real");
+  auto* list = g.getProperty<StringVectorProperty>("list");
+  const std::string pieces[] = {hostileText(), "\xF0\x9F\x98\x80 emoji", "\"\\/", ""};
+  for (unsigned i = 0; i < nodes.size(); ++i) {
+    text->setNodeValue(nodes[i], pieces[i % 4] + std::to_string(i));
+    real->setNodeValue(nodes[i], -1.25e-7 * i);
+    if (i % 3 == 0) list->setNodeValue(nodes[i], {pieces[i % 4], "x"});
+  }
+  text->setNodeValue(nodes[7], std::string(70000, 'w') + "\x7F");
+  for (unsigned i = 1; i < nodes.size(); ++i) g.addEdge(nodes[i - 1], nodes[i]);
+  std::ostringstream written;
+  writeJson(g, written);
+  const std::string ignored =
+      "{\"ignored\": [true, false, null, -0.5e+3, {\"k\\u00e9\": [\"\\ud83d\\ude00\"]}],";
+  std::string doc = written.str();
+  doc.replace(0, 1, ignored);
+  ASSERT_GT(doc.size(), 4u << 16);
+  for (size_t shift : {0, 1, 2, 3, 4, 5, 6, 7, 9, 13, 17, 31, 100, 1000}) {
+    SCOPED_TRACE(shift);
+    std::istringstream in(std::string(shift, ' ') + doc);
+    Graph back;
+    readJson(in, back);
+    std::ostringstream again;
+    writeJson(back, again);
+    ASSERT_EQ(again.str(), written.str());
+  }
+  // A fault far into the document is still placed by line and column.
+  std::istringstream far("{\"nodes\": [0]," + std::string(200000, '\n') + "  \"edges\": [x");
+  Graph bad;
+  try {
+    readJson(far, bad, "far.json");
+    ADD_FAILURE() << "read without complaint";
+  } catch (const io_error& e) {
+    EXPECT_EQ(std::string(e.what()), "far.json:200001:13: expected '{'");
   }
 }
 
