@@ -2,7 +2,6 @@
 // properties.
 #include <cmath>
 #include <istream>
-#include <limits>
 #include <map>
 
 #include "norvane/io/export.h"
@@ -185,7 +184,7 @@ class GexfReader {
     pugi::xml_attribute a = x.attribute(attribute);
     if (!a) return fallback;
     double v = 0;
-    if (!fromText(a.value(), v) || std::fabs(v) > std::numeric_limits<float>::max())
+    if (!fromText(a.value(), v) || !io::fitsFloat(v))
       doc_.fail(x, "\"" + std::string(a.value()) + "\" is no number for \"" + attribute + "\"");
     return v;
   }

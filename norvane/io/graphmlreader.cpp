@@ -1,13 +1,12 @@
 // Reading GraphML back: typed keys as properties, colour and position components as the view
 // properties.
 #include <array>
-#include <cmath>
 #include <istream>
-#include <limits>
 #include <map>
 
 #include "norvane/io/export.h"
 #include "norvane/io/graphreaders.h"
+#include "norvane/io/jsontext.h"
 #include "norvane/io/xmlgraph.h"
 
 namespace nrv {
@@ -125,8 +124,7 @@ class GraphMLReader {
                  std::array<double, 3>& layout, pugi::xml_node at) {
     double v = 0;
     // Positions are floats: a larger number would not survive the conversion.
-    if (!fromText(text, v) ||
-        (key.layoutPart >= 0 && std::fabs(v) > std::numeric_limits<float>::max()))
+    if (!fromText(text, v) || (key.layoutPart >= 0 && !io::fitsFloat(v)))
       doc_.fail(at, "\"" + text + "\" is no number for \"" + key.name + "\"");
     if (key.colorPart >= 0) {
       if (v < 0 || v > 255 || v != static_cast<int>(v))

@@ -205,7 +205,7 @@ class Reader {
     double c[3];
     if (!items(c, 3)) return false;
     for (double x : c)
-      if (std::fabs(x) > std::numeric_limits<float>::max()) return false;
+      if (!io::fitsFloat(x)) return false;
     out = Coord(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]));
     return true;
   }

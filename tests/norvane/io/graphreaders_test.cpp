@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 #include "norvane/io/export.h"
@@ -116,6 +117,10 @@ TEST(GraphReadersTest, DirectionIdsAndValuesSurviveEveryFormat) {
       Graph g;
       buildSample(g);
       g.setDirected(directed);
+      // The ends of float, written in their shortest form, read back as they were.
+      const float big = std::numeric_limits<float>::max();
+      g.getProperty<LayoutProperty>("viewLayout")
+          ->setNodeValue(node(4), Coord(big, -big, std::numeric_limits<float>::denorm_min()));
       Graph back;
       roundTrip(g, std::get<1>(f), std::get<2>(f), back);
       EXPECT_EQ(back.isDirected(), directed);
@@ -123,6 +128,8 @@ TEST(GraphReadersTest, DirectionIdsAndValuesSurviveEveryFormat) {
       const bool exact = std::get<2>(f) == readJson;
       expectSameValues(g, back, "year", exact);
       expectSameValues(g, back, "viewLabel", exact);
+      EXPECT_EQ(back.getProperty<LayoutProperty>("viewLayout")->getNodeValue(node(4)),
+                g.getProperty<LayoutProperty>("viewLayout")->getNodeValue(node(4)));
     }
 }
 
