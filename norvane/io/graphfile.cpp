@@ -4,6 +4,7 @@
 #include "norvane/io/export.h"
 #include "norvane/io/formats.h"
 #include "norvane/io/graphreaders.h"
+#include "norvane/io/jsontext.h"
 
 namespace nrv {
 
@@ -26,9 +27,10 @@ void readGraphFile(const std::string& path, Graph& graph) {
   const std::string format = pathFormat(path);
   const FileFormat* f = findFileFormat(format);
   if (f == nullptr || !serves(*f, FormatUse::Read))
-    throw io_error(path, 0, 0, "cannot read the format \"" + format + "\"");
+    throw io_error(io::shownBytes(path), 0, 0,
+                   "cannot read the format \"" + io::shownBytes(format) + "\"");
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw io_error(path, 0, 0, "cannot be opened for reading");
+  if (!in) throw io_error(io::shownBytes(path), 0, 0, "cannot be opened for reading");
   f->read(in, graph, path);
 }
 

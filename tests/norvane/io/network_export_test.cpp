@@ -10,6 +10,7 @@
 #include "network_fixture.h"
 #include "norvane/analysis/communities.h"
 #include "norvane/io/export.h"
+#include "norvane/io/graphreaders.h"
 #include "testutil.h"
 
 namespace nrv {
@@ -181,6 +182,32 @@ TEST(NetworkExportTest, NetworkxAndGraphvizReadTheSameWeights) {
       dir);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "ok\n") << r.err;
+}
+
+// A saved network read back from each format is the network again, not publications: two joint
+// papers weigh 2 with their years, and an author without co-authors stays.
+TEST(NetworkExportTest, SavedNetworkReadsBackAsItself) {
+  Graph source;
+  testing::authorsAndPublications(
+      source, {{"p1", 2015, {"Ann", "Bob"}}, {"p2", 2016, {"Ann", "Bob"}}, {"p3", 2016, {"Cy"}}});
+  Graph net;
+  bibnet::buildCoauthorship(source, net);
+  ScratchDir dir;
+  for (const char* ext : {"json", "graphml", "gexf"}) {
+    SCOPED_TRACE(ext);
+    const std::string path = dir / (std::string("n.") + ext);
+    exportGraph(net, path);
+    Graph back, again;
+    readGraphFile(path, back);
+    bibnet::buildCoauthorship(back, again);
+    ASSERT_EQ(again.numberOfNodes(), 3u);
+    ASSERT_EQ(again.numberOfEdges(), 1u);
+    EXPECT_NE(testing::byName(again, "Cy"), node());
+    const edge e = again.edges().front();
+    EXPECT_EQ(weightOf(again, testing::byName(again, "Ann"), testing::byName(again, "Bob")), 2.0);
+    EXPECT_EQ(again.getProperty<IntegerProperty>("first year")->getEdgeValue(e), 2015);
+    EXPECT_EQ(again.getProperty<IntegerProperty>("last year")->getEdgeValue(e), 2016);
+  }
 }
 
 TEST(NetworkExportTest, EmptyNetworkGivesFilesThatStillParse) {
