@@ -3,6 +3,8 @@
 #include "authoridentity.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 
 #include "bytetext/utf8.h"
 #include "forceutf8.h"
@@ -56,9 +58,17 @@ void ReadableWords::read(const std::vector<std::string>& raw, std::vector<std::s
 }
 
 std::string displayName(const std::vector<std::string>& firstNames,
-                        const std::vector<std::string>& lastNames) {
-  if (firstNames.empty()) return join(lastNames, " ");
-  return join(firstNames, " ") + " " + join(lastNames, " ");
+                        const std::vector<std::string>& vonNames,
+                        const std::vector<std::string>& lastNames,
+                        const std::vector<std::string>& jrNames) {
+  std::string name;
+  for (const auto* part : {&firstNames, &vonNames, &lastNames}) {
+    if (part->empty()) continue;
+    if (!name.empty()) name += ' ';
+    name += join(*part, " ");
+  }
+  if (!jrNames.empty()) name += ", " + join(jrNames, " ");
+  return name;
 }
 
 std::string initial(const std::string& name) {
@@ -68,7 +78,7 @@ std::string initial(const std::string& name) {
 }
 
 std::string identityKey(const std::vector<std::string>& firstNames,
-                        const std::vector<std::string>& lastNames, bool laboratoryMember) {
+                        const std::vector<std::string>& familyNames, bool laboratoryMember) {
   std::string key;
   for (std::size_t k = 0; k < firstNames.size(); ++k) {
     if (laboratoryMember) {
@@ -79,7 +89,7 @@ std::string identityKey(const std::vector<std::string>& firstNames,
     key += initial(firstNames[k]);
   }
   key += ' ';
-  key += join(lastNames, " ");
+  key += join(familyNames, " ");
   foldAccentedVowels(key);
   return key;
 }
@@ -89,6 +99,149 @@ void foldAccentedVowels(std::string& key) {
     if (static_cast<unsigned char>(key[k]) != 0xC3) continue;
     const char vowel = plainVowel(static_cast<unsigned char>(key[k + 1]));
     if (vowel != 0) key.replace(k, 2, 1, vowel);
+  }
+}
+
+namespace {
+
+std::string firstCharacter(const std::string& name) {
+  return name.substr(0, std::max<std::size_t>(1, bytetext::laxSequenceLength(name, 0)));
+}
+
+std::size_t characterCount(const std::string& name) {
+  std::size_t n = 0;
+  for (std::size_t k = 0; k < name.size(); ++n)
+    k += std::max<std::size_t>(1, bytetext::laxSequenceLength(name, k));
+  return n;
+}
+
+std::size_t lettersOf(const std::vector<std::string>& names) {
+  std::size_t n = 0;
+  for (const std::string& name : names) n += letterCount(name);
+  return n;
+}
+
+}  // namespace
+
+bool isWrittenOut(const std::string& name) {
+  return name.find('.') == std::string::npos && characterCount(name) > 1;
+}
+
+bool namesAgree(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  if (isWrittenOut(a) && isWrittenOut(b)) return false;
+  return !a.empty() && !b.empty() && firstCharacter(a) == firstCharacter(b);
+}
+
+bool givenNamesFit(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t k = 0; k < n; ++k)
+    if (!namesAgree(a[k], b[k])) return false;
+  return true;
+}
+
+std::size_t letterCount(const std::string& name) {
+  std::size_t n = 0;
+  for (std::size_t k = 0; k < name.size();) {
+    const std::size_t len = std::max<std::size_t>(1, bytetext::laxSequenceLength(name, k));
+    if (len > 1 || std::string_view(" .,-'~{}").find(name[k]) == std::string_view::npos) ++n;
+    k += len;
+  }
+  return n;
+}
+
+std::size_t FullNameIdentity::add(const std::vector<std::string>& firstNames,
+                                  const std::vector<std::string>& familyNames) {
+  std::vector<std::string> given = firstNames;
+  for (std::string& g : given) foldAccentedVowels(g);
+  std::string family = join(familyNames, " ");
+  foldAccentedVowels(family);
+  // A byte no name holds separates the parts of the lookup text.
+  std::string lookup = family;
+  for (const std::string& g : given) lookup += '\x1F' + g;
+  auto [it, isNew] = index_.try_emplace(lookup, given_.size());
+  if (isNew) {
+    given_.push_back(std::move(given));
+    family_.push_back(std::move(family));
+  }
+  return it->second;
+}
+
+void FullNameIdentity::match() {
+  const std::size_t n = given_.size();
+  key_.assign(n, std::string());
+  std::unordered_map<std::string, std::vector<std::size_t>> groups;
+  for (std::size_t s = 0; s < n; ++s) groups[family_[s]].push_back(s);
+
+  for (auto& [family, members] : groups) {
+    std::vector<std::vector<std::string>> people;
+    std::vector<std::size_t> owner(members.size(), SIZE_MAX);
+    std::vector<std::size_t> order;
+    for (std::size_t m = 0; m < members.size(); ++m)
+      if (!given_[members[m]].empty() && isWrittenOut(given_[members[m]].front()))
+        order.push_back(m);
+    // The spellings that say most come first, so that a shorter one sees every person it fits.
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      const auto &ga = given_[members[a]], &gb = given_[members[b]];
+      if (ga.size() != gb.size()) return ga.size() > gb.size();
+      const std::size_t la = lettersOf(ga), lb = lettersOf(gb);
+      if (la != lb) return la > lb;
+      return a < b;
+    });
+    std::vector<char> ambiguous(members.size(), 0);
+    for (std::size_t m : order) {
+      const auto& given = given_[members[m]];
+      std::size_t fit = SIZE_MAX, fits = 0;
+      for (std::size_t p = 0; p < people.size(); ++p)
+        if (givenNamesFit(given, people[p])) {
+          fit = p;
+          ++fits;
+        }
+      if (fits == 0) {
+        owner[m] = people.size();
+        people.push_back(given);
+      } else if (fits == 1) {
+        owner[m] = fit;
+        auto& names = people[fit];
+        for (std::size_t k = 0; k < given.size(); ++k) {
+          if (k >= names.size())
+            names.push_back(given[k]);
+          else if (!isWrittenOut(names[k]) && isWrittenOut(given[k]))
+            names[k] = given[k];
+        }
+      } else {
+        ambiguous[m] = 1;
+      }
+    }
+    // Initials and names without a first name join the one person they fit; the people are
+    // not widened here, so the order of these spellings does not matter.
+    for (std::size_t m = 0; m < members.size(); ++m) {
+      if (owner[m] != SIZE_MAX || ambiguous[m]) continue;
+      const auto& given = given_[members[m]];
+      std::size_t fit = SIZE_MAX, fits = 0;
+      for (std::size_t p = 0; p < people.size(); ++p)
+        if (givenNamesFit(given, people[p])) {
+          fit = p;
+          ++fits;
+        }
+      if (fits == 1) owner[m] = fit;
+    }
+    for (std::size_t m = 0; m < members.size(); ++m) {
+      const std::size_t s = members[m];
+      std::string& key = key_[s];
+      if (owner[m] != SIZE_MAX) {
+        key = join(people[owner[m]], " ");
+      } else if (!given_[s].empty() && isWrittenOut(given_[s].front())) {
+        key = join(given_[s], " ");
+      } else {
+        for (std::size_t k = 0; k < given_[s].size(); ++k) {
+          if (k > 0) key += ' ';
+          key += initial(given_[s][k]);
+        }
+      }
+      key += ' ';
+      key += family;
+    }
   }
 }
 
