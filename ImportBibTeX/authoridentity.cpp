@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <string_view>
 
+#include "bibnet/namematch.h"
 #include "bytetext/utf8.h"
 #include "forceutf8.h"
 #include "zelbibtex/readabletext.h"
@@ -21,16 +21,6 @@ std::string join(const std::vector<std::string>& words, const char* sep) {
     out += words[k];
   }
   return out;
-}
-
-char plainVowel(unsigned char second) {
-  if (second >= 0xA0 && second <= 0xA5) return 'a';
-  if (second >= 0xA8 && second <= 0xAB) return 'e';
-  if (second >= 0xAC && second <= 0xAF) return 'i';
-  if ((second >= 0xB2 && second <= 0xB6) || second == 0xB8) return 'o';
-  if (second >= 0xB9 && second <= 0xBC) return 'u';
-  if (second == 0xBD || second == 0xBF) return 'y';
-  return 0;
 }
 
 }  // namespace
@@ -61,13 +51,21 @@ std::string displayName(const std::vector<std::string>& firstNames,
                         const std::vector<std::string>& vonNames,
                         const std::vector<std::string>& lastNames,
                         const std::vector<std::string>& jrNames) {
+  // Words that read as nothing (a lone command) leave no double space.
   std::string name;
-  for (const auto* part : {&firstNames, &vonNames, &lastNames}) {
-    if (part->empty()) continue;
-    if (!name.empty()) name += ' ';
-    name += join(*part, " ");
+  for (const auto* part : {&firstNames, &vonNames, &lastNames})
+    for (const std::string& w : *part) {
+      if (w.empty()) continue;
+      if (!name.empty()) name += ' ';
+      name += w;
+    }
+  std::string jr;
+  for (const std::string& w : jrNames) {
+    if (w.empty()) continue;
+    if (!jr.empty()) jr += ' ';
+    jr += w;
   }
-  if (!jrNames.empty()) name += ", " + join(jrNames, " ");
+  if (!jr.empty()) name += ", " + jr;
   return name;
 }
 
@@ -94,61 +92,17 @@ std::string identityKey(const std::vector<std::string>& firstNames,
   return key;
 }
 
-void foldAccentedVowels(std::string& key) {
-  for (std::size_t k = 0; k + 1 < key.size(); ++k) {
-    if (static_cast<unsigned char>(key[k]) != 0xC3) continue;
-    const char vowel = plainVowel(static_cast<unsigned char>(key[k + 1]));
-    if (vowel != 0) key.replace(k, 2, 1, vowel);
-  }
-}
+void foldAccentedVowels(std::string& key) { bibnet::foldAccentedVowels(key); }
 
 namespace {
 
-std::string firstCharacter(const std::string& name) {
-  return name.substr(0, std::max<std::size_t>(1, bytetext::laxSequenceLength(name, 0)));
-}
-
-std::size_t characterCount(const std::string& name) {
-  std::size_t n = 0;
-  for (std::size_t k = 0; k < name.size(); ++n)
-    k += std::max<std::size_t>(1, bytetext::laxSequenceLength(name, k));
-  return n;
-}
-
 std::size_t lettersOf(const std::vector<std::string>& names) {
   std::size_t n = 0;
-  for (const std::string& name : names) n += letterCount(name);
+  for (const std::string& name : names) n += bibnet::letterCount(name);
   return n;
 }
 
 }  // namespace
-
-bool isWrittenOut(const std::string& name) {
-  return name.find('.') == std::string::npos && characterCount(name) > 1;
-}
-
-bool namesAgree(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  if (isWrittenOut(a) && isWrittenOut(b)) return false;
-  return !a.empty() && !b.empty() && firstCharacter(a) == firstCharacter(b);
-}
-
-bool givenNamesFit(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t k = 0; k < n; ++k)
-    if (!namesAgree(a[k], b[k])) return false;
-  return true;
-}
-
-std::size_t letterCount(const std::string& name) {
-  std::size_t n = 0;
-  for (std::size_t k = 0; k < name.size();) {
-    const std::size_t len = std::max<std::size_t>(1, bytetext::laxSequenceLength(name, k));
-    if (len > 1 || std::string_view(" .,-'~{}").find(name[k]) == std::string_view::npos) ++n;
-    k += len;
-  }
-  return n;
-}
 
 std::size_t FullNameIdentity::add(const std::vector<std::string>& firstNames,
                                   const std::vector<std::string>& familyNames) {
@@ -178,7 +132,7 @@ void FullNameIdentity::match() {
     std::vector<std::size_t> owner(members.size(), SIZE_MAX);
     std::vector<std::size_t> order;
     for (std::size_t m = 0; m < members.size(); ++m)
-      if (!given_[members[m]].empty() && isWrittenOut(given_[members[m]].front()))
+      if (!given_[members[m]].empty() && bibnet::isWrittenOut(given_[members[m]].front()))
         order.push_back(m);
     // The spellings that say most come first, so that a shorter one sees every person it fits.
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -193,7 +147,7 @@ void FullNameIdentity::match() {
       const auto& given = given_[members[m]];
       std::size_t fit = SIZE_MAX, fits = 0;
       for (std::size_t p = 0; p < people.size(); ++p)
-        if (givenNamesFit(given, people[p])) {
+        if (bibnet::givenNamesFit(given, people[p])) {
           fit = p;
           ++fits;
         }
@@ -206,7 +160,7 @@ void FullNameIdentity::match() {
         for (std::size_t k = 0; k < given.size(); ++k) {
           if (k >= names.size())
             names.push_back(given[k]);
-          else if (!isWrittenOut(names[k]) && isWrittenOut(given[k]))
+          else if (!bibnet::isWrittenOut(names[k]) && bibnet::isWrittenOut(given[k]))
             names[k] = given[k];
         }
       } else {
@@ -220,7 +174,7 @@ void FullNameIdentity::match() {
       const auto& given = given_[members[m]];
       std::size_t fit = SIZE_MAX, fits = 0;
       for (std::size_t p = 0; p < people.size(); ++p)
-        if (givenNamesFit(given, people[p])) {
+        if (bibnet::givenNamesFit(given, people[p])) {
           fit = p;
           ++fits;
         }
@@ -231,7 +185,7 @@ void FullNameIdentity::match() {
       std::string& key = key_[s];
       if (owner[m] != SIZE_MAX) {
         key = join(people[owner[m]], " ");
-      } else if (!given_[s].empty() && isWrittenOut(given_[s].front())) {
+      } else if (!given_[s].empty() && bibnet::isWrittenOut(given_[s].front())) {
         key = join(given_[s], " ");
       } else {
         for (std::size_t k = 0; k < given_[s].size(); ++k) {

@@ -41,21 +41,6 @@ std::string initial(const std::string& name);
 std::string identityKey(const std::vector<std::string>& firstNames,
                         const std::vector<std::string>& familyNames, bool laboratoryMember);
 
-/// Whether a first name is written out rather than an initial or an abbreviation: more than one
-/// character and no full stop ("Jinsu", "Jun-Sub"; not "J.", "J", "Th.", "J.-S.").
-bool isWrittenOut(const std::string& name);
-
-/// Whether two first names at the same place can be one name: equal, or one is not written out
-/// and both begin with the same character. Both are folded as keys are.
-bool namesAgree(const std::string& a, const std::string& b);
-
-/// Whether two lists of first names can be one person's: they agree at every place both have.
-bool givenNamesFit(const std::vector<std::string>& a, const std::vector<std::string>& b);
-
-/// The letters of a name, for choosing the fullest spelling: characters other than blanks and
-/// punctuation.
-std::size_t letterCount(const std::string& name);
-
 /// Identity by full first names. All spellings of a bibliography are added first, then matched
 /// once: spellings meet by their family words (folded); among them those whose first given name
 /// is written out make one person per given name, unless they disagree on a later name; every

@@ -15,6 +15,7 @@
 
 #include "authoridentity.h"
 #include "authorthesaurus.h"
+#include "bibnet/namematch.h"
 #include "bibnet/vocabulary.h"
 #include "forceutf8.h"
 #include "kevranote.h"
@@ -458,8 +459,8 @@ void Importer::linkAuthors() {
       AuthorNode& a = authorNodes_[authorNode(key, ref.member, entry.note)];
       // The label: the first spelling met, or under full names the one with most letters.
       if (a.label == SIZE_MAX ||
-          (fullNames_ && importbibtex::letterCount(sp.display) >
-                             importbibtex::letterCount(spellingTable_[a.label].display)))
+          (fullNames_ && bibnet::letterCount(sp.display) >
+                             bibnet::letterCount(spellingTable_[a.label].display)))
         a.label = ref.spelling;
       auto w = std::find_if(a.writtenAs.begin(), a.writtenAs.end(),
                             [&](const auto& p) { return p.first == ref.written; });

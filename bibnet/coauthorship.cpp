@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "bibnet/pseudoauthors.h"
+#include "bibnet/vocabulary.h"
 #include "norvane/graph/graph.h"
 
 namespace bibnet {
@@ -104,6 +106,8 @@ void copyNetwork(const Graph& source, Graph& network) {
   network.getProperty<IntegerProperty>("community");
   copyNodeValues<StringProperty>(source, network, "name", from, nodeOf);
   copyNodeValues<StringProperty>(source, network, "viewLabel", from, nodeOf);
+  copyNodeValues<StringVectorProperty>(source, network, kSpellings, from, nodeOf);
+  copyNodeValues<StringProperty>(source, network, kIdentityKey, from, nodeOf);
   copyNodeValues<BooleanProperty>(source, network, "from Kevra", from, nodeOf);
   copyNodeValues<StringProperty>(source, network, "Kevra team", from, nodeOf);
   const auto* weight = propertyOf<DoubleProperty>(source, "weight");
@@ -122,7 +126,8 @@ void copyNetwork(const Graph& source, Graph& network) {
 
 }  // namespace
 
-void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOptions& options) {
+CoauthorshipResult buildCoauthorship(const Graph& source, Graph& network,
+                                     const CoauthorshipOptions& options) {
   network.setDirected(false);
   if (isCoauthorship(source)) {
     if (options.fractional || options.maxAuthors != 0 || options.fromYear != INT_MIN ||
@@ -131,7 +136,7 @@ void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOp
           "a co-authorship network has no publications left to count again: --fractional, "
           "--years and --max-authors need the bibliography graph");
     copyNetwork(source, network);
-    return;
+    return {};
   }
   const auto* key = propertyOf<StringProperty>(source, "key");
   const auto* year = propertyOf<IntegerProperty>(source, "year");
@@ -142,10 +147,20 @@ void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOp
   std::vector<node> authors;
   std::vector<int> years;
   std::vector<std::pair<unsigned, unsigned>> links;
+  // Pseudo-authors get no index; their links are only counted.
+  const auto* names = propertyOf<StringProperty>(source, kName);
+  std::vector<char> pseudo;
+  std::vector<std::pair<unsigned, unsigned>> pseudoLinks;
+  if (!options.keepPseudoAuthors && names != nullptr) {
+    pseudo.assign(source.nodeIdBound(), 0);
+    for (node n : source.nodes()) pseudo[n.id] = isPseudoAuthor(names->getNodeValue(n));
+  }
+  auto isPseudo = [&](unsigned id) { return !pseudo.empty() && pseudo[id]; };
   if (publicationNodes) {
     pubOf.assign(source.nodeIdBound(), kNone);
     for (node n : source.nodes()) {
       if (key->getNodeValue(n).empty()) {
+        if (isPseudo(n.id)) continue;
         authorOf[n.id] = static_cast<unsigned>(authors.size());
         authors.push_back(n);
       } else {
@@ -158,9 +173,12 @@ void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOp
       unsigned s = source.source(e).id, t = source.target(e).id;
       if (pubOf[s] != kNone && authorOf[t] != kNone) links.emplace_back(pubOf[s], authorOf[t]);
       if (pubOf[t] != kNone && authorOf[s] != kNone) links.emplace_back(pubOf[t], authorOf[s]);
+      if (pubOf[s] != kNone && isPseudo(t)) pseudoLinks.emplace_back(pubOf[s], t);
+      if (pubOf[t] != kNone && isPseudo(s)) pseudoLinks.emplace_back(pubOf[t], s);
     }
   } else {
     for (node n : source.nodes()) {
+      if (isPseudo(n.id)) continue;
       authorOf[n.id] = static_cast<unsigned>(authors.size());
       authors.push_back(n);
     }
@@ -173,10 +191,18 @@ void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOp
       const std::string* k = key ? &key->getEdgeValue(e) : nullptr;
       if (k != nullptr && !k->empty()) p = byKey.emplace(*k, p).first->second;
       if (p == years.size()) years.push_back(year ? year->getEdgeValue(e) : 0);
-      links.emplace_back(p, authorOf[s]);
-      links.emplace_back(p, authorOf[t]);
+      for (unsigned a : {s, t}) {
+        if (isPseudo(a))
+          pseudoLinks.emplace_back(p, a);
+        else
+          links.emplace_back(p, authorOf[a]);
+      }
     }
   }
+  std::sort(pseudoLinks.begin(), pseudoLinks.end());
+  CoauthorshipResult result;
+  result.pseudoAuthorships = static_cast<size_t>(
+      std::unique(pseudoLinks.begin(), pseudoLinks.end()) - pseudoLinks.begin());
   const Publications pubs = gather(std::move(years), links);
   std::vector<std::pair<unsigned, unsigned>>().swap(links);
 
@@ -237,6 +263,8 @@ void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOp
   }
   copyNodeValues<StringProperty>(source, network, "name", authors, nodeOf);
   copyNodeValues<StringProperty>(source, network, "viewLabel", authors, nodeOf);
+  copyNodeValues<StringVectorProperty>(source, network, kSpellings, authors, nodeOf);
+  copyNodeValues<StringProperty>(source, network, kIdentityKey, authors, nodeOf);
   copyNodeValues<BooleanProperty>(source, network, "from Kevra", authors, nodeOf);
   copyNodeValues<StringProperty>(source, network, "Kevra team", authors, nodeOf);
 
@@ -280,6 +308,7 @@ void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOp
   }
   for (size_t a = 0; a < numAuthors; ++a)
     if (nodeOf[a] != kNone) coauthorsOut->setNodeValue(node(nodeOf[a]), coauthors[a]);
+  return result;
 }
 
 }  // namespace bibnet

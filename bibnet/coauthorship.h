@@ -2,6 +2,7 @@
 #pragma once
 
 #include <climits>
+#include <cstddef>
 
 namespace nrv {
 class Graph;
@@ -21,6 +22,15 @@ struct CoauthorshipOptions {
   /// Publications with more authors count as papers of their authors but make no edges (0: no
   /// limit).
   unsigned maxAuthors = 0;
+  /// Authors named like placeholders (isPseudoAuthor of their "name") stay in the network;
+  /// by default they and their links are left out.
+  bool keepPseudoAuthors = false;
+};
+
+/// What the making of a network left out.
+struct CoauthorshipResult {
+  /// Distinct (publication, author) links of the pseudo-authors left out.
+  std::size_t pseudoAuthorships = 0;
 };
 
 /// Fills the empty `network` with one node per author who has a publication counted, and one
@@ -36,12 +46,12 @@ struct CoauthorshipOptions {
 /// its ids made dense and its communities cleared, so that it can be filtered again; counting
 /// options then throw std::invalid_argument, since its publications are gone.
 ///
-/// Authors keep "name" and "viewLabel" and the laboratory properties "from Kevra" and "Kevra
+/// Authors keep "name", "viewLabel", "spellings" and "identity key" and the laboratory properties "from Kevra" and "Kevra
 /// team", and get int "papers" (distinct publications), "first year" and "last year" (of those
 /// with a year above 0; 0 when none), "co-authors" (distinct), and "community" 0. Edges get
 /// double "weight" and int "first year", "last year". Nodes follow the order of their authors in
 /// `source`; edges go from the lower to the higher node id, sorted.
-void buildCoauthorship(const Graph& source, Graph& network,
-                       const CoauthorshipOptions& options = {});
+CoauthorshipResult buildCoauthorship(const Graph& source, Graph& network,
+                                     const CoauthorshipOptions& options = {});
 
 }  // namespace bibnet

@@ -4,6 +4,7 @@
 
 #include "norvane/cli/analysisoptions.h"
 #include "norvane/cli/commands.h"
+#include "norvane/cli/importsummary.h"
 #include "norvane/cli/output.h"
 #include "norvane/cli/status.h"
 #include "norvane/graph/graph.h"
@@ -31,11 +32,14 @@ int runAnalyse(const std::string& in, const std::string& out, const std::string&
     std::cerr << "norvane: " << e.what() << "\n";
     return Failed;
   }
-  const std::string why = makeNetwork(graph, network, analysis);
+  std::size_t pseudo = 0;
+  const std::string why = makeNetwork(graph, network, analysis, &pseudo);
   if (!why.empty()) {
     std::cerr << "norvane: " << why << "\n";
     return Failed;
   }
+  if (pseudo > 0)
+    std::cerr << "norvane: note: " << pseudoAuthorshipsLeftOut(pseudo) << "\n";
   return writeOutput(network, out, format);
 }
 

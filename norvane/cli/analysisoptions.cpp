@@ -22,7 +22,7 @@ namespace {
 const char* const kNetworkOptions[] = {
     "--fractional",  "--years",         "--max-authors",       "--min-papers",
     "--min-weight",  "--drop-isolated", "--largest-component", "--top",
-    "--communities", "--resolution",
+    "--communities", "--resolution",     "--keep-pseudo-authors",
 };
 
 // "FROM:TO", "FROM:", ":TO" or one year.
@@ -77,6 +77,24 @@ void addAnalysisOptions(CLI::App& c, AnalysisOptions& o, bool withSwitch) {
                "Resolution of the community search: above 1 more, smaller communities "
                "(default: 1)")
       ->check(CLI::PositiveNumber);
+  c.add_flag("--keep-pseudo-authors", o.keepPseudoAuthors,
+             "Keep authors named Anonymous, Anon., Unknown, N. N. or NN in the network "
+             "(default: off, they are left out and counted)");
+  if (withSwitch) {
+    c.add_option("--identity", o.identity,
+                 "How spellings of an author are matched: initials (initials and last name) or "
+                 "full (written-out first names keep people apart) (default: full with "
+                 "--coauthors, else the plug-in's own, initials)")
+        ->check(CLI::IsMember({"initials", "full"}));
+    c.add_option("--thesaurus", o.thesaurus,
+                 "Tab-separated UTF-8 file with the header label<TAB>replace by: each row "
+                 "renames an author (display name or identity key) before matching, an empty "
+                 "replacement leaves the author out");
+    c.add_option("--identity-report", o.identityReport,
+                 "Write one row per author node to this .tsv file: key, label, papers, "
+                 "spellings with their counts, and a check column flagging nodes that may be "
+                 "several people or one person");
+  }
   c.footer(
       "Filters apply in this order: --years, --max-authors, --min-papers, --min-weight, "
       "--drop-isolated, --largest-component, --top. Every network also gets PageRank and "
@@ -100,13 +118,16 @@ std::string finishAnalysisOptions(const CLI::App& c, AnalysisOptions& o) {
   return "";
 }
 
-std::string makeNetwork(const Graph& source, Graph& network, const AnalysisOptions& o) {
+std::string makeNetwork(const Graph& source, Graph& network, const AnalysisOptions& o,
+                        std::size_t* pseudoAuthorships) {
   bibnet::CoauthorshipOptions counting;
   counting.fractional = o.fractional;
   counting.maxAuthors = o.maxAuthors;
+  counting.keepPseudoAuthors = o.keepPseudoAuthors;
   parseYears(o.years, counting);
   try {
-    bibnet::buildCoauthorship(source, network, counting);
+    const bibnet::CoauthorshipResult made = bibnet::buildCoauthorship(source, network, counting);
+    if (pseudoAuthorships != nullptr) *pseudoAuthorships = made.pseudoAuthorships;
   } catch (const std::invalid_argument& e) {
     throw UsageError(e.what());
   }

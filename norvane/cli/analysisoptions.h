@@ -1,6 +1,7 @@
 // The co-authorship options of `norvane import` and `norvane analyse`, and the run they ask for.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace CLI {
@@ -19,6 +20,9 @@ struct AnalysisOptions {
   unsigned maxAuthors = 0, top = 0;
   int minPapers = 0;
   double minWeight = 0, resolution = 1;
+  // Author identity: import only, but for --keep-pseudo-authors.
+  std::string identity, thesaurus, identityReport;
+  bool keepPseudoAuthors = false;
 };
 
 /// Declares the options on `command`; `--coauthors` only where `withSwitch` (on import; analyse
@@ -35,7 +39,9 @@ std::string finishAnalysisOptions(const CLI::App& command, AnalysisOptions& opti
 /// Makes the laid-out network of `source` into the empty `network`, with options that passed
 /// finishAnalysisOptions(). Returns "" when done, else a one-line message; notes (betweenness
 /// estimated) go to standard error. Throws UsageError for counting options on a saved network.
-std::string makeNetwork(const Graph& source, Graph& network, const AnalysisOptions& options);
+/// `pseudoAuthorships`, when given, receives the authorships of pseudo-authors left out.
+std::string makeNetwork(const Graph& source, Graph& network, const AnalysisOptions& options,
+                        std::size_t* pseudoAuthorships = nullptr);
 
 }  // namespace cli
 }  // namespace nrv

@@ -1,9 +1,12 @@
 // The import command: run an import plug-in on a new graph and write the graph.
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <streambuf>
 
+#include "bibnet/identityreport.h"
+#include "bibnet/vocabulary.h"
 #include "norvane/cli/analysisoptions.h"
 #include "norvane/cli/commands.h"
 #include "norvane/cli/importsummary.h"
@@ -12,6 +15,7 @@
 #include "norvane/cli/progressbar.h"
 #include "norvane/cli/status.h"
 #include "norvane/graph/graph.h"
+#include "norvane/io/atomicfile.h"
 #include "norvane/plugin/error.h"
 #include "norvane/plugin/importmodule.h"
 #include "norvane/plugin/pluginlister.h"
@@ -69,6 +73,23 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   // The network needs the publications, single-author ones included.
   if (analysis.coauthors && info.getParameter(kNodesToImport) != nullptr)
     settings.push_back(std::string(kNodesToImport) + "=" + kAuthorsAndPublications);
+  // Identity: the network counts people, so it matches full first names unless told otherwise.
+  std::string identity = analysis.identity;
+  bool identityGiven = false;
+  for (const std::string& a : assignments)
+    if (a.compare(0, std::strlen(bibnet::kIdentityParameter) + 1,
+                  std::string(bibnet::kIdentityParameter) + "=") == 0)
+      identityGiven = true;
+  if (identity.empty() && analysis.coauthors && !identityGiven) identity = "full";
+  if (!identity.empty() || !analysis.thesaurus.empty()) {
+    if (info.getParameter(bibnet::kIdentityParameter) == nullptr)
+      throw UsageError("\"" + name + "\" has no author identity to choose (--identity, --thesaurus)");
+    if (!identity.empty())
+      settings.push_back(std::string(bibnet::kIdentityParameter) + "=" +
+                         (identity == "full" ? bibnet::kFullNamesChoice : bibnet::kInitialsChoice));
+    if (!analysis.thesaurus.empty())
+      settings.push_back(std::string(bibnet::kThesaurusParameter) + "=" + analysis.thesaurus);
+  }
   DataSet data = parameterSet(info, name, settings);
   // The input is only ever read: an output that is the same file would replace it.
   for (const std::string& a : assignments) {
@@ -105,9 +126,20 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
     return Failed;
   }
   // The summary gives the size of the graph written, the network when there is one.
+  if (!analysis.identityReport.empty()) {
+    try {
+      AtomicFile report(analysis.identityReport);
+      bibnet::writeIdentityReport(graph, report.stream());
+      report.commit();
+    } catch (const std::exception& e) {
+      std::cerr << "norvane: " << e.what() << "\n";
+      return WriteFailed;
+    }
+  }
   Graph network;
+  std::size_t pseudo = 0;
   if (analysis.coauthors) {
-    const std::string why = makeNetwork(graph, network, analysis);
+    const std::string why = makeNetwork(graph, network, analysis, &pseudo);
     if (!why.empty()) {
       std::cerr << "norvane: " << why << "\n";
       return Failed;
@@ -116,7 +148,7 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   const Graph& result = analysis.coauthors ? network : graph;
   int written = writeOutput(result, out, format);
   if (written != Ok) return written;
-  if (!quiet) std::cerr << importSummary(data, result, out) << "\n";
+  if (!quiet) std::cerr << importSummary(data, result, out, pseudo) << "\n";
   return counter.count() > 0 ? Reported : Ok;
 }
 

@@ -16,7 +16,17 @@ std::string counted(unsigned n, const char* one, const char* many) {
 
 }  // namespace
 
-std::string importSummary(const DataSet& data, const Graph& graph, const std::string& out) {
+std::string pseudoAuthorshipsLeftOut(std::size_t n) {
+  std::string digits = std::to_string(n), grouped;
+  for (std::size_t k = 0; k < digits.size(); ++k) {
+    if (k > 0 && (digits.size() - k) % 3 == 0) grouped += ',';
+    grouped += digits[k];
+  }
+  return grouped + (n == 1 ? " authorship" : " authorships") + " by pseudo-authors left out";
+}
+
+std::string importSummary(const DataSet& data, const Graph& graph, const std::string& out,
+                          std::size_t pseudoAuthorships) {
   std::string line;
   unsigned n = 0;
   if (data.get(ImportReport::entries, n)) line = counted(n, "entry", "entries");
@@ -31,7 +41,9 @@ std::string importSummary(const DataSet& data, const Graph& graph, const std::st
   }
   if (!line.empty()) line += ", ";
   line += counted(graph.numberOfNodes(), "node", "nodes") + ", " +
-          counted(graph.numberOfEdges(), "edge", "edges") + " \u2192 " +
+          counted(graph.numberOfEdges(), "edge", "edges") +
+          (pseudoAuthorships > 0 ? ", " + pseudoAuthorshipsLeftOut(pseudoAuthorships) : "") +
+          " \u2192 " +
           (out == "-" ? std::string("standard output") : out);
   return line;
 }

@@ -1,6 +1,7 @@
 // The line that tells what an import produced.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "norvane/graph/graph.h"
@@ -12,7 +13,12 @@ namespace cli {
 /// "14469 entries (2 duplicates, 1 error), 21873 nodes, 40112 edges → out.graphml": the counts
 /// of nrv::ImportReport the import left in `data` (those it left), then the graph's size and
 /// where it went ("-" is standard output).
-std::string importSummary(const DataSet& data, const Graph& graph, const std::string& out);
+/// `pseudoAuthorships` above 0 adds pseudoAuthorshipsLeftOut() before the arrow.
+std::string importSummary(const DataSet& data, const Graph& graph, const std::string& out,
+                          std::size_t pseudoAuthorships = 0);
+
+/// "1,942 authorships by pseudo-authors left out".
+std::string pseudoAuthorshipsLeftOut(std::size_t n);
 
 }  // namespace cli
 }  // namespace nrv
