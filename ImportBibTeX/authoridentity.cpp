@@ -104,6 +104,20 @@ std::size_t lettersOf(const std::vector<std::string>& names) {
 
 }  // namespace
 
+std::string fullNameKey(const std::vector<std::string>& firstNames,
+                        const std::vector<std::string>& familyNames) {
+  std::string key;
+  const bool writtenOut = !firstNames.empty() && bibnet::isWrittenOut(firstNames.front());
+  for (std::size_t k = 0; k < firstNames.size(); ++k) {
+    if (k > 0) key += ' ';
+    key += writtenOut ? firstNames[k] : initial(firstNames[k]);
+  }
+  key += ' ';
+  key += join(familyNames, " ");
+  foldAccentedVowels(key);
+  return key;
+}
+
 std::size_t FullNameIdentity::add(const std::vector<std::string>& firstNames,
                                   const std::vector<std::string>& familyNames) {
   std::vector<std::string> given = firstNames;
@@ -182,19 +196,8 @@ void FullNameIdentity::match() {
     }
     for (std::size_t m = 0; m < members.size(); ++m) {
       const std::size_t s = members[m];
-      std::string& key = key_[s];
-      if (owner[m] != SIZE_MAX) {
-        key = join(people[owner[m]], " ");
-      } else if (!given_[s].empty() && bibnet::isWrittenOut(given_[s].front())) {
-        key = join(given_[s], " ");
-      } else {
-        for (std::size_t k = 0; k < given_[s].size(); ++k) {
-          if (k > 0) key += ' ';
-          key += initial(given_[s][k]);
-        }
-      }
-      key += ' ';
-      key += family;
+      // Names and family are folded already.
+      key_[s] = fullNameKey(owner[m] != SIZE_MAX ? people[owner[m]] : given_[s], {family});
     }
   }
 }

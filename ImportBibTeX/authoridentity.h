@@ -41,6 +41,12 @@ std::string initial(const std::string& name);
 std::string identityKey(const std::vector<std::string>& firstNames,
                         const std::vector<std::string>& familyNames, bool laboratoryMember);
 
+/// The key a spelling has on its own under full first names: its first names (written out
+/// when the first one is, else as initials), one space and the family words, folded as keys
+/// are ("Jinsu Kim", "J. Kim"). A person's key is that of its names put together.
+std::string fullNameKey(const std::vector<std::string>& firstNames,
+                        const std::vector<std::string>& familyNames);
+
 /// Identity by full first names. All spellings of a bibliography are added first, then matched
 /// once: spellings meet by their family words (folded); among them those whose first given name
 /// is written out make one person per given name, unless they disagree on a later name; every

@@ -395,7 +395,9 @@ void Importer::importAuthors(const zelbib::FileEntry& entry, nrv::node publi, in
     if (!thesaurus_.empty()) {
       std::vector<std::string> family = vonNames;
       family.insert(family.end(), lastNames.begin(), lastNames.end());
-      r = thesaurus_.find(aName, importbibtex::identityKey(firstNames, family, member));
+      // A key row names the key known before matching: under full names a spelling's own.
+      r = thesaurus_.find(aName, fullNames_ ? importbibtex::fullNameKey(firstNames, family)
+                                            : importbibtex::identityKey(firstNames, family, member));
     }
     if (r == nullptr) {
       ref.spelling = spellingOf(firstNames, vonNames, lastNames, aName);

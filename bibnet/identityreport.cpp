@@ -3,6 +3,8 @@
 #include "bibnet/identityreport.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <map>
 #include <ostream>
 #include <set>
@@ -112,27 +114,29 @@ void writeIdentityReport(const Graph& graph, std::ostream& out) {
     return p == nullptr ? std::string() : p->getNodeValue(n);
   };
 
-  // Papers: publications linked, or in a graph of co-author edges the keys of its edges.
-  std::vector<std::vector<std::string>> papersOf(count);
-  for (edge e : graph.edges()) {
-    const node ends[2] = {graph.source(e), graph.target(e)};
-    for (int k = 0; k < 2; ++k) {
-      const unsigned a = authorOf[ends[k].id];
-      if (a == UINT_MAX) continue;
-      if (publicationNodes) {
-        if (authorOf[ends[1 - k].id] == UINT_MAX) papersOf[a].push_back(std::to_string(ends[1 - k].id));
-      } else {
-        const std::string k2 = key != nullptr ? key->getEdgeValue(e) : std::string();
-        papersOf[a].push_back(k2.empty() ? "#" + std::to_string(e.id) : k2);
-      }
+  // Papers: the publications linked. Co-author edges hide single-author papers, so there the
+  // authorships of the spellings stand in (an author named twice in one entry counts twice).
+  std::vector<std::size_t> papers(count, 0);
+  if (publicationNodes) {
+    std::vector<std::vector<unsigned>> papersOf(count);
+    for (edge e : graph.edges()) {
+      const node s = graph.source(e), t = graph.target(e);
+      if (authorOf[s.id] != UINT_MAX && authorOf[t.id] == UINT_MAX)
+        papersOf[authorOf[s.id]].push_back(t.id);
+      if (authorOf[t.id] != UINT_MAX && authorOf[s.id] == UINT_MAX)
+        papersOf[authorOf[t.id]].push_back(s.id);
     }
-  }
-  std::vector<std::size_t> papers(count);
-  for (std::size_t a = 0; a < count; ++a) {
-    auto& p = papersOf[a];
-    std::sort(p.begin(), p.end());
-    papers[a] = static_cast<std::size_t>(std::unique(p.begin(), p.end()) - p.begin());
-    std::vector<std::string>().swap(p);
+    for (std::size_t a = 0; a < count; ++a) {
+      auto& p = papersOf[a];
+      std::sort(p.begin(), p.end());
+      papers[a] = static_cast<std::size_t>(std::unique(p.begin(), p.end()) - p.begin());
+    }
+  } else if (spellings != nullptr) {
+    for (std::size_t a = 0; a < count; ++a)
+      for (const std::string& s : spellings->getNodeValue(authors[a])) {
+        const std::size_t open = s.rfind(" (");
+        if (open != std::string::npos) papers[a] += std::strtoul(s.c_str() + open + 2, nullptr, 10);
+      }
   }
 
   std::vector<std::vector<Spelling>> spelt(count);

@@ -12,7 +12,8 @@ namespace bibnet {
 
 /// Writes one tab-separated row per author node of the plug-in's graph (an "Authors" or
 /// "Authors & Publications" graph), after the header `key label papers spellings check`:
-/// "identity key"; "viewLabel"; distinct publications; "spellings" joined with "; "; and the
+/// "identity key"; "viewLabel"; distinct publications (in an "Authors" graph, which cannot show
+/// single-author papers, the authorships of the spellings); "spellings" joined with "; "; and the
 /// flags, joined with "; ":
 /// - "may be several people (A, B)": the spellings write out two different first given names;
 /// - "may be one person with K1, K2": another node (named by its key) has the same label, or
