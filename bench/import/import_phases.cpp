@@ -40,12 +40,17 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: import_phases FILE.bib MODE|read [REPEAT]\n");
+    std::fprintf(stderr, "usage: import_phases FILE.bib MODE|read [REPEAT] [initials|full]\n");
     return 2;
   }
   const std::string path = argv[1];
   const std::string mode = argv[2];
   const int repeat = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+  const std::string identity = argc > 4 ? argv[4] : "initials";
+  if (identity != "initials" && identity != "full") {
+    std::fprintf(stderr, "unknown author identity: %s\n", identity.c_str());
+    return 2;
+  }
   nrv::loadPlugins(ZB_PLUGIN_DIR);
   const bool layout = mode != "Publications";
 
@@ -69,6 +74,9 @@ int main(int argc, char** argv) {
       return 2;
     }
     data.set("Nodes to import", choice);
+    nrv::StringCollection rule("Initials and last name;Full first names");
+    rule.setCurrent(identity == "full" ? 1u : 0u);
+    data.set("Author identity", rule);
     nrv::PluginProgress progress;
     nrv::AlgorithmContext context(&graph, &data, &progress);
     std::unique_ptr<nrv::Plugin> plugin(
@@ -109,9 +117,9 @@ int main(int argc, char** argv) {
   }
   const double read = median(reads), total = median(totals), lay = median(layouts);
   std::fprintf(stderr,
-               "mode=\"%s\" nodes=%u edges=%u read_s=%.3f import_s=%.3f layout_s=%.3f "
-               "total_s=%.3f peak_mib=%.1f\n",
-               mode.c_str(), nodes, edges, read, total - read - lay, lay, total,
+               "mode=\"%s\" identity=%s nodes=%u edges=%u read_s=%.3f import_s=%.3f "
+               "layout_s=%.3f total_s=%.3f peak_mib=%.1f\n",
+               mode.c_str(), identity.c_str(), nodes, edges, read, total - read - lay, lay, total,
                usage.ru_maxrss / 1024.0);
   return 0;
 }

@@ -220,4 +220,17 @@ TEST_F(CoauthorsCliTest, AuthorIdentityOnTheCommandLine) {
   EXPECT_FALSE(std::filesystem::exists(path("x.json")));
 }
 
+// The bundled example's map (docs/map.png): its laboratory member and its plain entries are one.
+TEST_F(CoauthorsCliTest, TheExampleHasOneArnoBVelt) {
+  ASSERT_EQ(norvane("import BibTeX " +
+                    quoted("file::filename=" + std::string(ZB_EXAMPLES_DIR) + "/example.bib") +
+                    " --coauthors -o " + quoted(path("net.json"))),
+            0)
+      << errors;
+  const auto papers = byName(json::parse(slurp(path("net.json"))), "papers");
+  ASSERT_EQ(papers.count("Arno B. Velt"), 1u);
+  EXPECT_EQ(papers.at("Arno B. Velt"), 4);
+  EXPECT_EQ(papers.size(), 10u);
+}
+
 }  // namespace
