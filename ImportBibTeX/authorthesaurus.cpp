@@ -54,8 +54,7 @@ AuthorThesaurus::Replacement parseName(const std::string& text, const std::strin
   } catch (const zelbib::parsing_error& e) {
     throw ThesaurusError(where + "\"" + text + "\" is not a name: " + e.what());
   }
-  if (names.size() != 1)
-    throw ThesaurusError(where + "\"" + text + "\" is not one name");
+  if (names.size() != 1) throw ThesaurusError(where + "\"" + text + "\" is not one name");
   auto readable = [](const std::vector<std::string>& raw) {
     std::vector<std::string> out;
     for (const std::string& w : raw) out.push_back(readableWord(w));
@@ -95,8 +94,8 @@ AuthorThesaurus AuthorThesaurus::read(const std::string& path) {
     if (header) {
       header = false;
       if (lowered(label) != "label" || lowered(target) != "replace by")
-        throw ThesaurusError(where + "the header must be \"label<TAB>replace by\", not \"" +
-                             label + "<TAB>" + target + "\"");
+        throw ThesaurusError(where + "the header must be \"label<TAB>replace by\", not \"" + label +
+                             "<TAB>" + target + "\"");
       continue;
     }
     if (label.empty()) throw ThesaurusError(where + "empty label");
@@ -135,7 +134,7 @@ AuthorThesaurus AuthorThesaurus::read(const std::string& path) {
 }
 
 const AuthorThesaurus::Replacement* AuthorThesaurus::find(const std::string& displayName,
-                                                           const std::string& key) const {
+                                                          const std::string& key) const {
   if (rows_.empty()) return nullptr;
   auto it = rows_.find(trimmed(displayName));
   if (it == rows_.end()) it = rows_.find(trimmed(key));

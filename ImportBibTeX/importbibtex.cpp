@@ -181,8 +181,7 @@ class Importer {
     std::size_t label;                                        // a spelling
     std::vector<std::pair<std::size_t, unsigned>> writtenAs;  // written spelling, authorships
   };
-  std::size_t spellingOf(const std::vector<std::string>& first,
-                         const std::vector<std::string>& von,
+  std::size_t spellingOf(const std::vector<std::string>& first, const std::vector<std::string>& von,
                          const std::vector<std::string>& last, const std::string& display);
   std::size_t writtenOf(const std::string& display);
   void linkAuthors();
@@ -396,8 +395,9 @@ void Importer::importAuthors(const zelbib::FileEntry& entry, nrv::node publi, in
       std::vector<std::string> family = vonNames;
       family.insert(family.end(), lastNames.begin(), lastNames.end());
       // A key row names the key known before matching: under full names a spelling's own.
-      r = thesaurus_.find(aName, fullNames_ ? importbibtex::fullNameKey(firstNames, family)
-                                            : importbibtex::identityKey(firstNames, family, member));
+      r = thesaurus_.find(aName, fullNames_
+                                     ? importbibtex::fullNameKey(firstNames, family)
+                                     : importbibtex::identityKey(firstNames, family, member));
     }
     if (r == nullptr) {
       ref.spelling = spellingOf(firstNames, vonNames, lastNames, aName);
@@ -426,8 +426,7 @@ std::size_t Importer::writtenOf(const std::string& display) {
 
 std::size_t Importer::spellingOf(const std::vector<std::string>& first,
                                  const std::vector<std::string>& von,
-                                 const std::vector<std::string>& last,
-                                 const std::string& display) {
+                                 const std::vector<std::string>& last, const std::string& display) {
   // The display name alone does not tell where the first names end.
   std::string lookup = display;
   lookup += '\x1E';
@@ -461,8 +460,8 @@ void Importer::linkAuthors() {
       AuthorNode& a = authorNodes_[authorNode(key, ref.member, entry.note)];
       // The label: the first spelling met, or under full names the one with most letters.
       if (a.label == SIZE_MAX ||
-          (fullNames_ && bibnet::letterCount(sp.display) >
-                             bibnet::letterCount(spellingTable_[a.label].display)))
+          (fullNames_ &&
+           bibnet::letterCount(sp.display) > bibnet::letterCount(spellingTable_[a.label].display)))
         a.label = ref.spelling;
       auto w = std::find_if(a.writtenAs.begin(), a.writtenAs.end(),
                             [&](const auto& p) { return p.first == ref.written; });
@@ -582,14 +581,14 @@ ImportBibTeX::ImportBibTeX(const nrv::PluginContext* context) : nrv::ImportModul
                              "it fits)</i>") +
                     paramRow("default", "Initials and last name"),
                 "How the spellings of an author are matched"),
-      kIdentityChoices);
+      kIdentityChoices, false);
   addInParameter<std::string>(
       bibnet::kThesaurusParameter,
       paramHelp(paramRow("type", "pathname"),
                 "A tab-separated UTF-8 file with the header label&lt;TAB&gt;replace by: each "
                 "row renames an author (display name or identity key) before matching; an "
                 "empty replacement leaves the author out."),
-      "");
+      "", false);
 }
 
 bool ImportBibTeX::importGraph() {

@@ -46,11 +46,11 @@ struct CoauthorshipResult {
 /// its ids made dense and its communities cleared, so that it can be filtered again; counting
 /// options then throw std::invalid_argument, since its publications are gone.
 ///
-/// Authors keep "name", "viewLabel", "spellings" and "identity key" and the laboratory properties "from Kevra" and "Kevra
-/// team", and get int "papers" (distinct publications), "first year" and "last year" (of those
-/// with a year above 0; 0 when none), "co-authors" (distinct), and "community" 0. Edges get
-/// double "weight" and int "first year", "last year". Nodes follow the order of their authors in
-/// `source`; edges go from the lower to the higher node id, sorted.
+/// Authors keep "name", "viewLabel", "spellings" and "identity key" and the laboratory properties
+/// "from Kevra" and "Kevra team", and get int "papers" (distinct publications), "first year" and
+/// "last year" (of those with a year above 0; 0 when none), "co-authors" (distinct), and
+/// "community" 0. Edges get double "weight" and int "first year", "last year". Nodes follow the
+/// order of their authors in `source`; edges go from the lower to the higher node id, sorted.
 CoauthorshipResult buildCoauthorship(const Graph& source, Graph& network,
                                      const CoauthorshipOptions& options = {});
 

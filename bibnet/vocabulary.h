@@ -26,12 +26,14 @@ inline constexpr const char kTitle[] = "title";          ///< string: a field, a
 inline constexpr const char kAuthors[] = "authors";      ///< string vector: display names
 inline constexpr const char kName[] = "name";            ///< string: an author's display name
 inline constexpr const char kFieldSuffix[] = " (field)";  ///< a field named like one of these
-// The evidence of an author's identity: how the node was matched and from which spellings.
-inline constexpr const char kIdentityKey[] = "identity key";  ///< string, on authors
-inline constexpr const char kFamilyName[] = "family name";  ///< string: von and last words of the label
-/// string vector, on authors: each display name as written that the node gathers, with its
-/// authorships in parentheses ("Donald E. Knuth (170)"), the most frequent first.
-inline constexpr const char kSpellings[] = "spellings";
+
+// The evidence of an author's identity, on author nodes: the key it was matched by, the von and
+// last words of its label, and each display name as written that it gathers with its
+// authorships in parentheses ("Donald E. Knuth (170)"), the most frequent first.
+inline constexpr const char kIdentityKey[] = "identity key";  ///< string
+inline constexpr const char kFamilyName[] = "family name";    ///< string
+inline constexpr const char kSpellings[] = "spellings";       ///< string vector
+
 // Laboratory annotations.
 inline constexpr const char kFromLab[] = "from Kevra";        ///< bool, on authors
 inline constexpr const char kLabTeam[] = "Kevra team";        ///< string, on authors

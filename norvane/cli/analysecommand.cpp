@@ -38,8 +38,7 @@ int runAnalyse(const std::string& in, const std::string& out, const std::string&
     std::cerr << "norvane: " << why << "\n";
     return Failed;
   }
-  if (pseudo > 0)
-    std::cerr << "norvane: note: " << pseudoAuthorshipsLeftOut(pseudo) << "\n";
+  if (pseudo > 0) std::cerr << "norvane: note: " << pseudoAuthorshipsLeftOut(pseudo) << "\n";
   return writeOutput(network, out, format);
 }
 

@@ -20,9 +20,9 @@ namespace cli {
 namespace {
 
 const char* const kNetworkOptions[] = {
-    "--fractional",  "--years",         "--max-authors",       "--min-papers",
-    "--min-weight",  "--drop-isolated", "--largest-component", "--top",
-    "--communities", "--resolution",     "--keep-pseudo-authors",
+    "--fractional",  "--years",         "--max-authors",         "--min-papers",
+    "--min-weight",  "--drop-isolated", "--largest-component",   "--top",
+    "--communities", "--resolution",    "--keep-pseudo-authors",
 };
 
 // "FROM:TO", "FROM:", ":TO" or one year.

@@ -83,7 +83,8 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   if (identity.empty() && analysis.coauthors && !identityGiven) identity = "full";
   if (!identity.empty() || !analysis.thesaurus.empty()) {
     if (info.getParameter(bibnet::kIdentityParameter) == nullptr)
-      throw UsageError("\"" + name + "\" has no author identity to choose (--identity, --thesaurus)");
+      throw UsageError("\"" + name +
+                       "\" has no author identity to choose (--identity, --thesaurus)");
     if (!identity.empty())
       settings.push_back(std::string(bibnet::kIdentityParameter) + "=" +
                          (identity == "full" ? bibnet::kFullNamesChoice : bibnet::kInitialsChoice));

@@ -43,8 +43,7 @@ std::string importSummary(const DataSet& data, const Graph& graph, const std::st
   line += counted(graph.numberOfNodes(), "node", "nodes") + ", " +
           counted(graph.numberOfEdges(), "edge", "edges") +
           (pseudoAuthorships > 0 ? ", " + pseudoAuthorshipsLeftOut(pseudoAuthorships) : "") +
-          " \u2192 " +
-          (out == "-" ? std::string("standard output") : out);
+          " \u2192 " + (out == "-" ? std::string("standard output") : out);
   return line;
 }
 

@@ -181,8 +181,7 @@ TEST_F(CoauthorsCliTest, AuthorIdentityOnTheCommandLine) {
   const std::string file = quoted("file::filename=" + bib);
   auto names = [&](const std::string& options) {
     std::vector<std::string> out;
-    EXPECT_EQ(norvane("import BibTeX " + file + " " + options + " -o " + quoted(path("g.json"))),
-              0)
+    EXPECT_EQ(norvane("import BibTeX " + file + " " + options + " -o " + quoted(path("g.json"))), 0)
         << errors;
     for (const auto& [name, papers] : byName(json::parse(slurp(path("g.json"))), "papers"))
       out.push_back(name);
@@ -200,10 +199,10 @@ TEST_F(CoauthorsCliTest, AuthorIdentityOnTheCommandLine) {
   EXPECT_EQ(errors.find("pseudo-authors"), std::string::npos) << errors;
 
   // The plug-in's own graph keeps the pseudo-author and matches by initials.
-  ASSERT_EQ(norvane("import BibTeX " + file + " " + quoted("Nodes to import=Authors & Publications") +
-                    " --identity-report " + quoted(path("ids.tsv")) + " -q -o " +
-                    quoted(path("g.json"))),
-            0)
+  ASSERT_EQ(
+      norvane("import BibTeX " + file + " " + quoted("Nodes to import=Authors & Publications") +
+              " --identity-report " + quoted(path("ids.tsv")) + " -q -o " + quoted(path("g.json"))),
+      0)
       << errors;
   EXPECT_EQ(slurp(path("ids.tsv")),
             "key\tlabel\tpapers\tspellings\tcheck\n"

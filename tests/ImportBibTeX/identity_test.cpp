@@ -128,9 +128,9 @@ TEST(AuthorIdentityImportTest, NodesUnderEachRule) {
 
 TEST(AuthorIdentityImportTest, ThesaurusMergesRenamesAndRemovesBeforeMatching) {
   zbtest::ScratchDir dir;
-  const std::string bib = writeBib(
-      dir, {"Don Knuth and Donald E. Knuth", "D. E. Knuth and Anonymous", "Kim, J. and Jinsu Kim",
-            "Jeongsu Kim and Anon."});
+  const std::string bib =
+      writeBib(dir, {"Don Knuth and Donald E. Knuth", "D. E. Knuth and Anonymous",
+                     "Kim, J. and Jinsu Kim", "Jeongsu Kim and Anon."});
   // A display name merged into another, an identity key renamed (through a second row),
   // pseudo-authors removed; blank lines and a row that changes nothing pass.
   const std::string thesaurus = writeText(dir, "thesaurus.txt",
@@ -148,9 +148,9 @@ TEST(AuthorIdentityImportTest, ThesaurusMergesRenamesAndRemovesBeforeMatching) {
     ASSERT_TRUE(run.result) << run.progressError;
     nrv::Graph& g = *run.graph;
     // Under initials "J. Kim" is the key of both Kims, so both become Jinsu.
-    const Strings kims = full ? Strings{"Jeongsu Kim: Jeongsu Kim (1)",
-                                        "Jinsu Kim: J. Kim (1) Jinsu Kim (1)"}
-                              : Strings{"Jinsu Kim: J. Kim (1) Jinsu Kim (1) Jeongsu Kim (1)"};
+    const Strings kims =
+        full ? Strings{"Jeongsu Kim: Jeongsu Kim (1)", "Jinsu Kim: J. Kim (1) Jinsu Kim (1)"}
+             : Strings{"Jinsu Kim: J. Kim (1) Jinsu Kim (1) Jeongsu Kim (1)"};
     Strings expected = {"Donald E. Knuth: Don Knuth (1) Donald E. Knuth (1) D. E. Knuth (1)"};
     expected.insert(expected.end(), kims.begin(), kims.end());
     EXPECT_EQ(authorNodes(g), sorted(expected));
@@ -180,7 +180,8 @@ TEST(AuthorIdentityImportTest, ABadThesaurusIsALocatedErrorAndNothingIsImported)
        "thesaurus.txt:3: \"Ann Smith\" is already replaced on line 2"},
       {"label\treplace by\nAnn Smith\tAnn Smyth and Bob Jones\n",
        "thesaurus.txt:2: \"Ann Smyth and Bob Jones\" is not one name"},
-      {"label\treplace by\nAnn Smith\tAnn {Smyth\n", "thesaurus.txt:2: \"Ann {Smyth\" is not a name"},
+      {"label\treplace by\nAnn Smith\tAnn {Smyth\n",
+       "thesaurus.txt:2: \"Ann {Smyth\" is not a name"},
       {"label\treplace by\nRen\xE9"
        "e Nord\tRen\xC3\xA9"
        "e Nord\n",
@@ -192,8 +193,7 @@ TEST(AuthorIdentityImportTest, ABadThesaurusIsALocatedErrorAndNothingIsImported)
         c.text == nullptr ? dir / "missing.txt" : writeText(dir, "thesaurus.txt", c.text);
     ImportRun run = runImport(bib, "Authors & Publications", nullptr, {false, path});
     EXPECT_FALSE(run.result);
-    EXPECT_EQ(run.progressError.find(path.substr(0, path.rfind('/') + 1)), 0u)
-        << run.progressError;
+    EXPECT_EQ(run.progressError.find(path.substr(0, path.rfind('/') + 1)), 0u) << run.progressError;
     EXPECT_NE(run.progressError.find(c.error), std::string::npos) << run.progressError;
     EXPECT_EQ(run.graph->numberOfNodes(), 0u);
   }

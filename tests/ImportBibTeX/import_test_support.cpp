@@ -59,8 +59,8 @@ void runImportInto(ImportRun& run, const std::string& path, const std::string& m
   run.progressError = progress->getError();
 }
 
-ImportRun runImport(const std::string& path, const std::string& mode,
-                    nrv::PluginProgress* progress, const IdentitySettings& identity) {
+ImportRun runImport(const std::string& path, const std::string& mode, nrv::PluginProgress* progress,
+                    const IdentitySettings& identity) {
   ImportRun run;
   runImportInto(run, path, mode, progress, identity);
   return run;

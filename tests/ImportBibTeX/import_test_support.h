@@ -40,8 +40,7 @@ ImportRun runImport(const std::string& path, const std::string& mode,
                     nrv::PluginProgress* progress = nullptr, const IdentitySettings& identity = {});
 /// The same into `run.graph` as it stands.
 void runImportInto(ImportRun& run, const std::string& path, const std::string& mode,
-                   nrv::PluginProgress* progress = nullptr,
-                   const IdentitySettings& identity = {});
+                   nrv::PluginProgress* progress = nullptr, const IdentitySettings& identity = {});
 
 std::string fixture(const std::string& relative);
 

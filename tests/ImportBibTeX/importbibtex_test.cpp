@@ -64,6 +64,8 @@ TEST(ImportBibTeXTest, ModuleWithNullContextListsMetadataAndParameters) {
   EXPECT_EQ(params[3].name, "author thesaurus::filename");
   EXPECT_EQ(params[3].typeName, "string");
   EXPECT_EQ(params[3].defaultValue, "");
+  EXPECT_FALSE(params[2].mandatory);
+  EXPECT_FALSE(params[3].mandatory);
   EXPECT_TRUE(params[1].mandatory);
   for (const char* piece :
        {"<td><b>type</b></td><td>String Collection</td>", "<td><b>default</b></td><td>Authors</td>",
@@ -205,8 +207,7 @@ void expectPublications(nrv::Graph& g) {
 // part of the key, so Ludo van Berkel and Ludo Berkel are two.
 void expectAuthors(nrv::Graph& g) {
   for (const char* name : {"John Doe", "Richard Roe", "John Paul Doe", "Ludo van Berkel",
-                           "Ludo Berkel", "Orlo",
-                           "Ann Smith", "Bob Jones", "Jean Dupr\xC3\xA9"}) {
+                           "Ludo Berkel", "Orlo", "Ann Smith", "Bob Jones", "Jean Dupr\xC3\xA9"}) {
     SCOPED_TRACE(name);
     const node n = only(g, name);
     EXPECT_EQ(nodeValue<nrv::StringProperty>(g, "name", n), name);
@@ -272,13 +273,13 @@ TEST(ImportBibTeXTest, AuthorsOnly) {
   EXPECT_EQ(g.numberOfNodes(), 9u);
   expectAuthors(g);
   const std::string dupre = "Jean Dupr\xC3\xA9";
-  EXPECT_EQ(edgeList(g),
-            sorted({"Ann Smith -> Ann Smith", "Ann Smith -> Bob Jones", "Bob Jones -> Ann Smith",
-                    dupre + " -> " + dupre, dupre + " -> " + dupre, dupre + " -> " + dupre,
-                    "John Doe -> John Doe", "John Doe -> John Paul Doe",
-                    "John Doe -> John Paul Doe", "John Doe -> Richard Roe",
-                    "Ludo van Berkel -> Ludo Berkel", "Ludo van Berkel -> Orlo",
-                    "Ludo Berkel -> Orlo"}));
+  EXPECT_EQ(
+      edgeList(g),
+      sorted({"Ann Smith -> Ann Smith", "Ann Smith -> Bob Jones", "Bob Jones -> Ann Smith",
+              dupre + " -> " + dupre, dupre + " -> " + dupre, dupre + " -> " + dupre,
+              "John Doe -> John Doe", "John Doe -> John Paul Doe", "John Doe -> John Paul Doe",
+              "John Doe -> Richard Roe", "Ludo van Berkel -> Ludo Berkel",
+              "Ludo van Berkel -> Orlo", "Ludo Berkel -> Orlo"}));
   for (nrv::edge e : g.edges()) {
     const std::string key = edgeValue<nrv::StringProperty>(g, "key", e);
     if (key == "twice") {

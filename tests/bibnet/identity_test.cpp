@@ -16,11 +16,11 @@ using testing::byName;
 using testing::Paper;
 
 TEST(PseudoAuthorTest, WholeNamesInAnyCase) {
-  for (const char* pseudo : {"Anonymous", "ANONYMOUS", "anon.", "Anon", "Unknown", "N. N.", "N.N.",
-                             "nn", " Anonymous"})
+  for (const char* pseudo :
+       {"Anonymous", "ANONYMOUS", "anon.", "Anon", "Unknown", "N. N.", "N.N.", "nn", " Anonymous"})
     EXPECT_TRUE(bibnet::isPseudoAuthor(pseudo)) << pseudo;
-  for (const char* person : {"Anonymous Coward", "Anna Non", "N. Nakamura", "Nn Nguyen", "Nann",
-                             "", "Unknown Pleasures Band"})
+  for (const char* person : {"Anonymous Coward", "Anna Non", "N. Nakamura", "Nn Nguyen", "Nann", "",
+                             "Unknown Pleasures Band"})
     EXPECT_FALSE(bibnet::isPseudoAuthor(person)) << person;
 }
 
@@ -80,11 +80,10 @@ void addIdentity(Graph& g, const std::vector<ReportAuthor>& authors) {
 
 TEST(IdentityReportTest, FlagsSeveralPeopleAndOnePerson) {
   Graph g;
-  testing::authorsAndPublications(
-      g, {{"p1", 2000, {"dk", "dek", "smith"}},
-          {"p2", 2001, {"dk", "hale"}},
-          {"p3", 2002, {"dk", "ohale", "xerox1"}},
-          {"p4", 2003, {"xerox2", "berkel", "vanberkel"}}});
+  testing::authorsAndPublications(g, {{"p1", 2000, {"dk", "dek", "smith"}},
+                                      {"p2", 2001, {"dk", "hale"}},
+                                      {"p3", 2002, {"dk", "ohale", "xerox1"}},
+                                      {"p4", 2003, {"xerox2", "berkel", "vanberkel"}}});
   addIdentity(
       g,
       {
@@ -96,9 +95,15 @@ TEST(IdentityReportTest, FlagsSeveralPeopleAndOnePerson) {
           {"hale", "O. Hale", "Owen Hale, Jr.", "Hale", {"Owen Hale, Jr. (1)"}},
           {"ohale", "O. K. Hale", "O. K. Hale", "Hale", {"O. K. Hale (1)"}},
           // One label, two families: flagged by the label alone.
-          {"xerox1", " Xerox Corporation", "Xerox Corporation", "Xerox Corporation",
+          {"xerox1",
+           " Xerox Corporation",
+           "Xerox Corporation",
+           "Xerox Corporation",
            {"Xerox Corporation (1)"}},
-          {"xerox2", "X. Corporation", "Xerox Corporation", "Corporation",
+          {"xerox2",
+           "X. Corporation",
+           "Xerox Corporation",
+           "Corporation",
            {"Xerox Corporation (1)"}},
           // The von words are part of the family: these do not meet.
           {"berkel", "L. Berkel", "Ludo Berkel", "Berkel", {"Ludo Berkel (1)"}},
