@@ -156,17 +156,29 @@ void FullNameIdentity::match() {
       if (la != lb) return la > lb;
       return a < b;
     });
+    // A person's first given name is written out and never changes, so only people of the
+    // same one (step 1), or of its first letter (an initial), can fit; two fits are enough.
+    std::unordered_map<std::string, std::vector<std::size_t>> byName, byLetter;
+    auto fitting = [&](const std::vector<std::string>& given,
+                       const std::vector<std::size_t>& candidates, std::size_t& fit) {
+      std::size_t fits = 0;
+      for (std::size_t p : candidates)
+        if (bibnet::givenNamesFit(given, people[p])) {
+          fit = p;
+          if (++fits == 2) break;
+        }
+      return fits;
+    };
     std::vector<char> ambiguous(members.size(), 0);
     for (std::size_t m : order) {
       const auto& given = given_[members[m]];
-      std::size_t fit = SIZE_MAX, fits = 0;
-      for (std::size_t p = 0; p < people.size(); ++p)
-        if (bibnet::givenNamesFit(given, people[p])) {
-          fit = p;
-          ++fits;
-        }
+      std::size_t fit = SIZE_MAX;
+      auto& sameName = byName[given.front()];
+      const std::size_t fits = fitting(given, sameName, fit);
       if (fits == 0) {
         owner[m] = people.size();
+        sameName.push_back(people.size());
+        byLetter[bibnet::firstCharacter(given.front())].push_back(people.size());
         people.push_back(given);
       } else if (fits == 1) {
         owner[m] = fit;
@@ -186,13 +198,14 @@ void FullNameIdentity::match() {
     for (std::size_t m = 0; m < members.size(); ++m) {
       if (owner[m] != SIZE_MAX || ambiguous[m]) continue;
       const auto& given = given_[members[m]];
-      std::size_t fit = SIZE_MAX, fits = 0;
-      for (std::size_t p = 0; p < people.size(); ++p)
-        if (bibnet::givenNamesFit(given, people[p])) {
-          fit = p;
-          ++fits;
-        }
-      if (fits == 1) owner[m] = fit;
+      if (given.empty()) {
+        // No first name fits everyone of the family.
+        if (people.size() == 1) owner[m] = 0;
+        continue;
+      }
+      auto letter = byLetter.find(bibnet::firstCharacter(given.front()));
+      std::size_t fit = SIZE_MAX;
+      if (letter != byLetter.end() && fitting(given, letter->second, fit) == 1) owner[m] = fit;
     }
     for (std::size_t m = 0; m < members.size(); ++m) {
       const std::size_t s = members[m];

@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <unordered_set>
 
 #include "authoridentity.h"
 #include "bytetext/utf8.h"
@@ -111,24 +112,45 @@ AuthorThesaurus AuthorThesaurus::read(const std::string& path) {
   if (header) throw ThesaurusError(path + ":1: the header \"label<TAB>replace by\" is missing");
 
   AuthorThesaurus thesaurus;
+  std::vector<std::string> walk;
+  std::unordered_set<std::string> onWalk;
   for (const std::string& label : order) {
-    const Row* row = &rows.at(label);
-    std::vector<std::string> seenLabels{label};
-    // Follow replacements that are labels themselves; a label met twice closes a cycle.
-    for (;;) {
+    if (thesaurus.rows_.count(label) != 0) continue;
+    // Follow replacements that are labels themselves, up to one resolved already; a label met
+    // twice on the way closes a cycle. Each label is walked once.
+    walk.assign(1, label);
+    onWalk = {label};
+    const Replacement* last = &rows.at(label).replacement;
+    for (const Row* row = &rows.at(label);;) {
+      if (auto done = thesaurus.rows_.find(row->target); done != thesaurus.rows_.end()) {
+        last = &done->second;
+        break;
+      }
       auto next = rows.find(row->target);
-      if (next == rows.end()) break;
-      for (const std::string& seen : seenLabels)
-        if (seen == next->first) {
-          std::string chain;
-          for (const std::string& p : seenLabels) chain += p + " -> ";
-          throw ThesaurusError(path + ":" + std::to_string(rows.at(label).line) +
-                               ": the replacements go round in a cycle: " + chain + next->first);
+      if (next == rows.end()) {
+        last = &row->replacement;
+        break;
+      }
+      if (onWalk.count(next->first) != 0) {
+        // A long cycle is shown by its ends, so that the message stays one readable line.
+        std::string chain;
+        for (std::size_t k = 0; k < walk.size(); ++k) {
+          if (walk.size() > 6 && k == 3) {
+            chain += "... -> ";
+            k = walk.size() - 3;
+            continue;
+          }
+          chain += walk[k] + " -> ";
         }
-      seenLabels.push_back(next->first);
+        throw ThesaurusError(path + ":" + std::to_string(rows.at(label).line) +
+                             ": the replacements go round in a cycle: " + chain + next->first);
+      }
+      walk.push_back(next->first);
+      onWalk.insert(next->first);
       row = &next->second;
     }
-    thesaurus.rows_.emplace(label, row->replacement);
+    const Replacement final = *last;
+    for (const std::string& w : walk) thesaurus.rows_.emplace(w, final);
   }
   return thesaurus;
 }

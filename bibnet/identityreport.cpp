@@ -156,17 +156,49 @@ void writeIdentityReport(const Graph& graph, std::ostream& out) {
     for (std::size_t x : nodes)
       for (std::size_t y : nodes)
         if (x != y) onePerson[x].insert(y);
-  for (const auto& [f, members] : byFamily)
-    for (std::size_t i = 0; i < members.size(); ++i)
-      for (std::size_t j = i + 1; j < members.size(); ++j) {
-        const auto [a, s] = members[i];
-        const auto [b, t] = members[j];
-        if (a == b || onePerson[a].count(b)) continue;
-        if (givenNamesFit(spelt[a][s].given, spelt[b][t].given)) {
-          onePerson[a].insert(b);
-          onePerson[b].insert(a);
-        }
+  // Two written-out first given names fit only when equal, an initial only names of its
+  // letter, so only those are compared; spellings without a first name fit all of the family.
+  using Members = std::vector<std::pair<std::size_t, std::size_t>>;
+  auto compare = [&](const std::pair<std::size_t, std::size_t>& x,
+                     const std::pair<std::size_t, std::size_t>& y) {
+    const auto [a, s] = x;
+    const auto [b, t] = y;
+    if (a == b || onePerson[a].count(b)) return;
+    if (givenNamesFit(spelt[a][s].given, spelt[b][t].given)) {
+      onePerson[a].insert(b);
+      onePerson[b].insert(a);
+    }
+  };
+  auto within = [&](const Members& m) {
+    for (std::size_t i = 0; i < m.size(); ++i)
+      for (std::size_t j = i + 1; j < m.size(); ++j) compare(m[i], m[j]);
+  };
+  for (const auto& [f, members] : byFamily) {
+    std::map<std::string, Members> writtenOut, initials, writtenByLetter;
+    Members nameless;
+    for (const auto& m : members) {
+      const auto& given = spelt[m.first][m.second].given;
+      if (given.empty()) {
+        nameless.push_back(m);
+      } else if (isWrittenOut(given.front())) {
+        writtenOut[given.front()].push_back(m);
+        writtenByLetter[firstCharacter(given.front())].push_back(m);
+      } else {
+        initials[firstCharacter(given.front())].push_back(m);
       }
+    }
+    for (const auto& [name, m] : writtenOut) within(m);
+    for (const auto& [letter, m] : initials) {
+      within(m);
+      auto w = writtenByLetter.find(letter);
+      if (w != writtenByLetter.end())
+        for (const auto& x : m)
+          for (const auto& y : w->second) compare(x, y);
+    }
+    for (std::size_t i = 0; i < nameless.size(); ++i)
+      for (const auto& y : members)
+        if (y != nameless[i]) compare(nameless[i], y);
+  }
 
   std::vector<std::size_t> order(count);
   for (std::size_t a = 0; a < count; ++a) order[a] = a;
