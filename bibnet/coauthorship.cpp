@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "bibnet/pseudoauthors.h"
 #include "bibnet/vocabulary.h"
 #include "norvane/analysis/communities.h"
 #include "norvane/graph/graph.h"
@@ -92,6 +93,8 @@ void copyAuthorValues(const Graph& source, Graph& network, const std::vector<nod
                       const std::vector<unsigned>& to) {
   copyNodeValues<StringProperty>(source, network, kName, from, to);
   copyNodeValues<StringProperty>(source, network, "viewLabel", from, to);
+  copyNodeValues<StringVectorProperty>(source, network, kSpellings, from, to);
+  copyNodeValues<StringProperty>(source, network, kIdentityKey, from, to);
   copyNodeValues<BooleanProperty>(source, network, kFromLab, from, to);
   copyNodeValues<StringProperty>(source, network, kLabTeam, from, to);
 }
@@ -137,16 +140,35 @@ struct Bibliography {
   std::vector<node> authors;
   Publications pubs;
   std::vector<node> publicationNodes;  // by publication index, for publication nodes only
+  size_t pseudoAuthorships = 0;        // distinct (publication, pseudo-author) links left out
 };
+
+// Pseudo-authors by node id, empty when they are kept; they get no index, their links are only
+// counted.
+std::vector<char> pseudoAuthorsOf(const Graph& source, const CoauthorshipOptions& options) {
+  std::vector<char> pseudo;
+  const auto* names = findProperty<StringProperty>(source, kName);
+  if (options.keepPseudoAuthors || names == nullptr) return pseudo;
+  pseudo.assign(source.nodeIdBound(), 0);
+  for (node n : source.nodes()) pseudo[n.id] = isPseudoAuthor(names->getNodeValue(n));
+  return pseudo;
+}
+
+size_t distinctLinks(std::vector<std::pair<unsigned, unsigned>>& links) {
+  std::sort(links.begin(), links.end());
+  return static_cast<size_t>(std::unique(links.begin(), links.end()) - links.begin());
+}
 
 // An "Authors & Publications" graph: publications are the nodes with a key.
 Bibliography readPublicationNodes(const Graph& source, const StringProperty& key,
-                                  const IntegerProperty* year) {
+                                  const IntegerProperty* year, const std::vector<char>& pseudo) {
   Bibliography b;
+  auto isPseudo = [&](unsigned id) { return !pseudo.empty() && pseudo[id]; };
   std::vector<unsigned> authorOf(source.nodeIdBound(), kNone), pubOf(source.nodeIdBound(), kNone);
   std::vector<int> years;
   for (node n : source.nodes()) {
     if (key.getNodeValue(n).empty()) {
+      if (isPseudo(n.id)) continue;
       authorOf[n.id] = static_cast<unsigned>(b.authors.size());
       b.authors.push_back(n);
     } else {
@@ -155,13 +177,16 @@ Bibliography readPublicationNodes(const Graph& source, const StringProperty& key
       b.publicationNodes.push_back(n);
     }
   }
-  std::vector<std::pair<unsigned, unsigned>> links;
+  std::vector<std::pair<unsigned, unsigned>> links, pseudoLinks;
   links.reserve(source.numberOfEdges());
   for (edge e : source.edges()) {
     unsigned s = source.source(e).id, t = source.target(e).id;
     if (pubOf[s] != kNone && authorOf[t] != kNone) links.emplace_back(pubOf[s], authorOf[t]);
     if (pubOf[t] != kNone && authorOf[s] != kNone) links.emplace_back(pubOf[t], authorOf[s]);
+    if (pubOf[s] != kNone && isPseudo(t)) pseudoLinks.emplace_back(pubOf[s], t);
+    if (pubOf[t] != kNone && isPseudo(s)) pseudoLinks.emplace_back(pubOf[t], s);
   }
+  b.pseudoAuthorships = distinctLinks(pseudoLinks);
   b.pubs = gather(std::move(years), links);
   return b;
 }
@@ -169,16 +194,18 @@ Bibliography readPublicationNodes(const Graph& source, const StringProperty& key
 // An "Authors" graph: the co-author edges of one key are one publication, an edge without a
 // key is a publication of its own.
 Bibliography readCoauthorEdges(const Graph& source, const StringProperty* key,
-                               const IntegerProperty* year) {
+                               const IntegerProperty* year, const std::vector<char>& pseudo) {
   Bibliography b;
+  auto isPseudo = [&](unsigned id) { return !pseudo.empty() && pseudo[id]; };
   std::vector<unsigned> authorOf(source.nodeIdBound(), kNone);
   for (node n : source.nodes()) {
+    if (isPseudo(n.id)) continue;
     authorOf[n.id] = static_cast<unsigned>(b.authors.size());
     b.authors.push_back(n);
   }
   std::vector<int> years;
   std::unordered_map<std::string, unsigned> byKey;
-  std::vector<std::pair<unsigned, unsigned>> links;
+  std::vector<std::pair<unsigned, unsigned>> links, pseudoLinks;
   links.reserve(2 * static_cast<size_t>(source.numberOfEdges()));
   for (edge e : source.edges()) {
     unsigned s = source.source(e).id, t = source.target(e).id;
@@ -187,9 +214,14 @@ Bibliography readCoauthorEdges(const Graph& source, const StringProperty* key,
     const std::string* k = key ? &key->getEdgeValue(e) : nullptr;
     if (k != nullptr && !k->empty()) p = byKey.emplace(*k, p).first->second;
     if (p == years.size()) years.push_back(year ? year->getEdgeValue(e) : 0);
-    links.emplace_back(p, authorOf[s]);
-    links.emplace_back(p, authorOf[t]);
+    for (unsigned a : {s, t}) {
+      if (isPseudo(a))
+        pseudoLinks.emplace_back(p, a);
+      else
+        links.emplace_back(p, authorOf[a]);
+    }
   }
+  b.pseudoAuthorships = distinctLinks(pseudoLinks);
   b.pubs = gather(std::move(years), links);
   return b;
 }
@@ -371,13 +403,14 @@ void listPapers(const Bibliography& b, const std::vector<unsigned>& nodeOf,
 
 }  // namespace
 
-void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOptions& options) {
+CoauthorshipResult buildCoauthorship(const Graph& source, Graph& network,
+                                     const CoauthorshipOptions& options) {
   AuthorPapers unused;
-  buildCoauthorship(source, network, options, unused);
+  return buildCoauthorship(source, network, options, unused);
 }
 
-void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOptions& options,
-                       AuthorPapers& papers) {
+CoauthorshipResult buildCoauthorship(const Graph& source, Graph& network,
+                                     const CoauthorshipOptions& options, AuthorPapers& papers) {
   papers = AuthorPapers();
   network.setDirected(false);
   if (isCoauthorship(source)) {
@@ -388,17 +421,21 @@ void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOp
                                                         : nullptr;
     if (recount != nullptr) throw RecountRefused(recount);
     copyNetwork(source, network);
-    return;
+    return {};
   }
   const auto* key = findProperty<StringProperty>(source, kKey);
   const auto* year = findProperty<IntegerProperty>(source, kYear);
+  const std::vector<char> pseudo = pseudoAuthorsOf(source, options);
   const Bibliography b = key != nullptr && key->numberOfNonDefaultValuatedNodes() > 0
-                             ? readPublicationNodes(source, *key, year)
-                             : readCoauthorEdges(source, key, year);
+                             ? readPublicationNodes(source, *key, year, pseudo)
+                             : readCoauthorEdges(source, key, year, pseudo);
   const AuthorCounts counts = countAuthors(b.pubs, b.authors.size(), options);
   const std::vector<unsigned> nodeOf = addAuthorNodes(source, b.authors, counts, network);
   addCoauthorEdges(b.pubs, counts, nodeOf, options.fractional, network);
   listPapers(b, nodeOf, options, papers);
+  CoauthorshipResult result;
+  result.pseudoAuthorships = b.pseudoAuthorships;
+  return result;
 }
 
 }  // namespace bibnet

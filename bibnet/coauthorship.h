@@ -2,6 +2,7 @@
 #pragma once
 
 #include <climits>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -27,6 +28,15 @@ struct CoauthorshipOptions {
   /// Publications with more authors count as papers of their authors but make no edges (0: no
   /// limit).
   unsigned maxAuthors = 0;
+  /// Authors named like placeholders (isPseudoAuthor of their "name") stay in the network;
+  /// by default they and their links are left out.
+  bool keepPseudoAuthors = false;
+};
+
+/// What the making of a network left out.
+struct CoauthorshipResult {
+  /// Distinct (publication, author) links of the pseudo-authors left out.
+  std::size_t pseudoAuthorships = 0;
 };
 
 /// A counting option given for a saved network, whose publications are gone; option() names
@@ -57,13 +67,13 @@ class RecountRefused : public std::invalid_argument {
 /// with its communities, its ids made dense, so that it can be filtered again; counting options
 /// then throw RecountRefused.
 ///
-/// Authors keep "name" and "viewLabel" and the laboratory properties "from Kevra" and "Kevra
-/// team", and get int "papers" (distinct publications), "first year" and "last year" (of those
-/// with a year above 0; 0 when none), "co-authors" (distinct), and "community" 0. Edges get
-/// double "weight" and int "first year", "last year". Nodes follow the order of their authors in
-/// `source`; edges go from the lower to the higher node id, sorted.
-void buildCoauthorship(const Graph& source, Graph& network,
-                       const CoauthorshipOptions& options = {});
+/// Authors keep "name", "viewLabel", "spellings" and "identity key" and the laboratory properties
+/// "from Kevra" and "Kevra team", and get int "papers" (distinct publications), "first year" and
+/// "last year" (of those with a year above 0; 0 when none), "co-authors" (distinct), and
+/// "community" 0. Edges get double "weight" and int "first year", "last year". Nodes follow the
+/// order of their authors in `source`; edges go from the lower to the higher node id, sorted.
+CoauthorshipResult buildCoauthorship(const Graph& source, Graph& network,
+                                     const CoauthorshipOptions& options = {});
 
 /// The publications of each author of a network, as nodes of the graph it was made from.
 struct AuthorPapers {
@@ -76,7 +86,7 @@ struct AuthorPapers {
 
 /// buildCoauthorship(), and for an "Authors & Publications" source each author's counted
 /// publications into `papers` (left empty for other sources).
-void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOptions& options,
-                       AuthorPapers& papers);
+CoauthorshipResult buildCoauthorship(const Graph& source, Graph& network,
+                                     const CoauthorshipOptions& options, AuthorPapers& papers);
 
 }  // namespace bibnet

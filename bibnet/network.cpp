@@ -26,6 +26,10 @@ std::string grouped(size_t n) {
 
 std::vector<std::string> NetworkRun::summary() const {
   std::vector<std::string> phrases;
+  if (pseudoAuthorships > 0)
+    phrases.push_back(grouped(pseudoAuthorships) +
+                      (pseudoAuthorships == 1 ? " authorship" : " authorships") +
+                      " by pseudo-authors left out");
   if (!duplicates.empty())
     phrases.push_back(grouped(duplicates.size()) + (duplicates.size() == 1
                                                         ? " duplicate publication merged"
@@ -37,7 +41,8 @@ NetworkRun makeNetwork(Graph& source, Graph& network, const NetworkOptions& o,
                        PluginProgress* progress) {
   NetworkRun run;
   if (o.dedupe) run.duplicates = mergeDuplicatePublications(source);
-  buildCoauthorship(source, network, o.counting, run.papers);
+  run.pseudoAuthorships =
+      buildCoauthorship(source, network, o.counting, run.papers).pseudoAuthorships;
   applyFilters(network, o.filters);
   if (o.findCommunities) {
     run.communities = analysis::detectCommunities(network, o.communities);

@@ -34,6 +34,7 @@ struct NetworkRun {
   nrv::analysis::BetweennessRun betweenness{nrv::analysis::BetweennessRun::Skipped, 0};
   std::vector<DuplicateMerge> duplicates;  ///< when dedupe
   AuthorPapers papers;                     ///< each author's publications in `source`
+  std::size_t pseudoAuthorships = 0;       ///< left out with their authors
 
   /// What the run left out or merged, as phrases for a summary line ("12 duplicate
   /// publications merged").

@@ -12,6 +12,10 @@ inline constexpr const char kNodesParameter[] = "Nodes to import";
 inline constexpr const char kAuthorsChoice[] = "Authors";
 inline constexpr const char kAuthorsAndPublicationsChoice[] = "Authors & Publications";
 inline constexpr const char kPublicationsChoice[] = "Publications";
+inline constexpr const char kIdentityParameter[] = "Author identity";
+inline constexpr const char kInitialsChoice[] = "Initials and last name";
+inline constexpr const char kFullNamesChoice[] = "Full first names";
+inline constexpr const char kThesaurusParameter[] = "author thesaurus::filename";
 
 // The plug-in's graph. Publications are the nodes with a non-empty key; in an "Authors" graph
 // the co-author edges carry their publication's key and year.
@@ -26,6 +30,14 @@ inline constexpr const char kPages[] = "pages";           ///< string: a field, 
 inline constexpr const char kAuthors[] = "authors";       ///< string vector: display names
 inline constexpr const char kName[] = "name";             ///< string: an author's display name
 inline constexpr const char kFieldSuffix[] = " (field)";  ///< a field named like one of these
+
+// The evidence of an author's identity, on author nodes: the key it was matched by, the von and
+// last words of its label, and each display name as written that it gathers with its
+// authorships in parentheses ("Donald E. Knuth (170)"), the most frequent first.
+inline constexpr const char kIdentityKey[] = "identity key";  ///< string
+inline constexpr const char kFamilyName[] = "family name";    ///< string
+inline constexpr const char kSpellings[] = "spellings";       ///< string vector
+
 // Laboratory annotations.
 inline constexpr const char kFromLab[] = "from Kevra";        ///< bool, on authors
 inline constexpr const char kLabTeam[] = "Kevra team";        ///< string, on authors

@@ -5,6 +5,7 @@
 #include "bibnet/network.h"
 #include "norvane/cli/analysisoptions.h"
 #include "norvane/cli/commands.h"
+#include "norvane/cli/importsummary.h"
 #include "norvane/cli/output.h"
 #include "norvane/cli/status.h"
 #include "norvane/graph/graph.h"

@@ -20,11 +20,20 @@ namespace cli {
 namespace {
 
 const char* const kNetworkOptions[] = {
-    "--fractional",        "--years",      "--max-authors",
-    "--min-papers",        "--min-weight", "--drop-isolated",
-    "--largest-component", "--top",        "--communities",
-    "--resolution",        "--dedupe",     "--no-dedupe",
+    "--fractional",
+    "--years",
+    "--max-authors",
+    "--min-papers",
+    "--min-weight",
+    "--drop-isolated",
+    "--largest-component",
+    "--top",
+    "--communities",
+    "--resolution",
+    "--dedupe",
+    "--no-dedupe",
     "--duplicates-report",
+    "--keep-pseudo-authors",
 };
 
 // "FROM:TO", "FROM:", ":TO" or one year.
@@ -88,6 +97,24 @@ void addAnalysisOptions(CLI::App& c, AnalysisOptions& o, bool withSwitch) {
                "Resolution of the community search: above 1 more, smaller communities "
                "(default: 1)")
       ->check(toolsupport::numberAbove(0));
+  c.add_flag("--keep-pseudo-authors", o.keepPseudoAuthors,
+             "Keep authors named Anonymous, Anon., Unknown, N. N. or NN in the network "
+             "(default: off, they are left out and counted)");
+  if (withSwitch) {
+    c.add_option("--identity", o.identity,
+                 "How spellings of an author are matched: initials (initials and last name) or "
+                 "full (written-out first names keep people apart) (default: full with "
+                 "--coauthors, else the plug-in's own, initials)")
+        ->check(CLI::IsMember({"initials", "full"}));
+    c.add_option("--thesaurus", o.thesaurus,
+                 "Tab-separated UTF-8 file with the header label<TAB>replace by: each row "
+                 "renames an author (display name or identity key) before matching, an empty "
+                 "replacement leaves the author out");
+    c.add_option("--identity-report", o.identityReport,
+                 "Write one row per author node to this .tsv file: key, label, papers, "
+                 "spellings with their counts, and a check column flagging nodes that may be "
+                 "several people or one person");
+  }
   const analysis::BetweennessOptions limits;
   c.footer(
       "Filters apply in this order: --years, --max-authors, --min-papers, --min-weight, "
@@ -128,6 +155,7 @@ void makeNetwork(Graph& source, Graph& network, const AnalysisOptions& o,
   bibnet::NetworkOptions options;
   options.counting.fractional = o.fractional;
   options.counting.maxAuthors = o.maxAuthors;
+  options.counting.keepPseudoAuthors = o.keepPseudoAuthors;
   parseYears(o.years, options.counting);
   options.filters.minPapers = o.minPapers;
   options.filters.minWeight = o.minWeight;

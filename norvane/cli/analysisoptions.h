@@ -1,6 +1,7 @@
 // The co-authorship options of `norvane import` and `norvane analyse`, and the run they ask for.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct AnalysisOptions {
   unsigned maxAuthors = 0, top = 0;
   int minPapers = 0;
   double minWeight = 0, resolution = 1;
+  // Author identity: import only, but for --keep-pseudo-authors.
+  std::string identity, thesaurus, identityReport;
+  bool keepPseudoAuthors = false;
 };
 
 /// Declares the options on `command`; `--coauthors` only where `withSwitch` (on import; analyse

@@ -1,10 +1,12 @@
 // The import command: run an import plug-in on a new graph and write the graph.
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <streambuf>
 
 #include "bibnet/drawingview.h"
+#include "bibnet/identityreport.h"
 #include "bibnet/network.h"
 #include "bibnet/vocabulary.h"
 #include "norvane/cli/analysisoptions.h"
@@ -18,6 +20,7 @@
 #include "norvane/plugin/error.h"
 #include "norvane/plugin/importmodule.h"
 #include "norvane/plugin/pluginlister.h"
+#include "toolsupport/atomicfile.h"
 
 namespace nrv {
 namespace cli {
@@ -70,6 +73,24 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   if (analysis.coauthors && info.getParameter(bibnet::kNodesParameter) != nullptr)
     settings.push_back(std::string(bibnet::kNodesParameter) + "=" +
                        bibnet::kAuthorsAndPublicationsChoice);
+  // Identity: the network counts people, so it matches full first names unless told otherwise.
+  std::string identity = analysis.identity;
+  bool identityGiven = false;
+  for (const std::string& a : assignments)
+    if (a.compare(0, std::strlen(bibnet::kIdentityParameter) + 1,
+                  std::string(bibnet::kIdentityParameter) + "=") == 0)
+      identityGiven = true;
+  if (identity.empty() && analysis.coauthors && !identityGiven) identity = "full";
+  if (!identity.empty() || !analysis.thesaurus.empty()) {
+    if (info.getParameter(bibnet::kIdentityParameter) == nullptr)
+      throw UsageError("\"" + name +
+                       "\" has no author identity to choose (--identity, --thesaurus)");
+    if (!identity.empty())
+      settings.push_back(std::string(bibnet::kIdentityParameter) + "=" +
+                         (identity == "full" ? bibnet::kFullNamesChoice : bibnet::kInitialsChoice));
+    if (!analysis.thesaurus.empty())
+      settings.push_back(std::string(bibnet::kThesaurusParameter) + "=" + analysis.thesaurus);
+  }
   DataSet data = parameterSet(info, name, settings);
   // The input is only ever read: an output that is the same file would replace it.
   for (const std::string& a : assignments) {
@@ -101,6 +122,15 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   if (!ok) {
     std::string why = progress.getError();
     throw Failure("import \"" + name + "\" failed" + (why.empty() ? std::string() : ": " + why));
+  }
+  if (!analysis.identityReport.empty()) {
+    try {
+      toolsupport::AtomicFile report(analysis.identityReport);
+      bibnet::writeIdentityReport(graph, report.stream());
+      report.commit();
+    } catch (const std::exception& e) {
+      throw StatusError(WriteFailed, analysis.identityReport + ": cannot be written: " + e.what());
+    }
   }
   // The summary gives the size of the graph written, the network when there is one.
   Graph network;

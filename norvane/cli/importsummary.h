@@ -1,6 +1,7 @@
 // The line that tells what an import produced.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 

@@ -108,7 +108,7 @@ TEST(NorvaneImportBibTeXTest, EachModeInTheJsonExport) {
     unsigned nodes, edges;
   };
   const Case cases[] = {
-      {"Authors", 8, 13}, {"Authors & Publications", 14, 14}, {"Publications", 6, 0}};
+      {"Authors", 9, 13}, {"Authors & Publications", 15, 14}, {"Publications", 6, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     const Export e = runImport(fixture("valid/basic.bib"), c.mode);

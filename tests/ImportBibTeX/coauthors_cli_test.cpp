@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "scratchdir.h"
 #include "shellquote.h"
@@ -145,6 +146,8 @@ TEST_F(CoauthorsCliTest, UsageFaults) {
       {import("--coauthors --years abc", "x.json"), "--years"},
       {import("--coauthors --communities walktrap", "x.json"), "walktrap"},
       {import("--coauthors --format vosviewer", "-"), "standard output"},
+      {import("--keep-pseudo-authors", "x.json"), "need --coauthors"},
+      {import("--identity first", "x.json"), "--identity"},
       {"analyse " + shellQuote(path("missing.json")) + " -o " + shellQuote(path("x.json")),
        "missing.json"},
   };
@@ -172,6 +175,67 @@ TEST_F(CoauthorsCliTest, BadOptionValuesSayWhatIsAllowed) {
     EXPECT_EQ(errors.rfind("norvane: " + c.second + "\n", 0), 0u) << errors;
     EXPECT_FALSE(std::filesystem::exists(path("x.json")));
   }
+}
+
+// Full first names by default in the network, pseudo-authors counted, and the report.
+TEST_F(CoauthorsCliTest, AuthorIdentityOnTheCommandLine) {
+  const std::string bib = path("ids.bib");
+  std::ofstream(bib) << "@misc{a, author = {Jinsu Kim and Anonymous}, year = 2000}\n"
+                        "@misc{b, author = {Jeongsu Kim and J. Kim and {Anonymous}}, year = 2001}\n"
+                        "@misc{c, author = {Anonymous}, year = 2002}\n";
+  const std::string file = shellQuote("file::filename=" + bib);
+  auto names = [&](const std::string& options) {
+    std::vector<std::string> out;
+    EXPECT_EQ(
+        norvane("import BibTeX " + file + " " + options + " -o " + shellQuote(path("g.json"))), 0)
+        << errors;
+    for (const auto& [name, papers] : byName(json::parse(slurp(path("g.json"))), "papers"))
+      out.push_back(name);
+    return out;
+  };
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(names("--coauthors"), (Names{"J. Kim", "Jeongsu Kim", "Jinsu Kim"}));
+  EXPECT_NE(errors.find(", 3 authorships by pseudo-authors left out), "), std::string::npos)
+      << errors;
+  EXPECT_EQ(names("--coauthors --identity initials"), (Names{"Jinsu Kim"}));
+  EXPECT_EQ(names("--coauthors " + shellQuote("Author identity=Initials and last name")),
+            (Names{"Jinsu Kim"}));
+  EXPECT_EQ(names("--coauthors --keep-pseudo-authors"),
+            (Names{"Anonymous", "J. Kim", "Jeongsu Kim", "Jinsu Kim"}));
+  EXPECT_EQ(errors.find("pseudo-authors"), std::string::npos) << errors;
+
+  // The plug-in's own graph keeps the pseudo-author and matches by initials.
+  ASSERT_EQ(norvane("import BibTeX " + file + " " +
+                    shellQuote("Nodes to import=Authors & Publications") + " --identity-report " +
+                    shellQuote(path("ids.tsv")) + " -q -o " + shellQuote(path("g.json"))),
+            0)
+      << errors;
+  EXPECT_EQ(slurp(path("ids.tsv")),
+            "key\tlabel\tpapers\tspellings\tcheck\n"
+            " Anonymous\tAnonymous\t3\tAnonymous (3)\t\n"
+            "J. Kim\tJinsu Kim\t2\tJinsu Kim (1); Jeongsu Kim (1); J. Kim (1)\t"
+            "may be several people (Jinsu, Jeongsu)\n");
+
+  // A thesaurus that cannot be used stops the import before anything is written.
+  std::ofstream(path("bad.txt")) << "label\treplace by\nJ. Kim Jinsu Kim\n";
+  EXPECT_EQ(norvane("import BibTeX " + file + " --coauthors --thesaurus " +
+                    shellQuote(path("bad.txt")) + " -o " + shellQuote(path("x.json"))),
+            1);
+  EXPECT_NE(errors.find(path("bad.txt") + ":2: no tab"), std::string::npos) << errors;
+  EXPECT_FALSE(std::filesystem::exists(path("x.json")));
+}
+
+// The bundled example's map (docs/map.png): its laboratory member and its plain entries are one.
+TEST_F(CoauthorsCliTest, TheExampleHasOneArnoBVelt) {
+  ASSERT_EQ(norvane("import BibTeX " +
+                    shellQuote("file::filename=" + std::string(ZB_EXAMPLES_DIR) + "/example.bib") +
+                    " --coauthors -o " + shellQuote(path("net.json"))),
+            0)
+      << errors;
+  const auto papers = byName(json::parse(slurp(path("net.json"))), "papers");
+  ASSERT_EQ(papers.count("Arno B. Velt"), 1u);
+  EXPECT_EQ(papers.at("Arno B. Velt"), 4);
+  EXPECT_EQ(papers.size(), 10u);
 }
 
 }  // namespace

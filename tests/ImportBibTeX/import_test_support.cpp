@@ -26,13 +26,17 @@ void loadPluginsOnce() {
 }
 
 void runImportInto(ImportRun& run, const std::string& path, const std::string& mode,
-                   nrv::PluginProgress* progress) {
+                   nrv::PluginProgress* progress, const IdentitySettings& identity) {
   loadPluginsOnce();
   nrv::DataSet data;
   data.set("file::filename", path);
   nrv::StringCollection nodes("Authors;Authors & Publications;Publications");
   EXPECT_TRUE(nodes.setCurrent(mode));
   data.set("Nodes to import", nodes);
+  nrv::StringCollection rule("Initials and last name;Full first names");
+  rule.setCurrent(identity.fullNames ? 1u : 0u);
+  data.set("Author identity", rule);
+  if (!identity.thesaurus.empty()) data.set("author thesaurus::filename", identity.thesaurus);
   nrv::PluginProgress silent;
   if (progress == nullptr) progress = &silent;
   nrv::AlgorithmContext context(run.graph.get(), &data, progress);
@@ -51,10 +55,10 @@ void runImportInto(ImportRun& run, const std::string& path, const std::string& m
   run.progressError = progress->getError();
 }
 
-ImportRun runImport(const std::string& path, const std::string& mode,
-                    nrv::PluginProgress* progress) {
+ImportRun runImport(const std::string& path, const std::string& mode, nrv::PluginProgress* progress,
+                    const IdentitySettings& identity) {
   ImportRun run;
-  runImportInto(run, path, mode, progress);
+  runImportInto(run, path, mode, progress, identity);
   return run;
 }
 

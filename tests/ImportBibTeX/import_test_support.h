@@ -25,6 +25,12 @@ struct ImportRun {
   std::string standardOutput;  // the reader's warnings
 };
 
+/// The identity parameters of an import: "Author identity" and the thesaurus file.
+struct IdentitySettings {
+  bool fullNames = false;
+  std::string thesaurus;
+};
+
 /// Loads the plug-in folder of the build tree once per process; fails the test when the
 /// BibTeX module is not there.
 void loadPluginsOnce();
@@ -32,10 +38,10 @@ void loadPluginsOnce();
 /// Imports `path` in the mode named `mode` into a new graph, capturing both output streams;
 /// `progress` is the import's progress object (none: a silent one of its own).
 ImportRun runImport(const std::string& path, const std::string& mode,
-                    nrv::PluginProgress* progress = nullptr);
+                    nrv::PluginProgress* progress = nullptr, const IdentitySettings& identity = {});
 /// The same into `run.graph` as it stands.
 void runImportInto(ImportRun& run, const std::string& path, const std::string& mode,
-                   nrv::PluginProgress* progress = nullptr);
+                   nrv::PluginProgress* progress = nullptr, const IdentitySettings& identity = {});
 
 inline const zbtest::Fixtures fixture("ImportBibTeX");
 

@@ -46,7 +46,7 @@ TEST(ImportBibTeXTest, ModuleWithNullContextListsMetadataAndParameters) {
   EXPECT_EQ(module->getGroup(), "Import");
 
   const auto& params = module->getParameters();
-  ASSERT_EQ(params.size(), 2u);
+  ASSERT_EQ(params.size(), 4u);
   EXPECT_EQ(params[0].name, "file::filename");
   EXPECT_EQ(params[0].typeName, "string");
   EXPECT_EQ(params[0].defaultValue, "");
@@ -58,6 +58,14 @@ TEST(ImportBibTeXTest, ModuleWithNullContextListsMetadataAndParameters) {
   EXPECT_EQ(params[1].name, "Nodes to import");
   EXPECT_EQ(params[1].typeName, "StringCollection");
   EXPECT_EQ(params[1].defaultValue, "Authors;Authors & Publications;Publications");
+  EXPECT_EQ(params[2].name, "Author identity");
+  EXPECT_EQ(params[2].typeName, "StringCollection");
+  EXPECT_EQ(params[2].defaultValue, "Initials and last name;Full first names");
+  EXPECT_EQ(params[3].name, "author thesaurus::filename");
+  EXPECT_EQ(params[3].typeName, "string");
+  EXPECT_EQ(params[3].defaultValue, "");
+  EXPECT_FALSE(params[2].mandatory);
+  EXPECT_FALSE(params[3].mandatory);
   EXPECT_TRUE(params[1].mandatory);
   for (const char* piece :
        {"<td><b>type</b></td><td>String Collection</td>", "<td><b>default</b></td><td>Authors</td>",
@@ -175,7 +183,7 @@ void expectPublications(nrv::Graph& g) {
   EXPECT_EQ(nodeValue<S>(g, "type (field)", tr), "Memo");
   EXPECT_EQ(nodeValue<S>(g, "title", tr), "Caf\xC3\xA9 cr\xC3\xA8me");
   EXPECT_EQ(nodeValue<S>(g, "number", tr), "7");
-  EXPECT_EQ(nodeValue<V>(g, "authors", tr), (Strings{"Ludo Berkel", "Ludo Berkel", "Orlo"}));
+  EXPECT_EQ(nodeValue<V>(g, "authors", tr), (Strings{"Ludo van Berkel", "Ludo Berkel", "Orlo"}));
 
   const node nodate = only(g, "nodate");
   EXPECT_EQ(nodeValue<I>(g, "year", nodate), 0);
@@ -195,10 +203,11 @@ void expectPublications(nrv::Graph& g) {
   EXPECT_TRUE(labelled(g, "Someone Else").empty());
 }
 
-// The authors of basic.bib: one node per identity key, named as first met.
+// The authors of basic.bib: one node per identity key, named as first met. The von word is
+// part of the key, so Ludo van Berkel and Ludo Berkel are two.
 void expectAuthors(nrv::Graph& g) {
-  for (const char* name : {"John Doe", "Richard Roe", "John Paul Doe", "Ludo Berkel", "Orlo",
-                           "Ann Smith", "Bob Jones", "Jean Dupr\xC3\xA9"}) {
+  for (const char* name : {"John Doe", "Richard Roe", "John Paul Doe", "Ludo van Berkel",
+                           "Ludo Berkel", "Orlo", "Ann Smith", "Bob Jones", "Jean Dupr\xC3\xA9"}) {
     SCOPED_TRACE(name);
     const node n = only(g, name);
     EXPECT_EQ(nodeValue<nrv::StringProperty>(g, "name", n), name);
@@ -236,7 +245,7 @@ TEST(ImportBibTeXTest, AuthorsAndPublications) {
   nrv::Graph& g = *run.graph;
   EXPECT_TRUE(run.result) << run.progressError;
   EXPECT_EQ(run.errorStream, "");
-  EXPECT_EQ(g.numberOfNodes(), 6u + 8u);
+  EXPECT_EQ(g.numberOfNodes(), 6u + 9u);
   expectPublications(g);
   expectAuthors(g);
   const std::string dupre = "Jean Dupr\xC3\xA9";
@@ -244,7 +253,7 @@ TEST(ImportBibTeXTest, AuthorsAndPublications) {
             sorted({"Orlo -> tr1", "Ann Smith -> twice", "Ann Smith -> twice", "Bob Jones -> twice",
                     dupre + " -> nodate", dupre + " -> nodate", dupre + " -> nodate",
                     "John Doe -> Doe2014", "John Doe -> Doe2014", "John Doe -> doe2014",
-                    "John Paul Doe -> Doe2014", "Ludo Berkel -> tr1", "Ludo Berkel -> tr1",
+                    "John Paul Doe -> Doe2014", "Ludo van Berkel -> tr1", "Ludo Berkel -> tr1",
                     "Richard Roe -> doe2014"}));
   for (nrv::edge e : g.edges()) {
     EXPECT_EQ(edgeValue<nrv::IntegerProperty>(g, "year", e),
@@ -261,15 +270,16 @@ TEST(ImportBibTeXTest, AuthorsOnly) {
   ImportRun run = runImport(fixture("valid/basic.bib"), "Authors");
   nrv::Graph& g = *run.graph;
   EXPECT_TRUE(run.result) << run.progressError;
-  EXPECT_EQ(g.numberOfNodes(), 8u);
+  EXPECT_EQ(g.numberOfNodes(), 9u);
   expectAuthors(g);
   const std::string dupre = "Jean Dupr\xC3\xA9";
-  EXPECT_EQ(edgeList(g),
-            sorted({"Ann Smith -> Ann Smith", "Ann Smith -> Bob Jones", "Bob Jones -> Ann Smith",
-                    dupre + " -> " + dupre, dupre + " -> " + dupre, dupre + " -> " + dupre,
-                    "John Doe -> John Doe", "John Doe -> John Paul Doe",
-                    "John Doe -> John Paul Doe", "John Doe -> Richard Roe",
-                    "Ludo Berkel -> Ludo Berkel", "Ludo Berkel -> Orlo", "Ludo Berkel -> Orlo"}));
+  EXPECT_EQ(
+      edgeList(g),
+      sorted({"Ann Smith -> Ann Smith", "Ann Smith -> Bob Jones", "Bob Jones -> Ann Smith",
+              dupre + " -> " + dupre, dupre + " -> " + dupre, dupre + " -> " + dupre,
+              "John Doe -> John Doe", "John Doe -> John Paul Doe", "John Doe -> John Paul Doe",
+              "John Doe -> Richard Roe", "Ludo van Berkel -> Ludo Berkel",
+              "Ludo van Berkel -> Orlo", "Ludo Berkel -> Orlo"}));
   for (nrv::edge e : g.edges()) {
     const std::string key = edgeValue<nrv::StringProperty>(g, "key", e);
     if (key == "twice") {
