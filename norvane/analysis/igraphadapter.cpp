@@ -3,6 +3,8 @@
 
 #include <igraph.h>
 
+#include <cmath>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -75,6 +77,10 @@ class Input {
       VECTOR(weights_.v)[k] = w;
       totalWeight_ += w;
     }
+    // Modularity divides by twice the total; past the largest double every comparison is lost.
+    if (!std::isfinite(2 * totalWeight_))
+      throw std::runtime_error("the edge weights add up to " + std::to_string(totalWeight_) +
+                               ", past the largest number the analyses can work with");
     check(igraph_create(&graph_, &ends.v, static_cast<igraph_integer_t>(nodes.size()),
                         IGRAPH_UNDIRECTED),
           "building the igraph graph");
@@ -113,39 +119,74 @@ std::vector<long> singletons(igraph_integer_t n) {
   return out;
 }
 
+void checkResolution(double resolution) {
+  if (!std::isfinite(resolution) || resolution <= 0)
+    throw std::invalid_argument("the resolution must be a positive finite number, got " +
+                                std::to_string(resolution));
+}
+
+double modularity(const Input& in, const igraph_vector_int_t& membership, double resolution) {
+  igraph_real_t q = 0;
+  check(igraph_modularity(in.graph(), &membership, in.weights(), resolution, false, &q),
+        "modularity");
+  return q;
+}
+
+// Each iteration that changes the partition raises its quality, so this bound is only met by
+// the cycles of equal quality that high resolutions can cause.
+constexpr unsigned kMaxLeidenIterations = 50;
+
 }  // namespace
 
-std::vector<long> leidenModularity(const Graph& g, double resolution, unsigned long seed) {
+Partition leidenModularity(const Graph& g, double resolution, unsigned long seed, unsigned starts) {
+  checkResolution(resolution);
   Handlers handlers;
   Input in(g);
-  if (in.totalWeight() <= 0) return singletons(in.size());
-  check(igraph_rng_seed(igraph_rng_default(), seed), "seeding");
+  if (in.totalWeight() <= 0) return {singletons(in.size()), 0};
   // Modularity is the Leiden objective with node weights equal to the strengths and the
   // resolution divided by twice the total weight.
   Vector strength;
   check(igraph_strength(in.graph(), &strength.v, igraph_vss_all(), IGRAPH_ALL, IGRAPH_LOOPS,
                         in.weights()),
         "strength");
-  IntVector membership;
-  igraph_integer_t clusters = 0;
-  igraph_real_t quality = 0;
-  check(igraph_community_leiden(in.graph(), in.weights(), &strength.v,
-                                resolution / (2 * in.totalWeight()), 0.01, false, -1, &membership.v,
-                                &clusters, &quality),
-        "Leiden");
-  return membershipOf(membership.v);
+  const double scaled = resolution / (2 * in.totalWeight());
+  // The seeds of the starts follow from `seed` alone, so the best of them does too.
+  std::mt19937_64 seeds(seed);
+  Partition best;
+  bool first = true;
+  IntVector membership, previous;
+  for (unsigned s = 0; s < std::max(1u, starts); ++s) {
+    check(igraph_rng_seed(igraph_rng_default(), seeds()), "seeding");
+    // One iteration at a time from the last partition: igraph's own "until stable" can cycle
+    // for ever at high resolutions, so the bound is ours.
+    for (unsigned iteration = 0; iteration < kMaxLeidenIterations; ++iteration) {
+      if (iteration > 0) check(igraph_vector_int_update(&previous.v, &membership.v), "copy");
+      igraph_integer_t clusters = 0;
+      check(igraph_community_leiden(in.graph(), in.weights(), &strength.v, scaled, 0.01,
+                                    iteration > 0, 1, &membership.v, &clusters, nullptr),
+            "Leiden");
+      if (iteration > 0 && igraph_vector_int_all_e(&previous.v, &membership.v)) break;
+    }
+    const double q = modularity(in, membership.v, resolution);
+    if (first || q > best.modularity) {
+      best = {membershipOf(membership.v), q};
+      first = false;
+    }
+  }
+  return best;
 }
 
-std::vector<long> louvain(const Graph& g, double resolution, unsigned long seed) {
+Partition louvain(const Graph& g, double resolution, unsigned long seed) {
+  checkResolution(resolution);
   Handlers handlers;
   Input in(g);
-  if (in.totalWeight() <= 0) return singletons(in.size());
+  if (in.totalWeight() <= 0) return {singletons(in.size()), 0};
   check(igraph_rng_seed(igraph_rng_default(), seed), "seeding");
   IntVector membership;
   check(igraph_community_multilevel(in.graph(), in.weights(), resolution, &membership.v, nullptr,
                                     nullptr),
         "Louvain");
-  return membershipOf(membership.v);
+  return {membershipOf(membership.v), modularity(in, membership.v, resolution)};
 }
 
 std::vector<double> pageRank(const Graph& g, double damping) {

@@ -13,10 +13,21 @@ namespace analysis {
 // property (1 without one), and returns one value per node of g.nodes(), in that order. A failure
 // inside igraph leaves as std::runtime_error.
 
-/// Community of each node, numbered from 0 in no particular order: Leiden on the modularity
-/// objective, or Louvain. Results are the same for the same graph and seed.
-std::vector<long> leidenModularity(const Graph& g, double resolution, unsigned long seed);
-std::vector<long> louvain(const Graph& g, double resolution, unsigned long seed);
+/// A community of each node, numbered from 0 in no particular order, and the modularity of that
+/// partition at the resolution it was searched with.
+struct Partition {
+  std::vector<long> membership;
+  double modularity = 0;
+};
+
+/// Leiden on the modularity objective from `starts` seeded starts, each moved on until the
+/// partition no longer changes (or an iteration bound is reached), keeping the start of highest
+/// modularity; or Louvain from one start. Results are the same for the same graph and seed.
+/// A resolution that is not a positive finite number is std::invalid_argument; weights that add
+/// up past the largest double are std::runtime_error.
+Partition leidenModularity(const Graph& g, double resolution, unsigned long seed,
+                           unsigned starts = 10);
+Partition louvain(const Graph& g, double resolution, unsigned long seed);
 
 /// PageRank with weights; the values sum to 1.
 std::vector<double> pageRank(const Graph& g, double damping);

@@ -3,12 +3,13 @@
 
 #include <CLI/CLI.hpp>
 #include <climits>
+#include <cmath>
 #include <iostream>
 
-#include "norvane/analysis/centrality.h"
 #include "bibnet/coauthorship.h"
-#include "norvane/analysis/communities.h"
 #include "bibnet/filters.h"
+#include "norvane/analysis/centrality.h"
+#include "norvane/analysis/communities.h"
 #include "norvane/cli/progressbar.h"
 #include "norvane/cli/status.h"
 #include "norvane/graph/graph.h"
@@ -76,7 +77,14 @@ void addAnalysisOptions(CLI::App& c, AnalysisOptions& o, bool withSwitch) {
   c.add_option("--resolution", o.resolution,
                "Resolution of the community search: above 1 more, smaller communities "
                "(default: 1)")
-      ->check(CLI::PositiveNumber);
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            double v = 0;
+            return fromText(text, v) && std::isfinite(v) && v > 0
+                       ? std::string()
+                       : "must be a positive finite number, got \"" + text + "\"";
+          },
+          "POSITIVE"));
   c.footer(
       "Filters apply in this order: --years, --max-authors, --min-papers, --min-weight, "
       "--drop-isolated, --largest-component, --top. Every network also gets PageRank and "

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <numeric>
+#include <stdexcept>
 
 #include "norvane/analysis/centrality.h"
 #include "norvane/graph/graph.h"
@@ -27,6 +30,25 @@ void cliques(Graph& g, const std::vector<unsigned>& sizes, double inner = 5) {
   }
 }
 
+// The co-author network of examples/example.bib: (source, target, weight).
+void exampleNetwork(Graph& g) {
+  static const int links[][3] = {{0, 1, 2}, {0, 2, 2}, {0, 6, 1}, {1, 2, 1},  {2, 6, 1},
+                                 {3, 4, 1}, {3, 5, 2}, {3, 7, 1}, {4, 5, 1},  {5, 7, 1},
+                                 {7, 8, 1}, {7, 9, 1}, {8, 9, 2}, {8, 10, 1}, {9, 10, 1}};
+  g.setDirected(false);
+  std::vector<node> n;
+  g.addNodes(11, n);
+  auto* weight = g.getProperty<DoubleProperty>("weight");
+  for (const auto& l : links) weight->setEdgeValue(g.addEdge(n[l[0]], n[l[1]]), l[2]);
+}
+
+std::vector<int> communities(const Graph& g) {
+  std::vector<int> out;
+  const auto* c = dynamic_cast<const IntegerProperty*>(g.getProperty("community"));
+  for (node x : g.nodes()) out.push_back(c->getNodeValue(x));
+  return out;
+}
+
 int community(const Graph& g, unsigned id) {
   return dynamic_cast<const IntegerProperty*>(g.getProperty("community"))->getNodeValue(node(id));
 }
@@ -38,7 +60,7 @@ TEST(CommunitiesTest, CliquesAreFoundAndNumberedBySize) {
     cliques(g, {4, 6, 5});  // ids 0-3, 4-9, 10-14
     analysis::CommunityOptions o;
     o.method = method;
-    EXPECT_EQ(analysis::detectCommunities(g, o), 3u);
+    EXPECT_EQ(analysis::detectCommunities(g, o).communities, 3u);
     for (unsigned id = 0; id < 15; ++id) EXPECT_EQ(community(g, id), id < 4 ? 3 : id < 10 ? 1 : 2);
     analysis::colorByCommunity(g);
     const auto* color = g.getProperty<ColorProperty>("viewColor");
@@ -53,23 +75,79 @@ TEST(CommunitiesTest, ResolutionChangesTheGrain) {
   cliques(fine, {5, 5, 5, 5, 5, 5, 5, 5}, 1);
   analysis::CommunityOptions o;
   o.resolution = 0.05;
-  unsigned few = analysis::detectCommunities(coarse, o);
+  unsigned few = analysis::detectCommunities(coarse, o).communities;
   o.resolution = 1;
-  unsigned many = analysis::detectCommunities(fine, o);
+  unsigned many = analysis::detectCommunities(fine, o).communities;
   EXPECT_EQ(many, 8u);
   EXPECT_LT(few, many);
 }
 
+TEST(CommunitiesTest, LeidenKeepsTheBestOfItsStartsForASeed) {
+  Graph g;
+  exampleNetwork(g);
+  analysis::CommunityOptions o;
+  o.resolution = 2;
+  const analysis::CommunityResult best = analysis::detectCommunities(g, o);
+  EXPECT_GE(best.modularity, 0.2188);
+  EXPECT_EQ(best.communities, 4u);
+  const std::vector<int> found = communities(g);
+  for (unsigned long seed = 1; seed <= 20; ++seed) {
+    o.seed = seed;
+    o.starts = 1;
+    const double single = analysis::detectCommunities(g, o).modularity;
+    o.starts = 10;
+    const double ten = analysis::detectCommunities(g, o).modularity;
+    EXPECT_GE(ten, single) << seed;
+    EXPECT_EQ(analysis::detectCommunities(g, o).modularity, ten) << seed;
+  }
+  o.seed = 1;
+  analysis::detectCommunities(g, o);
+  EXPECT_EQ(communities(g), found);
+
+  Graph louvain;
+  exampleNetwork(louvain);
+  o.method = analysis::CommunityMethod::Louvain;
+  EXPECT_GT(analysis::detectCommunities(louvain, o).modularity, 0.15);
+}
+
+TEST(CommunitiesTest, HighResolutionsEndAndBadOnesAreRefused) {
+  for (double r : {10.0, 1000.0, 1e300}) {
+    SCOPED_TRACE(r);
+    Graph g;
+    exampleNetwork(g);
+    analysis::CommunityOptions o;
+    o.resolution = r;
+    EXPECT_EQ(analysis::detectCommunities(g, o).communities, 11u);
+  }
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double r : {std::nan(""), inf, -inf, 0.0, -1.0}) {
+    for (auto method : {analysis::CommunityMethod::Leiden, analysis::CommunityMethod::Louvain}) {
+      SCOPED_TRACE(r);
+      Graph g;
+      exampleNetwork(g);
+      analysis::CommunityOptions o;
+      o.resolution = r;
+      o.method = method;
+      EXPECT_THROW(analysis::detectCommunities(g, o), std::invalid_argument);
+      EXPECT_FALSE(g.existProperty("community"));
+    }
+  }
+  // Three weights whose sum is past the largest double.
+  Graph huge;
+  cliques(huge, {3}, 1.7e308);
+  EXPECT_THROW(analysis::detectCommunities(huge), std::runtime_error);
+}
+
 TEST(CommunitiesTest, DegenerateGraphs) {
   Graph empty;
-  EXPECT_EQ(analysis::detectCommunities(empty), 0u);
+  EXPECT_EQ(analysis::detectCommunities(empty).communities, 0u);
   analysis::computePageRank(empty);
   EXPECT_EQ(analysis::computeBetweenness(empty).kind, analysis::BetweennessRun::Exact);
 
   Graph loners;  // no edges: each node alone
   std::vector<node> n;
   loners.addNodes(3, n);
-  EXPECT_EQ(analysis::detectCommunities(loners), 3u);
+  EXPECT_EQ(analysis::detectCommunities(loners).communities, 3u);
   EXPECT_EQ(community(loners, 0), 1);
   EXPECT_EQ(community(loners, 2), 3);
   analysis::computePageRank(loners);
@@ -78,7 +156,7 @@ TEST(CommunitiesTest, DegenerateGraphs) {
   Graph gaps;  // deleted ids in the middle
   cliques(gaps, {3, 3});
   gaps.delNode(node(1));
-  EXPECT_EQ(analysis::detectCommunities(gaps), 2u);
+  EXPECT_EQ(analysis::detectCommunities(gaps).communities, 2u);
   EXPECT_EQ(community(gaps, 1), 0);
 }
 
