@@ -10,6 +10,9 @@
 
 #include "norvane/graph/graph.h"
 
+// igraph's PRPACK runs on GNU OpenMP, which the host links for this one call.
+extern "C" void omp_set_num_threads(int);
+
 namespace nrv {
 namespace analysis {
 namespace {
@@ -195,10 +198,11 @@ std::vector<double> pageRank(const Graph& g, double damping) {
   if (in.size() == 0) return {};
   Vector result;
   igraph_real_t value = 0;
-  // Not PRPACK: it runs on OpenMP, whose waiting threads spin, and on a busy machine a PageRank
-  // of a thousand nodes took seconds.
+  // PRPACK on one thread beats ARPACK; on more, OpenMP's waiting threads spin, and on a busy
+  // machine a PageRank of a thousand nodes took seconds. The setting holds for this thread only.
+  omp_set_num_threads(1);
   check(
-      igraph_pagerank(in.graph(), IGRAPH_PAGERANK_ALGO_ARPACK, &result.v, &value, igraph_vss_all(),
+      igraph_pagerank(in.graph(), IGRAPH_PAGERANK_ALGO_PRPACK, &result.v, &value, igraph_vss_all(),
                       false, damping, in.totalWeight() > 0 ? in.weights() : nullptr, nullptr),
       "PageRank");
   return valuesOf(result.v);

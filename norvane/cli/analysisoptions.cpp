@@ -136,7 +136,9 @@ std::string makeNetwork(const Graph& source, Graph& network, const AnalysisOptio
       analysis::detectCommunities(network, c);
     }
     analysis::computePageRank(network);
-    const analysis::BetweennessRun b = analysis::computeBetweenness(network);
+    analysis::BetweennessOptions betweenness;
+    betweenness.threads = FM3Layout::defaultThreads();  // --threads, as for the layout
+    const analysis::BetweennessRun b = analysis::computeBetweenness(network, betweenness);
     if (b.kind == analysis::BetweennessRun::Sampled)
       std::cerr << "norvane: note: betweenness estimated from the paths of " << b.sources << " of "
                 << network.numberOfNodes() << " authors\n";

@@ -6,9 +6,11 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <random>
 #include <stdexcept>
 
 #include "norvane/analysis/centrality.h"
+#include "norvane/analysis/igraphadapter.h"
 #include "norvane/graph/graph.h"
 
 namespace nrv {
@@ -211,6 +213,77 @@ TEST(CentralityTest, SampledBetweennessEstimatesTheExactValue) {
   cliques(fresh, {3});
   EXPECT_EQ(analysis::computeBetweenness(fresh, none).kind, analysis::BetweennessRun::Skipped);
   EXPECT_FALSE(fresh.existProperty("betweenness"));
+}
+
+// A sparse random graph in several components, with a parallel edge, a loop and deleted ids.
+void randomGraph(Graph& g, unsigned n, unsigned m, unsigned seed) {
+  g.setDirected(false);
+  std::vector<node> v;
+  g.addNodes(n, v);
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<unsigned> pick(0, n / 2 - 1);
+  for (unsigned k = 0; k < m; ++k) {
+    const unsigned half = k % 2 ? n / 2 : 0;  // two halves that never meet
+    g.addEdge(v[half + pick(random)], v[half + pick(random)]);
+  }
+  g.addEdge(v[0], v[1]);
+  g.addEdge(v[0], v[1]);
+  g.addEdge(v[2], v[2]);
+  g.delNode(v[3]);
+  g.delNode(v[n - 1]);
+}
+
+std::vector<double> betweennessOf(const Graph& g) {
+  std::vector<double> out;
+  const auto* bc = dynamic_cast<const DoubleProperty*>(g.getProperty("betweenness"));
+  for (node x : g.nodes()) out.push_back(bc->getNodeValue(x));
+  return out;
+}
+
+TEST(CentralityTest, BetweennessIsIgraphsAndTheSameBitsOnAnyThreadCount) {
+  Graph g;
+  randomGraph(g, 400, 900, 7);
+  const std::vector<double> reference = analysis::betweenness(g, {});
+  for (bool sampled : {false, true}) {
+    SCOPED_TRACE(sampled ? "sampled" : "exact");
+    analysis::BetweennessOptions o;
+    if (sampled) {
+      o.workLimit = 1;
+      o.minSamples = 37;
+    }
+    std::vector<double> first;
+    for (unsigned threads : {1u, 2u, 7u}) {
+      o.threads = threads;
+      const analysis::BetweennessRun run = analysis::computeBetweenness(g, o);
+      EXPECT_EQ(run.kind,
+                sampled ? analysis::BetweennessRun::Sampled : analysis::BetweennessRun::Exact);
+      EXPECT_EQ(run.sources, sampled ? 37u : g.numberOfNodes());
+      const std::vector<double> values = betweennessOf(g);
+      if (first.empty()) first = values;
+      EXPECT_EQ(values, first) << threads << " threads";
+    }
+    if (!sampled) {
+      ASSERT_EQ(first.size(), reference.size());
+      for (size_t k = 0; k < first.size(); ++k)
+        EXPECT_NEAR(first[k], reference[k], 1e-9 * (1 + reference[k])) << k;
+    }
+  }
+  // The sample of the default seed against igraph's paths from the same sources.
+  analysis::BetweennessOptions o;
+  o.workLimit = 1;
+  o.minSamples = 37;
+  o.threads = 3;
+  analysis::computeBetweenness(g, o);
+  std::vector<unsigned> all(g.numberOfNodes());
+  std::iota(all.begin(), all.end(), 0u);
+  std::mt19937_64 random(o.seed);
+  for (unsigned i = 0; i < 37; ++i)
+    std::swap(all[i], all[std::uniform_int_distribution<unsigned>(i, all.size() - 1)(random)]);
+  all.resize(37);
+  std::sort(all.begin(), all.end());
+  const std::vector<double> estimate = analysis::betweenness(g, all), ours = betweennessOf(g);
+  for (size_t k = 0; k < ours.size(); ++k)
+    EXPECT_NEAR(ours[k], estimate[k], 1e-9 * (1 + estimate[k])) << k;
 }
 
 }  // namespace
