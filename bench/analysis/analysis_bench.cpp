@@ -25,6 +25,7 @@
 #include "coauthorgen.h"
 #include "norvane/analysis/centrality.h"
 #include "norvane/analysis/communities.h"
+#include "norvane/analysis/igraphadapter.h"
 #include "norvane/graph/graph.h"
 #include "norvane/io/export.h"
 #include "norvane/plugin/dataset.h"
@@ -97,7 +98,16 @@ int generated(unsigned n, bool layout, const std::string& exports, bool quick) {
     std::printf("louvain: %u communities\n", communities);
   }
   step("pagerank", [&] { nrv::analysis::computePageRank(net); });
-  if (!quick) step("betweenness", [&] { nrv::analysis::computeBetweenness(net); });
+  if (!quick) {
+    nrv::analysis::BetweennessRun run{};
+    step("betweenness", [&] { run = nrv::analysis::computeBetweenness(net); });
+    // The same number of sources through igraph, which runs on one thread.
+    std::vector<unsigned> sources;
+    for (unsigned k = 0; run.kind == nrv::analysis::BetweennessRun::Sampled && k < run.sources; ++k)
+      sources.push_back(static_cast<unsigned>(uint64_t(k) * net.numberOfNodes() / run.sources));
+    step("betweenness igraph", [&] { nrv::analysis::betweenness(net, sources); });
+    std::printf("betweenness: %u sources\n", run.sources);
+  }
   step("colours", [&] { nrv::analysis::colorByCommunity(net); });
   if (layout) {
     step("layout", [&] {

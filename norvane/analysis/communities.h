@@ -19,7 +19,8 @@ struct CommunityOptions {
   /// A positive finite number; anything else is std::invalid_argument.
   double resolution = 1;
   unsigned long seed = 1;
-  /// Leiden keeps the best partition of this many starts, their seeds drawn from `seed`.
+  /// Leiden keeps the best partition of this many starts, their seeds drawn from `seed`; each
+  /// start costs about two passes over the links.
   unsigned starts = 10;
 };
 

@@ -135,9 +135,10 @@ double modularity(const Input& in, const igraph_vector_int_t& membership, double
   return q;
 }
 
-// Each iteration that changes the partition raises its quality, so this bound is only met by
-// the cycles of equal quality that high resolutions can cause.
-constexpr unsigned kMaxLeidenIterations = 50;
+// A partition is stable when an iteration raises its quality by less than this share; the
+// bound on iterations catches the cycles of equal quality that high resolutions can cause.
+constexpr double kStableGain = 1e-4;
+constexpr unsigned kMaxLeidenIterations = 20;
 
 }  // namespace
 
@@ -155,28 +156,38 @@ Partition leidenModularity(const Graph& g, double resolution, unsigned long seed
   const double scaled = resolution / (2 * in.totalWeight());
   // The seeds of the starts follow from `seed` alone, so the best of them does too.
   std::mt19937_64 seeds(seed);
-  Partition best;
-  bool first = true;
-  IntVector membership, previous;
+  IntVector membership, best;
+  double bestQuality = 0;
   for (unsigned s = 0; s < std::max(1u, starts); ++s) {
     check(igraph_rng_seed(igraph_rng_default(), seeds()), "seeding");
-    // One iteration at a time from the last partition: igraph's own "until stable" can cycle
-    // for ever at high resolutions, so the bound is ours.
-    for (unsigned iteration = 0; iteration < kMaxLeidenIterations; ++iteration) {
-      if (iteration > 0) check(igraph_vector_int_update(&previous.v, &membership.v), "copy");
-      igraph_integer_t clusters = 0;
-      check(igraph_community_leiden(in.graph(), in.weights(), &strength.v, scaled, 0.01,
-                                    iteration > 0, 1, &membership.v, &clusters, nullptr),
-            "Leiden");
-      if (iteration > 0 && igraph_vector_int_all_e(&previous.v, &membership.v)) break;
-    }
-    const double q = modularity(in, membership.v, resolution);
-    if (first || q > best.modularity) {
-      best = {membershipOf(membership.v), q};
-      first = false;
+    igraph_integer_t clusters = 0;
+    igraph_real_t quality = 0;
+    // Two iterations rank the starts; only the best is taken further.
+    check(igraph_community_leiden(in.graph(), in.weights(), &strength.v, scaled, 0.01, false, 2,
+                                  &membership.v, &clusters, &quality),
+          "Leiden");
+    if (s == 0 || quality > bestQuality) {
+      check(igraph_vector_int_update(&best.v, &membership.v), "copy");
+      bestQuality = quality;
     }
   }
-  return best;
+  // Then one iteration at a time until one gains less than kStableGain. igraph's own "until
+  // stable" can cycle for ever at high resolutions, and on large graphs moves a few nodes per
+  // iteration for gains too small to matter, so the end and the bound are ours.
+  check(igraph_vector_int_update(&membership.v, &best.v), "copy");
+  for (unsigned iteration = 0; iteration < kMaxLeidenIterations; ++iteration) {
+    igraph_integer_t clusters = 0;
+    igraph_real_t quality = 0;
+    check(igraph_community_leiden(in.graph(), in.weights(), &strength.v, scaled, 0.01, true, 1,
+                                  &membership.v, &clusters, &quality),
+          "Leiden");
+    if (quality <= bestQuality) break;
+    check(igraph_vector_int_update(&best.v, &membership.v), "copy");
+    const double gain = quality - bestQuality;
+    bestQuality = quality;
+    if (gain <= kStableGain * std::fabs(quality)) break;
+  }
+  return {membershipOf(best.v), modularity(in, best.v, resolution)};
 }
 
 Partition louvain(const Graph& g, double resolution, unsigned long seed) {

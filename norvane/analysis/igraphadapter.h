@@ -20,9 +20,9 @@ struct Partition {
   double modularity = 0;
 };
 
-/// Leiden on the modularity objective from `starts` seeded starts, each moved on until the
-/// partition no longer changes (or an iteration bound is reached), keeping the start of highest
-/// modularity; or Louvain from one start. Results are the same for the same graph and seed.
+/// Leiden on the modularity objective: `starts` seeded starts of two iterations each, the best
+/// of them then moved on until an iteration gains less than a ten-thousandth of its quality (at
+/// most 20 more); or Louvain from one start. Results are the same for the same graph and seed.
 /// A resolution that is not a positive finite number is std::invalid_argument; weights that add
 /// up past the largest double are std::runtime_error.
 Partition leidenModularity(const Graph& g, double resolution, unsigned long seed,
