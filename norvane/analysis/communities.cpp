@@ -8,6 +8,7 @@
 #include "norvane/graph/color.h"
 #include "norvane/graph/graph.h"
 #include "norvane/graph/lookup.h"
+#include "norvane/layout/fm3/parallel.h"
 
 namespace nrv {
 namespace analysis {
@@ -15,7 +16,8 @@ namespace analysis {
 CommunityResult detectCommunities(Graph& g, const CommunityOptions& options) {
   const Partition found =
       options.method == CommunityMethod::Leiden
-          ? leidenModularity(g, options.resolution, options.seed, options.starts)
+          ? leidenModularity(g, options.resolution, options.seed, options.starts,
+                             options.threads != 0 ? options.threads : fm3::usableCores())
           : louvain(g, options.resolution, options.seed);
   auto* community = g.getProperty<IntegerProperty>(kCommunityProperty);
   if (g.numberOfNodes() == 0) return {};

@@ -19,9 +19,11 @@ struct CommunityOptions {
   /// A positive finite number; anything else is std::invalid_argument.
   double resolution = 1;
   unsigned long seed = 1;
-  /// Leiden keeps the best partition of this many starts, their seeds drawn from `seed`; each
-  /// start costs about two passes over the links.
+  /// Leiden keeps the best partition of this many starts, their seeds drawn from `seed`.
   unsigned starts = 10;
+  /// Leiden starts run at once (in helper processes); 0: one per core the process may use.
+  /// The result does not depend on it.
+  unsigned threads = 0;
 };
 
 struct CommunityResult {

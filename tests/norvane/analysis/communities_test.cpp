@@ -103,8 +103,11 @@ TEST(CommunitiesTest, LeidenKeepsTheBestOfItsStartsForASeed) {
     EXPECT_EQ(analysis::detectCommunities(g, o).modularity, ten) << seed;
   }
   o.seed = 1;
-  analysis::detectCommunities(g, o);
-  EXPECT_EQ(communities(g), found);
+  for (unsigned threads : {1u, 2u, 7u}) {
+    o.threads = threads;
+    EXPECT_EQ(analysis::detectCommunities(g, o).modularity, best.modularity) << threads;
+    EXPECT_EQ(communities(g), found) << threads;
+  }
 
   Graph louvain;
   exampleNetwork(louvain);
