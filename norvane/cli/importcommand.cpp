@@ -4,6 +4,7 @@
 #include <memory>
 #include <streambuf>
 
+#include "bibnet/tables.h"
 #include "norvane/cli/analysisoptions.h"
 #include "norvane/cli/commands.h"
 #include "norvane/cli/importsummary.h"
@@ -67,7 +68,7 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   const Plugin& info = lister->pluginInformation(name);
   std::vector<std::string> settings = assignments;
   // The network needs the publications, single-author ones included.
-  if (analysis.coauthors && info.getParameter(kNodesToImport) != nullptr)
+  if ((analysis.coauthors || format == "tables") && info.getParameter(kNodesToImport) != nullptr)
     settings.push_back(std::string(kNodesToImport) + "=" + kAuthorsAndPublications);
   DataSet data = parameterSet(info, name, settings);
   // The input is only ever read: an output that is the same file would replace it.
@@ -103,6 +104,16 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
     std::cerr << "norvane: import \"" << name << "\" failed"
               << (why.empty() ? std::string() : ": " + why) << "\n";
     return Failed;
+  }
+  if (format == "tables") {  // the bibliography's own tables, the network among them
+    try {
+      bibnet::writeTables(graph, out);
+    } catch (const std::exception& e) {
+      std::cerr << "norvane: " << e.what() << "\n";
+      return WriteFailed;
+    }
+    if (!quiet) std::cerr << importSummary(data, graph, out) << "\n";
+    return counter.count() > 0 ? Reported : Ok;
   }
   // The summary gives the size of the graph written, the network when there is one.
   Graph network;
