@@ -2,11 +2,15 @@
 #include "bibnet/tables.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <tuple>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "bibnet/coauthorship.h"
@@ -67,6 +71,85 @@ class TableFile {
   std::ofstream out_;
   bool done_ = false;
 };
+
+// The fields of one record; a quoted field may hold line breaks, so it may read more lines.
+bool readRecord(std::istream& in, std::vector<std::string>& fields, size_t& line,
+                const std::string& path) {
+  fields.clear();
+  std::string text;
+  if (!std::getline(in, text)) return false;
+  ++line;
+  std::string field;
+  bool quoted = false;
+  for (size_t k = 0;; ++k) {
+    if (k == text.size()) {
+      if (!quoted) break;
+      std::string more;
+      if (!std::getline(in, more))
+        throw std::runtime_error(path + ":" + std::to_string(line) + ":" + std::to_string(k + 1) +
+                                 ": a quoted field is not closed");
+      ++line;
+      text += "\n" + more;
+      field += '\n';
+      continue;
+    }
+    const char c = text[k];
+    if (quoted) {
+      if (c == '"' && k + 1 < text.size() && text[k + 1] == '"') {
+        field += '"';
+        ++k;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"' && field.empty()) {
+      quoted = true;
+    } else if (c == ',') {
+      fields.push_back(field);
+      field.clear();
+    } else if (c != '\r' || k + 1 != text.size()) {
+      field += c;
+    }
+  }
+  fields.push_back(field);
+  return true;
+}
+
+// The columns of a header, by name; missing ones are npos.
+struct Columns {
+  Columns(const std::vector<std::string>& header, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      const auto it = std::find(header.begin(), header.end(), name);
+      index.push_back(it == header.end() ? std::string::npos
+                                         : static_cast<size_t>(it - header.begin()));
+    }
+  }
+  std::vector<size_t> index;
+};
+
+template <class T>
+T field(const std::vector<std::string>& fields, size_t column, const std::string& where,
+        const char* name) {
+  T value{};
+  if (column >= fields.size() || !fromText(fields[column], value))
+    throw std::runtime_error(where + ":" + std::to_string(column + 1) + ": \"" + name +
+                             "\" is not " +
+                             (std::is_same<T, double>::value ? "a number" : "an integer"));
+  return value;
+}
+
+int64_t idField(const std::vector<std::string>& fields, size_t column, const std::string& where,
+                const char* name) {
+  if (column < fields.size()) {
+    const std::string& text = fields[column];
+    int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc() && end == text.data() + text.size() && !text.empty()) return value;
+  }
+  throw std::runtime_error(where + ":" + std::to_string(column + 1) + ": \"" + name +
+                           "\" is not a 64-bit id");
+}
 
 }  // namespace
 
@@ -164,6 +247,75 @@ void writeTables(const Graph& source, const std::string& dir) {
   publications.finish();
   authorships.finish();
   links.finish();
+}
+
+void readLinks(const std::string& path, Graph& network) {
+  network.setDirected(false);
+  auto* name = network.getProperty<StringProperty>(kName);
+  auto* label = network.getProperty<StringProperty>("viewLabel");
+  auto* papers = network.getProperty<IntegerProperty>(kPapers);
+  auto* weight = network.getProperty<DoubleProperty>("weight");
+  network.getProperty<IntegerProperty>("community");
+  std::unordered_map<int64_t, node> nodeOf;
+  const auto nodeFor = [&](int64_t id) {
+    auto [it, added] = nodeOf.emplace(id, node());
+    if (added) {
+      it->second = network.addNode();
+      name->setNodeValue(it->second, std::to_string(id));
+      label->setNodeValue(it->second, std::to_string(id));
+    }
+    return it->second;
+  };
+  std::vector<std::string> fields;
+  const std::filesystem::path authorsPath =
+      std::filesystem::path(path).parent_path() / "authors.csv";
+  std::ifstream authors(authorsPath, std::ios::binary);
+  if (authors) {
+    const std::string where = authorsPath.string();
+    size_t line = 0;
+    if (!readRecord(authors, fields, line, where))
+      throw std::runtime_error(where + ":1:1: no header row");
+    const Columns c(fields, {"id", "name", "papers"});
+    while (readRecord(authors, fields, line, where)) {
+      const std::string at = where + ":" + std::to_string(line);
+      const node n = nodeFor(idField(fields, c.index[0], at, "id"));
+      if (c.index[1] < fields.size()) {
+        name->setNodeValue(n, fields[c.index[1]]);
+        label->setNodeValue(n, fields[c.index[1]]);
+      }
+      if (c.index[2] != std::string::npos)
+        papers->setNodeValue(n, field<int>(fields, c.index[2], at, "papers"));
+    }
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error(path + ": cannot be opened for reading");
+  size_t line = 0;
+  if (!readRecord(in, fields, line, path)) throw std::runtime_error(path + ":1:1: no header row");
+  const Columns c(fields, {"src", "dst", "weight", "first_year", "last_year"});
+  for (size_t k = 0; k < 3; ++k)
+    if (c.index[k] == std::string::npos)
+      throw std::runtime_error(path + ":1:1: the header has no column \"" +
+                               (k == 0   ? "src"
+                                : k == 1 ? "dst"
+                                         : "weight") +
+                               "\"");
+  IntegerProperty* first =
+      c.index[3] == std::string::npos ? nullptr : network.getProperty<IntegerProperty>(kFirstYear);
+  IntegerProperty* last =
+      c.index[4] == std::string::npos ? nullptr : network.getProperty<IntegerProperty>(kLastYear);
+  while (readRecord(in, fields, line, path)) {
+    const std::string at = path + ":" + std::to_string(line);
+    const node a = nodeFor(idField(fields, c.index[0], at, "src"));
+    const node b = nodeFor(idField(fields, c.index[1], at, "dst"));
+    const double w = field<double>(fields, c.index[2], at, "weight");
+    if (!std::isfinite(w) || w < 0)
+      throw std::runtime_error(at + ":" + std::to_string(c.index[2] + 1) +
+                               ": \"weight\" must be a finite number, 0 or more");
+    const edge e = network.addEdge(a, b);
+    weight->setEdgeValue(e, w);
+    if (first) first->setEdgeValue(e, field<int>(fields, c.index[3], at, "first_year"));
+    if (last) last->setEdgeValue(e, field<int>(fields, c.index[4], at, "last_year"));
+  }
 }
 
 }  // namespace bibnet

@@ -27,4 +27,11 @@ int64_t tableId(const std::string& text);
 /// std::invalid_argument. Failures to write are std::runtime_error naming the file.
 void writeTables(const Graph& source, const std::string& dir);
 
+/// Reads a links.csv of writeTables() or of the Dask job into the empty `network` as a saved
+/// co-author network: one node per id (the authors of an authors.csv beside it first, with
+/// their names and papers, then the others of the links, named by their ids), one edge per row
+/// with double "weight" (the "weight" column) and the years when there are columns for them.
+/// Faults are std::runtime_error "FILE:LINE:COLUMN: what".
+void readLinks(const std::string& path, Graph& network);
+
 }  // namespace bibnet
