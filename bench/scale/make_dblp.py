@@ -68,7 +68,7 @@ def last_name(author):
 def counts(scale):
     c = {k: max(1, round(v * scale)) for k, v in DBLP.items()}
     c["collaborating"] = max(2, min(c["collaborating"], c["authors"]))
-    c["largest_paper"] = max(2, min(c["largest_paper"], c["collaborating"]))
+    c["largest_paper"] = max(2, min(DBLP["largest_paper"], c["collaborating"]))
     # Every solo author needs a single-author paper of their own.
     solo_authors = c["authors"] - c["collaborating"]
     c["solo_papers"] = max(solo_authors, round(0.2 * c["publications"]))
@@ -82,12 +82,13 @@ def counts(scale):
 
 def paper_sizes(rng, papers, total, largest):
     """Author counts of the joint papers: 2 or more, a geometric body and a heavy tail, the
-    largest exactly `largest`, adding up to `total`."""
-    mean_extra = total / papers - 2
-    p = 1 / (1 + max(mean_extra, 0.01) * 0.9)
+    largest exactly `largest`, adding up to `total`. The body starts wider than the mean asks
+    and is then taken down paper by paper at random, which leaves many pairs and a long tail,
+    as DBLP has."""
+    p = 0.5
     sizes = []
     for _ in range(papers):
-        if rng.random() < 2e-4:
+        if rng.random() < 6e-4:
             k = min(largest, int(10 * (1 - rng.random()) ** -0.7))
         else:
             k = 2
