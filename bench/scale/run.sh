@@ -21,7 +21,7 @@ for s in "${scales[@]}"; do
   for ((r = 0; r < repeat; r++)); do
     load=$(cut -d' ' -f1 /proc/loadavg)
     /usr/bin/time -f "%e %M" -o "$work/time.txt" "$norvane" import BibTeX "file::filename=$bib" \
-      --coauthors --communities -q -o "$work/net-$s.graphml" 2>"$work/err.txt" || true
+      --coauthors --communities -q -o "$work/net-$s.graphml" >"$work/out.txt" 2>"$work/err.txt" || true
     read -r wall kib <"$work/time.txt"
     walls+=("$wall")
     echo "scale $s run $r: $wall s wall, $((kib / 1024)) MiB peak, load before $load"
