@@ -133,6 +133,7 @@ std::string makeNetwork(const Graph& source, Graph& network, const AnalysisOptio
       c.method = o.communities == "louvain" ? analysis::CommunityMethod::Louvain
                                             : analysis::CommunityMethod::Leiden;
       c.resolution = o.resolution;
+      c.threads = FM3Layout::defaultThreads();  // --threads: Leiden's starts at once
       analysis::detectCommunities(network, c);
     }
     analysis::computePageRank(network);
