@@ -5,6 +5,7 @@
 #include "bibnet/communitynames.h"
 
 #include "norvane/graph/graph.h"
+#include "norvane/graph/valuetext.h"
 #include "norvane/layout/fm3layout.h"
 
 namespace bibnet {
@@ -26,6 +27,10 @@ std::string grouped(size_t n) {
 
 std::vector<std::string> NetworkRun::summary() const {
   std::vector<std::string> phrases;
+  if (communities > 0) {
+    phrases.push_back(grouped(communities) + (communities == 1 ? " community" : " communities") +
+                      ", modularity " + fixedText(modularity, 4));
+  }
   if (pseudoAuthorships > 0)
     phrases.push_back(grouped(pseudoAuthorships) +
                       (pseudoAuthorships == 1 ? " authorship" : " authorships") +
@@ -45,11 +50,13 @@ NetworkRun makeNetwork(Graph& source, Graph& network, const NetworkOptions& o,
       buildCoauthorship(source, network, o.counting, run.papers).pseudoAuthorships;
   applyFilters(network, o.filters);
   if (o.findCommunities) {
-    run.communities = analysis::detectCommunities(network, o.communities);
+    const analysis::CommunityResult found = analysis::detectCommunities(network, o.communities);
+    run.communities = found.communities;
+    run.modularity = found.modularity;
     nameCommunities(source, network, run.papers);
   }
   analysis::computePageRank(network);
-  run.betweenness = analysis::computeBetweenness(network);
+  run.betweenness = analysis::computeBetweenness(network, o.betweenness);
   analysis::colorByCommunity(network);
 
   std::string error;

@@ -26,11 +26,13 @@ struct NetworkOptions {
   /// Finds communities anew; without it a saved network keeps the ones it has.
   bool findCommunities = false;
   nrv::analysis::CommunityOptions communities;
+  nrv::analysis::BetweennessOptions betweenness;
 };
 
 /// What makeNetwork() did, for the notes of a caller.
 struct NetworkRun {
   unsigned communities = 0;  ///< found, when findCommunities
+  double modularity = 0;     ///< of the communities found
   nrv::analysis::BetweennessRun betweenness{nrv::analysis::BetweennessRun::Skipped, 0};
   std::vector<DuplicateMerge> duplicates;  ///< when dedupe
   AuthorPapers papers;                     ///< each author's publications in `source`

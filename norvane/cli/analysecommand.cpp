@@ -3,6 +3,7 @@
 
 #include "bibnet/drawingview.h"
 #include "bibnet/network.h"
+#include "bibnet/tables.h"
 #include "norvane/cli/analysisoptions.h"
 #include "norvane/cli/commands.h"
 #include "norvane/cli/importsummary.h"
@@ -19,14 +20,19 @@ namespace cli {
 int runAnalyse(const std::string& in, const std::string& out, const std::string& format,
                const AnalysisOptions& analysis) {
   outputFormat(out, format);
-  if (!isReadPath(in))
+  // A links.csv of `--format tables` or of the Dask job is a saved network too.
+  const bool links = pathFormat(in) == "csv";
+  if (!links && !isReadPath(in))
     throw UsageError("cannot read the format of \"" + in + "\" (use " +
-                     formatList(FormatUse::Read) + ")");
+                     formatList(FormatUse::Read) + ", .csv)");
   std::error_code ec;
   if (out != "-" && std::filesystem::equivalent(in, out, ec))
     throw UsageError("the output \"" + out + "\" is the input \"" + in + "\"");
   Graph graph, network;
-  readGraphFile(in, graph);
+  if (links)
+    bibnet::readLinks(in, graph);
+  else
+    readGraphFile(in, graph);
   bibnet::NetworkRun run;
   makeNetwork(graph, network, analysis, &run);
   writeOutput(network, bibnet::drawingView(network, graph, run.papers), out, format);

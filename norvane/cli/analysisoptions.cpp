@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 #include <climits>
+#include <cmath>
 #include <iostream>
 
 #include "bibnet/network.h"
@@ -167,6 +168,8 @@ void makeNetwork(Graph& source, Graph& network, const AnalysisOptions& o,
                                                           : analysis::CommunityMethod::Leiden;
   options.communities.resolution = o.resolution;
   options.dedupe = o.dedupe;
+  options.communities.threads = FM3Layout::defaultThreads();  // --threads: Leiden's starts at once
+  options.betweenness.threads = FM3Layout::defaultThreads();
 
   TerminalProgress progress;
   bibnet::NetworkRun run;

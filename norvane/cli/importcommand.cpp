@@ -8,6 +8,7 @@
 #include "bibnet/drawingview.h"
 #include "bibnet/identityreport.h"
 #include "bibnet/network.h"
+#include "bibnet/tables.h"
 #include "bibnet/vocabulary.h"
 #include "norvane/cli/analysisoptions.h"
 #include "norvane/cli/commands.h"
@@ -70,7 +71,8 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   const Plugin& info = lister->pluginInformation(name);
   std::vector<std::string> settings = assignments;
   // The network needs the publications, single-author ones included.
-  if (analysis.coauthors && info.getParameter(bibnet::kNodesParameter) != nullptr)
+  if ((analysis.coauthors || format == "tables") &&
+      info.getParameter(bibnet::kNodesParameter) != nullptr)
     settings.push_back(std::string(bibnet::kNodesParameter) + "=" +
                        bibnet::kAuthorsAndPublicationsChoice);
   // Identity: the network counts people, so it matches full first names unless told otherwise.
@@ -131,6 +133,16 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
     } catch (const std::exception& e) {
       throw StatusError(WriteFailed, analysis.identityReport + ": cannot be written: " + e.what());
     }
+  }
+  if (format == "tables") {  // the bibliography's own tables, the network among them
+    try {
+      bibnet::writeTables(graph, out);
+    } catch (const std::exception& e) {
+      std::cerr << "norvane: " << e.what() << "\n";
+      return WriteFailed;
+    }
+    if (!quiet) std::cerr << importSummary(data, graph, out) << "\n";
+    return counter.count() > 0 ? Reported : Ok;
   }
   // The summary gives the size of the graph written, the network when there is one.
   Graph network;

@@ -18,8 +18,8 @@ std::string outputFormat(const std::string& out, const std::string& format) {
       throw UsageError("the format \"" + chosen + "\" cannot be written to standard output");
     return chosen;
   }
-  // The VOSviewer pair is two files, named after the map file.
-  if (format == "vosviewer") return format;
+  // The VOSviewer pair is two files, named after the map file; tables are a folder of files.
+  if (format == "vosviewer" || format == "tables") return format;
   if (!format.empty() && format != pathFormat(out))
     throw UsageError("--format " + format + " is for standard output; \"" + out +
                      "\" is written in the format of its extension");
