@@ -153,6 +153,7 @@ id returns [std::string v]
 #include "zelbibtex/base.h"
 
 const zelbib::ByteClass bibcommandlexer::kBracedPlain("\n{}");
+const zelbib::ByteClass bibcommandlexer::kCommentPlain("\n");
 const zelbib::ByteClass bibcommandlexer::kQuotedPlain("\n\r\"\\{}");
 const zelbib::ByteClass bibcommandlexer::kQuotedBracedPlain("\n\r\\{}");
 const zelbib::ByteClass bibcommandlexer::kNameRest = zelbib::ByteClass::allBut(
@@ -204,7 +205,7 @@ bool bibcommandlexer::continueKey() {
   for (;;) {
     int c = LA(1);
     if (c < 0x21 || c > 0xFF || c == ',' || c == '{' || c == '}' || c == '(' || c == ')' ||
-        c == '=' || c == '"' || c == '#' || c == '\\')
+        c == '=' || c == '"' || c == '#' || c == '\\' || c == '%')
       break;
     consume();
   }
@@ -247,6 +248,7 @@ public:
 private:
   // What ends a run of plain characters in each kind of value text.
   static const zelbib::ByteClass kBracedPlain;
+  static const zelbib::ByteClass kCommentPlain;
   static const zelbib::ByteClass kQuotedPlain;
   static const zelbib::ByteClass kQuotedBracedPlain;
   static const zelbib::ByteClass kNameRest;
@@ -353,8 +355,12 @@ LBRACE_OR_VALUE
     }
   ;
 
+// Between the tokens of a command, '%' starts a comment to the end of the line, which reads as
+// a blank: hand-edited files comment out fields this way.
 WS
-  : ( ' ' | '\t' | ( '\n' | "\r\n" ) { newline(); } )
+  : ( ' ' | '\t' | ( '\n' | "\r\n" ) { newline(); }
+    | '%' ( ~'\n' { consumeRun(kCommentPlain); } )*
+    )
     {
       skipBlanks();
       $setType(antlr::Token::SKIP);

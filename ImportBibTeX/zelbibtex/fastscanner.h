@@ -185,8 +185,9 @@ class FastScanner : public antlr::CharScanner {
     }
   }
 
-  /// Consumes the blanks, tabs and line breaks ('\n' or "\r\n") that follow, counting lines
-  /// and columns as matching them would, without adding them to the token's text.
+  /// Consumes the blanks, tabs, line breaks ('\n' or "\r\n") and '%' comments (to the end of
+  /// the line) that follow, counting lines and columns as matching them would, without adding
+  /// them to the token's text.
   ///
   /// Every token of the command lexer but a closing delimiter calls this at its end: a blank
   /// matched by WS costs a skipped token each, and the next token starts at the same line and
@@ -196,19 +197,37 @@ class FastScanner : public antlr::CharScanner {
       slowSkipBlanks();
       return;
     }
+    bool comment = false;
     for (;;) {
       size_t length;
       const unsigned char* p = input_->run(length);
       size_t n = 0;
       for (; n < length; ++n) {
-        if (p[n] == ' ')
+        const unsigned char c = p[n];
+        if (comment) {
+          // A comment ends before its line feed, or before a byte outside the vocabulary.
+          if (c == '\n' || c < 3) {
+            comment = false;
+          } else {
+            if (c == '\t')
+              tab();
+            else
+              ++inputState->column;
+            continue;
+          }
+        }
+        if (c == ' ') {
           ++inputState->column;
-        else if (p[n] == '\n')
+        } else if (c == '\n') {
           newline();
-        else if (p[n] == '\t')
+        } else if (c == '\t') {
           tab();
-        else
+        } else if (c == '%') {
+          comment = true;
+          ++inputState->column;
+        } else {
           break;
+        }
       }
       input_->skip(n);
       if (n == length && length > 0) continue;

@@ -481,11 +481,10 @@ TEST(ImportBibTeXTest, ErrorsInThreeEntriesCostThoseEntriesOnly) {
   const Case cases[] = {
       {"Authors", 7, 2}, {"Authors & Publications", 14, 9}, {"Publications", 7, 0}};
   const std::string path = fixture("invalid/three-errors.bib");
-  const std::string expected =
-      "BibTeX file parsing error: " + path + ":9:1: unexpected char: '%'\n" +
-      "BibTeX file parsing error: " + path + ":21:3: unexpected token: year\n" +
-      "BibTeX file parsing error: " + path +
-      ":30:9: expecting EQUAL, found 'Field without its equals sign'\n";
+  const std::string expected = "BibTeX file parsing error: " + path +
+                               ":21:3: unexpected token: year\n" +
+                               "BibTeX file parsing error: " + path +
+                               ":30:9: expecting EQUAL, found 'Field without its equals sign'\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     ImportRun run = runImport(path, c.mode);
@@ -503,6 +502,8 @@ TEST(ImportBibTeXTest, ErrorsInThreeEntriesCostThoseEntriesOnly) {
     }
     if (std::string(c.mode) == "Authors") continue;
     EXPECT_EQ(nodeValue<nrv::StringProperty>(g, "title", only(g, "stray")), "Stray comment line");
+    // A '%' line inside an entry is a comment: the fields after it are kept.
+    EXPECT_EQ(nodeValue<nrv::IntegerProperty>(g, "year", only(g, "stray")), 2002);
     EXPECT_EQ(nodeValue<nrv::IntegerProperty>(g, "year", only(g, "good4")), 2004);
     EXPECT_EQ(nodeValue<nrv::StringVectorProperty>(g, "authors", only(g, "good2")),
               (Strings{"Ann Smith", "others"}));
@@ -534,17 +535,10 @@ TEST(ImportBibTeXTest, RealMixImportsEveryEntryItReads) {
   if (!std::ifstream(path)) GTEST_SKIP() << path << " is not there";
   ImportRun run = runImport(path, "Publications");
   EXPECT_TRUE(run.result);
-  // Its "%" lines inside entries each cost that entry's later fields, nothing more.
-  EXPECT_EQ(run.graph->numberOfNodes(), 14468u);
-  size_t lines = 0;
-  for (size_t at = 0; at < run.errorStream.size(); at = run.errorStream.find('\n', at) + 1) {
-    EXPECT_EQ(run.errorStream.compare(at, 27 + path.size() + 1,
-                                      "BibTeX file parsing error: " + path + ":"),
-              0)
-        << run.errorStream.substr(at, 200);
-    ++lines;
-  }
-  EXPECT_EQ(lines, 857u);
+  // Its "%" lines inside entries are comments, and so are its commented-out entries: every
+  // entry is read whole.
+  EXPECT_EQ(run.graph->numberOfNodes(), 14469u);
+  EXPECT_EQ(run.errorStream, "");
   EXPECT_EQ(nodeValue<nrv::StringProperty>(*run.graph, "type", only(*run.graph, "ETS94")), "Misc");
 }
 

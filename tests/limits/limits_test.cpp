@@ -273,9 +273,11 @@ TEST(LimitsTest, ControlAndHighBytesAnywhere) {
       }
     }
   }
-  // Free text and values take high bytes; bytes 0 to 2 in free text are refused with a location.
+  // Free text and values take high bytes, free text bytes 0 to 2 too; inside a command those are
+  // refused with a location.
   EXPECT_FALSE(readText("caf\xe9 \xff\n@misc{k, t = {\x80\xfe}}").failed);
-  Read r = readText("a\x01 b");
+  EXPECT_FALSE(readText(std::string("a\x01 b\x02\x00", 7)).failed);
+  Read r = readText("@misc{k, t = 1\x01}");
   ASSERT_TRUE(r.failed);
   EXPECT_TRUE(r.error.isInline());
 }

@@ -125,7 +125,7 @@ TEST(DumpTest, RecoverReadsOnAndListsEveryError) {
   std::string path = fixture("invalid/three-errors.bib");
   ToolRun plain = zelbib("dump " + path);
   EXPECT_EQ(plain.status, 1);
-  EXPECT_EQ(json::parse(plain.out)["entries"].size(), 2u);
+  EXPECT_EQ(json::parse(plain.out)["entries"].size(), 4u);
 
   ToolRun r = zelbib("dump --recover " + path);
   ASSERT_EQ(r.status, 1);
@@ -134,16 +134,14 @@ TEST(DumpTest, RecoverReadsOnAndListsEveryError) {
   for (const json& e : doc["entries"]) keys.push_back(e["key"]);
   EXPECT_EQ(keys, (std::vector<std::string>{"good1", "stray", "good2", "nocomma", "good3",
                                             "noequal", "good4"}));
-  ASSERT_EQ(doc["errors"].size(), 3u);
+  ASSERT_EQ(doc["errors"].size(), 2u);
   EXPECT_EQ(doc["error"], doc["errors"][0]);
-  EXPECT_EQ(doc["errors"][0]["message"], path + ":9:1: unexpected char: '%'");
-  EXPECT_EQ(doc["errors"][0]["inline"], true);
-  EXPECT_EQ(doc["errors"][1], json({{"message", "unexpected token: year"},
+  EXPECT_EQ(doc["errors"][0], json({{"message", "unexpected token: year"},
                                     {"inline", false},
                                     {"file", path},
                                     {"line", 19},
                                     {"column", 3}}));
-  EXPECT_EQ(doc["errors"][2]["line"], 25);
+  EXPECT_EQ(doc["errors"][1]["line"], 25);
   EXPECT_EQ(doc["comment"], "\ntrailing text\n");
 }
 

@@ -83,7 +83,7 @@ TEST(ReaderTest, AcceptedCommands) {
       {"@misc{2001smith, a = 1}", "misc(2001smith){a=1}"},
       {"@misc{10.1145/1234.5678 , a = 1}", "misc(10.1145/1234.5678){a=1}"},
       {"@misc{M\xC3\xBCller2001,a=1}", "misc(M\xC3\xBCller2001){a=1}"},
-      {"@misc{k@x;%!~\xFF,a=1}", "misc(k@x;%!~\xFF){a=1}"},
+      {"@misc{k@x;!~\xFF,a=1}", "misc(k@x;!~\xFF){a=1}"},
       {"", ""},
       {"no command at all", ""},
   };
@@ -95,6 +95,54 @@ TEST(ReaderTest, AcceptedCommands) {
     EXPECT_EQ(dump(f), c.expected);
     EXPECT_EQ(r.warnings, "");
   }
+}
+
+// Inside a command, outside braced and quoted values, '%' is a comment to the end of its line
+// that reads as a blank; between commands a '%' line is comment text, an '@' in it too.
+TEST(ReaderTest, PercentComments) {
+  struct Case {
+    const char* where;
+    const char* input;
+    const char* kept;
+    const char* comment;  // the file's trailing comment
+  };
+  const Case cases[] = {
+      {"a field commented out on its own line",
+       "@misc{k,\n  a = {1},\n%  b = {gone},\n  c = {3}\n}", "misc(k){a={1},c={3}}", ""},
+      {"after a value", "@misc{k, a = {1}, % note\n c = 2}", "misc(k){a={1},c=2}", ""},
+      {"after the key's comma", "@misc{k,% note\n a = 1}", "misc(k){a=1}", ""},
+      {"after the key", "@misc{k % note\n, a = 1}", "misc(k){a=1}", ""},
+      {"between a name and its value", "@misc{k, a % x\n = % y\n 1 # % z\n {2}}",
+       "misc(k){a=1 # {2}}", ""},
+      {"after the type, in a string", "@string % x\n{s = % y\n\"v\" % z\n}", "@string(s=\"v\")",
+       ""},
+      {"inside braces it is data", "@misc{k, a = {50% off}}", "misc(k){a={50% off}}", ""},
+      {"inside quotes it is data", "@misc{k, a = \"a%20b\"}", "misc(k){a=\"a%20b\"}", ""},
+      {"before the closing brace", "@misc{k, a = 1 % }\n}", "misc(k){a=1}", ""},
+      {"with a tab and a CR LF", "@misc{k, a = 1 %\tx\r\n, b = 2}", "misc(k){a=1,b=2}", ""},
+      {"a commented-out entry between commands", "% @misc{old, a = 1,\n@misc{k, a = 2}",
+       "misc(k){a=2}", ""},
+      {"at the end of the file", "@misc{k, a = 1}\n% last", "misc(k){a=1}", "\n% last"},
+      {"control bytes between commands", "x \x01\x02 y\n@misc{k, a = 1}", "misc(k){a=1}", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    File f;
+    Read r = readText(f, c.input);
+    EXPECT_FALSE(r.failed) << r.error.what();
+    EXPECT_EQ(dump(f), c.kept);
+    EXPECT_EQ(f.comment(), c.comment);
+  }
+  // A comment that the end of the file cuts leaves the command open; the field before it stays.
+  File f;
+  Read r = readText(f, "@misc{k, a = 1 % }");
+  ASSERT_TRUE(r.failed);
+  EXPECT_EQ(dump(f), "misc(k){a=1}");
+  // Between commands a byte 0 is comment text like any other, and goes to the next entry.
+  File g;
+  EXPECT_FALSE(readText(g, std::string("\0@misc{k, a = 1}", 16)).failed);
+  EXPECT_EQ(dump(g), "misc(k){a=1}");
+  EXPECT_EQ(g.entries()[0].comment(), std::string(1, '\0'));
 }
 
 // A failure either carries file, line and column (parser errors) or is one inline text that
@@ -121,14 +169,14 @@ TEST(ReaderTest, RejectedCommands) {
        "misc(k){a=1}"},
       {"@in-proceedings{k, a = 1}", true, ":1:5: unexpected char: '-'", 0, 0, ""},
       {"@misc{k, year = 2001smith}", false, "unexpected token: smith", 1, 22, "misc(k){year=2001}"},
-      {"@misc{k, a = 1 % note\n}", true, ":1:17: unexpected char: '%'", 0, 0, "misc(k){}"},
       {"@misc{k, a = \"x } y\"}", true, ":1:18: expecting ''\"'', found ''}''", 0, 0, "misc(k){}"},
       {"@misc{k, a = \"x", true, ":1:17: expecting ''\"'', found 'EOF'", 0, 0, "misc(k){}"},
       {"@misc{k, a = {x", true, ":1:17: expecting ''}'', found 'EOF'", 0, 0, "misc(k){}"},
       {"@misc{k, a = 1\r}", true, ":1:17: expecting '0x0A', found ''}''", 0, 0, "misc(k){}"},
       {"@misc{k/x\xC3\xA9, a = \xC3\xA9}", true, ":1:19: unexpected char: 0xC3", 0, 0,
        "misc(k/x\xC3\xA9){}"},
-      {"a \x01 b", true, ":1:3: unexpected char: 0x01", 0, 0, ""},
+      {"@misc{k, a = 1 \x01}", true, ":1:17: unexpected char: 0x01", 0, 0, "misc(k){}"},
+      {"@misc{k, a = 1 % \x01\n}", true, ":1:19: unexpected char: 0x01", 0, 0, "misc(k){}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
@@ -285,7 +333,7 @@ TEST(ReaderTest, FailureKeepsWhatWasRead) {
   const Case cases[] = {
       {"invalid/missing-comma.bib", false,
        "misc(one){year=1} misc(two){title={T},year=2} @string(m={M})", ""},
-      {"invalid/control-byte.bib", true, "misc(one){year=1}", "before\n"},
+      {"invalid/control-byte.bib", true, "misc(one){year=1} misc(two){}", ""},
       {"invalid/unterminated.bib", true, "misc(one){year=1} misc(two){}", ""},
   };
   for (const Case& c : cases) {

@@ -56,20 +56,21 @@ TEST(RecoveringReaderTest, EachErrorCostsItsEntryOnly) {
   Read r = recover(f, path);
   EXPECT_EQ(
       described(r.errors),
-      (std::vector<std::string>{path + ":9:1: unexpected char: '%'", "19:3 unexpected token: year",
+      (std::vector<std::string>{"19:3 unexpected token: year",
                                 "25:9 expecting EQUAL, found 'Field without its equals sign'"}));
-  for (size_t i = 1; i < r.errors.size(); ++i) EXPECT_EQ(r.errors[i].fileName(), path);
+  for (const zelbib::parsing_error& e : r.errors) EXPECT_EQ(e.fileName(), path);
   // The broken entries keep the fields read before their error.
   EXPECT_EQ(dump(f),
-            "article(good1){title={First},year=2001} article(stray){title={Stray comment line}} "
-            "article(good2){title={Second}} article(nocomma){title={Missing comma}} "
+            "article(good1){title={First},year=2001} "
+            "article(stray){title={Stray comment line},year=2002} article(good2){title={Second}} "
+            "article(nocomma){title={Missing comma}} "
             "article(good3){title={Third, indented by a tab}} article(noequal){} "
             "article(good4){title=later} @string(later=\"L\")");
   std::vector<int> lines;
   for (const auto& e : f.entries()) lines.push_back(e.line());
   EXPECT_EQ(lines, (std::vector<int>{2, 7, 13, 17, 22, 24, 28}));
   // The skipped bytes are nobody's comment; the last read sets the file's.
-  EXPECT_EQ(f.entries()[2].comment(), "");
+  EXPECT_EQ(f.entries()[2].comment(), "\n\n");
   EXPECT_EQ(f.entries()[4].comment(), "");
   EXPECT_EQ(f.entries()[6].comment(), "\n");
   EXPECT_EQ(f.entries()[6].field("title").value(), "L");
@@ -93,9 +94,9 @@ TEST(RecoveringReaderTest, ReadingStartsAgainAtTheNextLineThatBeginsWithAnAt) {
       {"an unclosed brace swallows the next entries, which are read again",
        "@misc{a, x = {open\n@misc{b, x = 2}\n@misc{c, x = 3}\n",
        "misc(a){} misc(b){x=2} misc(c){x=3}", 1},
-      {"an error between commands: after the offending byte",
-       "@misc{a, x = 1}\nfree \x01 @misc{b, x = 2}\n@misc{c, x = 3}", "misc(a){x=1} misc(c){x=3}",
-       1},
+      {"control bytes between commands are comment text",
+       "@misc{a, x = 1}\nfree \x01\x02 @misc{b, x = 2}\n@misc{c, x = 3}",
+       "misc(a){x=1} misc(b){x=2} misc(c){x=3}", 0},
       {"an error found at a line's '@' starts there", "@misc{a, x = 1\n@misc{b, x = 2}",
        "misc(a){x=1} misc(b){x=2}", 1},
       {"no '@' left: reading ends", "@misc{a, x = 1 y}\nno more\n", "misc(a){x=1}", 1},
