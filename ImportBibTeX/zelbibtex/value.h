@@ -168,6 +168,9 @@ class Text {
   // A clone of `l`, with the nested text of a group translated.
   static Letter* translatedCopy(const Letter& l, const Dictionary& dict);
   static Word* translatedWord(const Word& w, const Dictionary& dict);
+  // Joins to a word ending with an accent command the next word, when that word's first letter
+  // is one the accent takes in `dict`: TeX reads {\c c} as {\c{c}}.
+  void joinAccentArguments(const Dictionary& dict);
 
   std::vector<Word*> words_;
 };
