@@ -75,6 +75,14 @@ void defineMonthMacros(zelbib::File& file) {
   }
 }
 
+// One warning per macro used undefined: "FILE:LINE: undefined macro 'name' (N uses)".
+void reportUndefinedMacros(const zelbib::File& file) {
+  for (const zelbib::File::UndefinedMacro& m : file.undefinedMacros()) {
+    nrv::warning() << m.fileName << ":" << m.line << ": undefined macro '" << m.name << "' ("
+                   << m.uses << (m.uses == 1 ? " use)" : " uses)") << std::endl;
+  }
+}
+
 // "and others" is BibTeX's "et al.", not a person.
 bool isOthers(const zelbib::Author& a) {
   return a.first().empty() && a.von().empty() && a.jr().empty() && a.last().size() == 1 &&
@@ -445,11 +453,13 @@ bool ImportBibTeX::importGraph() {
   {
     // Scoped so that the file's memory is given back before the layout takes its own.
     zelbib::File bibFile;
+    bibFile.setWarningSink([](const std::string& line) { nrv::warning() << line << std::endl; });
     defineMonthMacros(bibFile);
     // An error costs the entry it arose in; everything else is imported.
     for (const zelbib::parsing_error& e : bibFile.readFromFileRecovering(filename, 0)) {
       errors.push_back(located(e));
     }
+    reportUndefinedMacros(bibFile);
     importer.importEntries(bibFile.entries());
     entries = bibFile.entries().size();
   }

@@ -30,6 +30,13 @@ void bibcommandparser::setBraceStartsValue(bool b) {
     std::cout << "cannot cast to bibcommandlexer" << std::endl;
 }
 
+void bibcommandparser::noteMacroUses(int line, bool inString) {
+  for (const zelbib::ValuePart& p : currentValueParts_)
+    if (p.type() == zelbib::String)
+      pbf_->file()->noteMacroUse(p.content(), getFilename(), static_cast<unsigned>(line),
+                                 inString);
+}
+
 void bibcommandparser::newEntry(const antlr::RefToken& type, const std::string& key) {
   int l = type->getLine();
   setBraceStartsValue(true);
@@ -55,6 +62,8 @@ protected:
 
 private:
   void newEntry(const antlr::RefToken& type, const std::string& key);
+  // Records the macros the value read last names that are not defined yet.
+  void noteMacroUses(int line, bool inString);
 
   ParsedBibFile* pbf_ = nullptr;
   zelbib::Entry* currentEntry_ = nullptr;
@@ -67,12 +76,14 @@ parse
   ;
 
 stringdef
-  { std::string i; }
+  { std::string i; int l = 0; }
   : STRINGDEF
-    ( LPARENTHESIS { setBraceStartsValue(true); } i=id EQUAL fieldValue RPARENTHESIS
-    | LBRACE { setBraceStartsValue(true); } i=id EQUAL fieldValue RBRACE
+    ( LPARENTHESIS { setBraceStartsValue(true); } i=id e:EQUAL { l = e->getLine(); } fieldValue
+      RPARENTHESIS
+    | LBRACE { setBraceStartsValue(true); } i=id f:EQUAL { l = f->getLine(); } fieldValue RBRACE
     )
     {
+      noteMacroUses(l, true);
       pbf_->file()->defineString(i, std::make_move_iterator(currentValueParts_.begin()),
                                  std::make_move_iterator(currentValueParts_.end()));
     }
@@ -116,13 +127,15 @@ field
       // addField leaves an existing field as it is, so a field it did not add is a repeat.
       size_t before = currentEntry_->fields().size();
       zelbib::FieldHandle h = currentEntry_->addField(i, l);
-      if (currentEntry_->fields().size() != before)
+      if (currentEntry_->fields().size() != before) {
+        noteMacroUses(l, false);
         h.append(std::make_move_iterator(currentValueParts_.begin()),
                  std::make_move_iterator(currentValueParts_.end()), -1);
-      else
+      } else {
         pbf_->issueWarning("multiple field " + i + " in " + currentEntry_->key() +
                                " -> extra ignored",
                            getFilename(), l);
+      }
     }
   ;
 

@@ -9,7 +9,9 @@
 #include <antlr/TokenStreamSelector.hpp>
 #include <ext/stdio_filebuf.h>
 
+#include <algorithm>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -89,21 +91,78 @@ File& File::addToPreamble(const ValuePart& p, bool newline) {
 void File::clearPreamble() { preambleComponents_.clear(); }
 
 File& File::addToString(const std::string& s, const ValuePart& p) {
-  strings_[lowerCased(s)].push_back(p);
+  const std::string name = lowerCased(s);
+  std::string added = expandedText(ValueParts{p});
+  strings_[name].push_back(p);
+  stringTexts_[name] += added;
   return *this;
 }
 
-void File::clearStrings() { strings_.clear(); }
+void File::clearStrings() {
+  strings_.clear();
+  stringTexts_.clear();
+}
 
 std::string File::stringText(const std::string& s, bool nothrow) const {
-  Strings::const_iterator it = strings_.find(s);
-  if (it == strings_.end()) {
+  std::map<std::string, std::string>::const_iterator it = stringTexts_.find(s);
+  if (it == stringTexts_.end()) {
     if (nothrow) return std::string();
     throw std::range_error(s);
   }
+  return it->second;
+}
+
+std::string File::expandedText(const ValueParts& parts) const {
   std::string text;
-  for (const ValuePart& p : it->second) text += p.content();
+  for (const ValuePart& p : parts) {
+    if (p.type() == String) {
+      std::map<std::string, std::string>::const_iterator it = stringTexts_.find(p.content());
+      if (it != stringTexts_.end()) text += it->second;
+    } else {
+      text += p.content();
+    }
+  }
   return text;
+}
+
+void File::warn(const std::string& line) const {
+  if (warningSink_)
+    warningSink_(line);
+  else
+    std::cout << line << std::endl;
+}
+
+void File::recordUndefinedUse(const std::string& s, const std::string& fileName, unsigned int line,
+                              bool inString) {
+  Uses& u = (inString ? usesInStrings_ : usesInFields_)[s];
+  if (u.uses++ == 0) {
+    u.fileName = fileName;
+    u.line = line;
+    u.order = useCount_;
+  }
+  ++useCount_;
+}
+
+std::vector<File::UndefinedMacro> File::undefinedMacros() const {
+  std::map<std::string, Uses> all = usesInStrings_;
+  for (const auto& [name, u] : usesInFields_) {
+    if (isDefined(name)) continue;
+    Uses& sum = all[name];
+    if (sum.uses == 0 || u.order < sum.order) {
+      sum.fileName = u.fileName;
+      sum.line = u.line;
+      sum.order = u.order;
+    }
+    sum.uses += u.uses;
+  }
+  std::vector<std::pair<std::size_t, UndefinedMacro>> ordered;
+  for (const auto& [name, u] : all)
+    ordered.push_back({u.order, UndefinedMacro{name, u.fileName, u.line, u.uses}});
+  std::sort(ordered.begin(), ordered.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<UndefinedMacro> out;
+  for (auto& o : ordered) out.push_back(std::move(o.second));
+  return out;
 }
 
 namespace {

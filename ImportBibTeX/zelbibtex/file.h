@@ -2,9 +2,12 @@
 #ifndef ZELBIBTEX_FILE_H
 #define ZELBIBTEX_FILE_H
 
+#include <cstddef>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zelbibtex/base.h"
@@ -50,6 +53,17 @@ class File {
   /// Quote-compliance options of `readFromFile`.
   enum { StrictQuote = 0, WarnQuote = 1, AcceptQuote = 2 };
 
+  /// Takes one reader warning line, without its line end.
+  typedef std::function<void(const std::string&)> WarningSink;
+
+  /// A macro used where it was not defined, with the first place it was used.
+  struct UndefinedMacro {
+    std::string name;
+    std::string fileName;
+    unsigned int line;
+    std::size_t uses;
+  };
+
   File();
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -57,7 +71,7 @@ class File {
   /// Reads the .bib file `fileName` into this file, adding to what it holds.
   ///
   /// `o & 3` is the quote compliance (`StrictQuote`, `WarnQuote`, `AcceptQuote`). Warnings go
-  /// to standard output. A file that cannot be opened reads as empty. Throws `parsing_error`
+  /// to the warning sink. A file that cannot be opened reads as empty. Throws `parsing_error`
   /// on input it cannot read; what was read before the failure stays in this file.
   void readFromFile(const std::string& fileName, int o);
 
@@ -88,31 +102,72 @@ class File {
   File& addToPreamble(const ValuePart& p, bool newline);
   void clearPreamble();
 
-  /// Makes `[first, last)` the whole definition of the macro `s` (name as passed).
+  /// Makes `[first, last)` the whole definition of the macro `s` (name as passed). Its text is
+  /// fixed now: the macros its parts name expand as they stand (an undefined one as "").
   template <class InputIterator>
   void defineString(const std::string& s, InputIterator first, const InputIterator& last);
   /// Appends `p` to the macro named `s` lower-cased, creating it when needed.
   File& addToString(const std::string& s, const ValuePart& p);
   void clearStrings();
 
-  /// The contents of the parts of macro `s` (exact name), joined; nested macro names are not
-  /// expanded. An undefined name gives "" when `nothrow`, else throws `std::range_error(s)`.
+  /// The text of macro `s` (exact name): its parts joined, with the macros they name expanded
+  /// as they stood when it was defined. An undefined name gives "" when `nothrow`, else throws
+  /// `std::range_error(s)`.
   std::string stringText(const std::string& s, bool nothrow) const;
+  /// True when the macro `s` (exact name) is defined.
+  bool isDefined(const std::string& s) const { return stringTexts_.count(s) > 0; }
+
+  /// Where reader warnings go; an empty sink (the default) writes each as one flushed line on
+  /// standard output.
+  void setWarningSink(WarningSink sink) { warningSink_ = std::move(sink); }
+  void warn(const std::string& line) const;
+
+  /// Records a use of the macro `s` at `fileName`:`line` when it is not defined now. A use in a
+  /// field (`inString` false) counts only if the macro is still undefined when asked, since
+  /// fields expand when rendered; one in a macro's definition counts for good.
+  void noteMacroUse(const std::string& s, const std::string& fileName, unsigned int line,
+                    bool inString) {
+    if (!isDefined(s)) recordUndefinedUse(s, fileName, line, inString);
+  }
+  /// The macros used undefined, in the order of their first such use.
+  std::vector<UndefinedMacro> undefinedMacros() const;
 
  private:
   friend class FileEntry;
+
+  struct Uses {
+    std::string fileName;
+    unsigned int line = 0;
+    std::size_t uses = 0;
+    std::size_t order = 0;
+  };
+
+  // The text of `parts` with the macros they name expanded as they stand.
+  std::string expandedText(const ValueParts& parts) const;
+  void recordUndefinedUse(const std::string& s, const std::string& fileName, unsigned int line,
+                          bool inString);
 
   // The nodes of the entries' fields; declared first, so that it outlives the entries.
   mutable NodePool fieldNodes_;
   PreambleComponents preambleComponents_;
   Entries entries_;
   Strings strings_;
+  // The macros' texts, fixed when each was defined.
+  std::map<std::string, std::string> stringTexts_;
   std::string comment_;
+  WarningSink warningSink_;
+  std::map<std::string, Uses> usesInStrings_;
+  std::map<std::string, Uses> usesInFields_;
+  std::size_t useCount_ = 0;
 };
 
 template <class InputIterator>
 void File::defineString(const std::string& s, InputIterator first, const InputIterator& last) {
-  strings_[s] = ValueParts(first, last);
+  ValueParts parts(first, last);
+  // Expanded before the macro is replaced: a definition that names itself takes the old text.
+  std::string text = expandedText(parts);
+  strings_[s] = std::move(parts);
+  stringTexts_[s] = std::move(text);
 }
 
 }  // namespace zelbib

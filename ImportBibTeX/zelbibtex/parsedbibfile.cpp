@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "zelbibtex/blockinput.h"
+#include "zelbibtex/file.h"
 
 ParsedBibFile::ParsedBibFile(zelbib::File* file, antlr::TokenStreamSelector* s, Compliance quote)
     : file_(file), selector_(s), quoteCompliance_(quote) {}
@@ -22,5 +23,9 @@ void ParsedBibFile::commandEnds() {
 }
 
 void ParsedBibFile::issueWarning(const std::string& v, const std::string& f, unsigned int l) {
-  std::cout << "Warning--" << v << "-- in " << f << ", line " << l << std::endl;
+  const std::string line = "Warning--" + v + "-- in " + f + ", line " + std::to_string(l);
+  if (file_ != nullptr)
+    file_->warn(line);
+  else
+    std::cout << line << std::endl;
 }

@@ -48,7 +48,8 @@ class ParsedBibFile {
   /// after an error can look at them again.
   void keepCommandsIn(zelbib::BlockInputBuffer* input) { keepIn_ = input; }
 
-  /// Writes "Warning--<v>-- in <f>, line <l>" as one flushed line on standard output.
+  /// Writes "Warning--<v>-- in <f>, line <l>" to the file's warning sink (by default one
+  /// flushed line on standard output).
   virtual void issueWarning(const std::string& v, const std::string& f, unsigned int l);
 
  private:

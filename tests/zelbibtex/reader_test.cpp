@@ -145,6 +145,40 @@ TEST(ReaderTest, PercentComments) {
   EXPECT_EQ(g.entries()[0].comment(), std::string(1, '\0'));
 }
 
+// A macro named inside a @string expands when that @string is defined; fields expand when
+// rendered. Macros used undefined are listed with their first place.
+TEST(ReaderTest, MacrosInsideMacrosExpandWhenDefined) {
+  File f;
+  const std::vector<zelbib::ValuePart> october = {zelbib::ValuePart(zelbib::Quoted, "October")};
+  f.defineString("oct", october.begin(), october.end());
+  Read r = readText(f,
+                    "@string{ieee = \"Institute\"}\n"
+                    "@string{tpami = ieee # \" Transactions\"}\n"
+                    "@string{early = later # \"!\"}\n"
+                    "@string{m = oct}\n"
+                    "@string{ieee = \"Changed\"}\n"
+                    "@string{self = \"a\"} @string{self = self # \"b\"}\n"
+                    "@misc{k, journal = tpami, month = m, note = early, x = later,\n"
+                    "  author = aumacro, editor = aumacro # { and } # aumacro}\n"
+                    "@misc{k2, author = aumacro, y = other}\n"
+                    "@string{later = \"L\"}\n");
+  ASSERT_FALSE(r.failed) << r.error.what();
+  const FileEntry& e = f.entries()[0];
+  EXPECT_EQ(e.field("journal").value(), "Institute Transactions");
+  EXPECT_EQ(e.field("month").value(), "October");
+  EXPECT_EQ(e.field("note").value(), "!");
+  EXPECT_EQ(e.field("x").value(), "L");
+  EXPECT_EQ(f.stringText("self", false), "ab");
+  // The parts stay as written.
+  EXPECT_EQ(dump(f).find("@string(tpami=ieee # \" Transactions\")") != std::string::npos, true);
+  std::vector<std::string> undefined;
+  for (const File::UndefinedMacro& m : f.undefinedMacros())
+    undefined.push_back(m.fileName + ":" + std::to_string(m.line) + " " + m.name + " " +
+                        std::to_string(m.uses));
+  EXPECT_EQ(undefined, (std::vector<std::string>{r.path + ":3 later 1", r.path + ":8 aumacro 4",
+                                                 r.path + ":9 other 1"}));
+}
+
 // A failure either carries file, line and column (parser errors) or is one inline text that
 // starts with them (lexer errors).
 TEST(ReaderTest, RejectedCommands) {
