@@ -10,6 +10,7 @@
 #include <ext/stdio_filebuf.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -28,11 +29,15 @@ namespace zelbib {
 
 namespace {
 
-// Opens `fileName` for reading without ever waiting: the non-blocking open returns at once for
-// a FIFO that has no writer (which then reads as empty), where a plain open would wait for one
-// forever. What cannot be opened, and a folder, reads as empty.
+// Opens `fileName` for reading. A FIFO waits for its writer, as `cat` does, rather than read as
+// empty; anything else opens without waiting (a device that would block on open is not meant
+// to be read). What cannot be opened, and a folder, reads as empty.
 std::unique_ptr<std::streambuf> openForReading(const std::string& fileName) {
-  int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat path;
+  const bool fifo = ::stat(fileName.c_str(), &path) == 0 && S_ISFIFO(path.st_mode);
+  int fd;
+  do fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | (fifo ? 0 : O_NONBLOCK));
+  while (fd < 0 && errno == EINTR);
   struct stat st;
   if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
     ::close(fd);

@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "scratchdir.h"
@@ -145,17 +147,23 @@ TEST(DumpTest, RecoverReadsOnAndListsEveryError) {
   EXPECT_EQ(doc["comment"], "\ntrailing text\n");
 }
 
-TEST(DumpTest, AFifoOrAFolderReadsAsEmpty) {
+TEST(DumpTest, AFifoWaitsForItsWriterAndAFolderReadsAsEmpty) {
   const std::string fifo = temp("fifo.bib");
   std::remove(fifo.c_str());
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& path : {fifo, testing::TempDir()}) {
-    SCOPED_TRACE(path);
-    ToolRun r = zelbib("dump " + path);
-    EXPECT_EQ(r.status, 0) << "124: it waited";
-    EXPECT_EQ(json::parse(r.out)["entries"], json::array());
-  }
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::ofstream(fifo) << "@misc{k, title = {T}}\n";
+  });
+  ToolRun r = zelbib("dump " + fifo);
+  writer.join();
+  EXPECT_EQ(r.status, 0) << "124: it waited";
+  EXPECT_EQ(json::parse(r.out)["entries"].size(), 1u);
   std::remove(fifo.c_str());
+
+  r = zelbib("dump " + testing::TempDir());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(json::parse(r.out)["entries"], json::array());
 }
 
 TEST(DumpTest, OutputIsReplacedWholeOrNotAtAll) {
