@@ -20,6 +20,7 @@
 #include "norvane/plugin/pluginlister.h"
 #include "norvane/plugin/progress.h"
 #include "norvane/plugin/stringcollection.h"
+#include "publicationyear.h"
 #include "textnumber.h"
 #include "zelbibtex/author.h"
 #include "zelbibtex/base.h"
@@ -30,6 +31,7 @@ namespace {
 const char kFileParameter[] = "file::filename";
 const char kNodesParameter[] = "Nodes to import";
 const char kNodesChoices[] = "Authors;Authors & Publications;Publications";
+const char kCrossrefParameter[] = "Inherit crossref fields";
 const char kAuthorPicture[] = ":/bibtex/author.png";
 const char kLayoutAlgorithm[] = "FM^3 (OGDF)";
 
@@ -153,6 +155,7 @@ class Importer {
   std::string fileName_;
   std::vector<std::string> walkErrors_;
   std::size_t duplicates_ = 0;
+  const importbibtex::PublicationYears* years_ = nullptr;
 
   nrv::StringProperty* key_ = nullptr;
   nrv::StringProperty* type_ = nullptr;
@@ -241,6 +244,8 @@ std::string fieldProperty(const std::string& field) {
 }
 
 void Importer::importEntries(const zelbib::File::Entries& entries) {
+  const importbibtex::PublicationYears years(entries);
+  years_ = &years;
   if (withPublications()) {
     publis_.reserve(entries.size());
     graph_.addNodes(static_cast<unsigned>(entries.size()), publis_);
@@ -265,7 +270,7 @@ void Importer::deleteSpareNodes(std::size_t taken) {
 }
 
 void Importer::importEntry(const zelbib::FileEntry& entry, nrv::node publi) {
-  const int year = importbibtex::leadingInteger(entry.field("year").value());
+  const int year = years_->of(entry);
   if (withPublications()) {
     key_->setNodeValue(publi, entry.key());
     type_->setNodeValue(publi, entry.type());
@@ -419,13 +424,21 @@ ImportBibTeX::ImportBibTeX(const nrv::PluginContext* context) : nrv::ImportModul
                     paramRow("default", "Authors"),
                 "The type of nodes to create"),
       kNodesChoices);
+  addInParameter<bool>(
+      kCrossrefParameter,
+      paramHelp(paramRow("type", "Boolean") + paramRow("default", "false"),
+                "When true, an entry whose crossref names another entry of the file takes "
+                "every field it lacks from it, as BibTeX does; otherwise only a missing year."),
+      "false", false);
 }
 
 bool ImportBibTeX::importGraph() {
   std::string filename;
   Mode toImport = Mode::Authors;
+  bool inheritCrossref = false;
   if (dataSet != nullptr) {
     dataSet->get(kFileParameter, filename);
+    if (dataSet->exists(kCrossrefParameter)) dataSet->get(kCrossrefParameter, inheritCrossref);
     nrv::StringCollection choice(kNodesChoices);
     choice.setCurrent(0u);
     if (dataSet->exists(kNodesParameter) && dataSet->get(kNodesParameter, choice)) {
@@ -460,6 +473,7 @@ bool ImportBibTeX::importGraph() {
       errors.push_back(located(e));
     }
     reportUndefinedMacros(bibFile);
+    if (inheritCrossref) bibFile.inheritCrossrefFields();
     importer.importEntries(bibFile.entries());
     entries = bibFile.entries().size();
   }

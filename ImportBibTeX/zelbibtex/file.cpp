@@ -17,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "bibcommandlexer.hpp"
 #include "bibfilelexer.hpp"
@@ -86,6 +87,25 @@ FileEntry* File::addEntry(Entry&& e) {
 }
 
 void File::clearEntries() { entries_.clear(); }
+
+std::size_t File::inheritCrossrefFields() {
+  std::unordered_map<std::string, const FileEntry*> byKey;
+  for (const FileEntry& e : entries_) byKey.emplace(lowerCased(e.key()), &e);
+  std::size_t added = 0;
+  for (FileEntry& e : entries_) {
+    const FieldHandle crossref = e.field("crossref");
+    if (crossref.isMissing()) continue;
+    auto parent = byKey.find(lowerCased(crossref.value()));
+    if (parent == byKey.end() || parent->second == &e) continue;
+    for (const auto& [name, field] : parent->second->fields()) {
+      if (!e.field(name).isMissing()) continue;
+      e.addField(field.name(), field.line())
+          .append(field.valueParts().begin(), field.valueParts().end(), -1);
+      ++added;
+    }
+  }
+  return added;
+}
 
 File& File::addToPreamble(const ValuePart& p, bool newline) {
   if (newline || preambleComponents_.empty()) preambleComponents_.emplace_back();

@@ -83,6 +83,10 @@ class File {
   std::vector<parsing_error> readFromFileRecovering(const std::string& fileName, int o);
 
   const Entries& entries() const { return entries_; }
+  /// Gives every entry whose `crossref` field names another entry of this file (keys compared
+  /// without letter case, the first of a key taken) a copy of each field of that entry it
+  /// lacks, as BibTeX does; one level deep. Returns the number of fields added.
+  std::size_t inheritCrossrefFields();
   const Strings& strings() const { return strings_; }
   const PreambleComponents& preambleComponents() const { return preambleComponents_; }
   /// The contents of every preamble part, joined with nothing between them (macro names are

@@ -106,7 +106,11 @@ int run(int argc, char** argv) {
       "depend on it";
   import->add_option("--threads", threads, threadsHelp);
   bool quiet = false;
-  import->add_flag("-q,--quiet", quiet, "No summary line on standard error");
+  import->add_flag("-q,--quiet", quiet, "No warnings and no summary line on standard error");
+  bool crossref = false;
+  import->add_flag("--crossref", crossref,
+                   "An entry takes every field it lacks from the entry its crossref names (sets "
+                   "the parameter \"Inherit crossref fields\")");
   AnalysisOptions importAnalysis;
   addAnalysisOptions(*import, importAnalysis, true);
 
@@ -156,6 +160,7 @@ int run(int argc, char** argv) {
         throw UsageError("the co-authorship options need --coauthors");
       const std::string problem = finishAnalysisOptions(*import, importAnalysis);
       if (!problem.empty()) throw UsageError(problem);
+      if (crossref) assignments.push_back("Inherit crossref fields=true");
       return runImport(importName, assignments, out, format, quiet, importAnalysis);
     }
     if (*analyse) {

@@ -275,4 +275,15 @@ TEST(NorvaneImportBibTeXTest, WarningsStayOutOfStandardOutput) {
   EXPECT_EQ(slurp(err), "");
 }
 
+TEST(NorvaneImportBibTeXTest, CrossrefInheritsEveryMissingField) {
+  for (bool crossref : {false, true}) {
+    const Export e =
+        runImport(fixture("valid/years.bib"), "Publications", crossref ? "--crossref" : "");
+    ASSERT_EQ(e.status, 0) << e.errors;
+    const unsigned child = e.only("child");
+    EXPECT_EQ(e.value("year", child), 2004);
+    EXPECT_EQ(e.value("booktitle", child), crossref ? "Proc" : "");
+  }
+}
+
 }  // namespace

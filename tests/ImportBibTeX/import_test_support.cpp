@@ -30,13 +30,14 @@ std::string fixture(const std::string& relative) {
 }
 
 void runImportInto(ImportRun& run, const std::string& path, const std::string& mode,
-                   nrv::PluginProgress* progress) {
+                   nrv::PluginProgress* progress, bool inheritCrossref) {
   loadPluginsOnce();
   nrv::DataSet data;
   data.set("file::filename", path);
   nrv::StringCollection nodes("Authors;Authors & Publications;Publications");
   EXPECT_TRUE(nodes.setCurrent(mode));
   data.set("Nodes to import", nodes);
+  if (inheritCrossref) data.set("Inherit crossref fields", true);
   nrv::PluginProgress silent;
   if (progress == nullptr) progress = &silent;
   nrv::AlgorithmContext context(run.graph.get(), &data, progress);
@@ -45,13 +46,16 @@ void runImportInto(ImportRun& run, const std::string& path, const std::string& m
   auto* module = dynamic_cast<nrv::ImportModule*>(plugin.get());
   ASSERT_NE(module, nullptr);
 
-  std::ostringstream errors;
+  std::ostringstream errors, warnings;
   nrv::setErrorStream(&errors);
+  nrv::setWarningStream(&warnings);
   testing::internal::CaptureStdout();
   run.result = module->importGraph();
   run.standardOutput = testing::internal::GetCapturedStdout();
   nrv::setErrorStream(nullptr);
+  nrv::setWarningStream(nullptr);
   run.errorStream = errors.str();
+  run.warningStream = warnings.str();
   run.progressError = progress->getError();
 }
 

@@ -21,7 +21,8 @@ struct ImportRun {
   bool result = false;
   std::string progressError;
   std::string errorStream;     // what the import wrote to nrv::error()
-  std::string standardOutput;  // the reader's warnings
+  std::string standardOutput;  // anything written to standard output
+  std::string warningStream;   // what the import wrote to nrv::warning()
 };
 
 /// Loads the plug-in folder of the build tree once per process; fails the test when the
@@ -32,9 +33,9 @@ void loadPluginsOnce();
 /// `progress` is the import's progress object (none: a silent one of its own).
 ImportRun runImport(const std::string& path, const std::string& mode,
                     nrv::PluginProgress* progress = nullptr);
-/// The same into `run.graph` as it stands.
+/// The same into `run.graph` as it stands; `inheritCrossref` sets "Inherit crossref fields".
 void runImportInto(ImportRun& run, const std::string& path, const std::string& mode,
-                   nrv::PluginProgress* progress = nullptr);
+                   nrv::PluginProgress* progress = nullptr, bool inheritCrossref = false);
 
 std::string fixture(const std::string& relative);
 

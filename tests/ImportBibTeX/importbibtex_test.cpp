@@ -46,7 +46,7 @@ TEST(ImportBibTeXTest, ModuleWithNullContextListsMetadataAndParameters) {
   EXPECT_EQ(module->getGroup(), "Import");
 
   const auto& params = module->getParameters();
-  ASSERT_EQ(params.size(), 2u);
+  ASSERT_EQ(params.size(), 3u);
   EXPECT_EQ(params[0].name, "file::filename");
   EXPECT_EQ(params[0].typeName, "string");
   EXPECT_EQ(params[0].defaultValue, "");
@@ -68,7 +68,11 @@ TEST(ImportBibTeXTest, ModuleWithNullContextListsMetadataAndParameters) {
     SCOPED_TRACE(piece);
     EXPECT_NE(params[1].help.find(piece), std::string::npos);
   }
-  // Both help texts share the host's one-line style sheet.
+  EXPECT_EQ(params[2].name, "Inherit crossref fields");
+  EXPECT_EQ(params[2].typeName, "bool");
+  EXPECT_EQ(params[2].defaultValue, "false");
+  EXPECT_FALSE(params[2].mandatory);
+  // The help texts share the host's one-line style sheet.
   for (const auto& p : params) {
     EXPECT_EQ(p.help.find('\n'), std::string::npos);
     EXPECT_NE(p.help.find(".body { font-family: \"Segoe UI\", Candara, \"Bitstream Vera Sans\", "
@@ -507,6 +511,29 @@ TEST(ImportBibTeXTest, ErrorsInThreeEntriesCostThoseEntriesOnly) {
     EXPECT_EQ(nodeValue<nrv::IntegerProperty>(g, "year", only(g, "good4")), 2004);
     EXPECT_EQ(nodeValue<nrv::StringVectorProperty>(g, "authors", only(g, "good2")),
               (Strings{"Ann Smith", "others"}));
+  }
+}
+
+// "year" holds the year field, else the year a biblatex date starts with, else the year of the
+// entry the crossref names; with "Inherit crossref fields" every missing field is taken.
+TEST(ImportBibTeXTest, YearsFromDatesAndCrossrefs) {
+  const std::pair<const char*, int> years[] = {
+      {"byyear", 1999},  {"both", 2001},      {"dateonly", 2020}, {"datemonth", 2020},
+      {"dateday", 2020}, {"daterange", 2020}, {"child", 2004},    {"childdated", 2018},
+      {"orphan", 0},     {"none", 0},         {"proc:2004", 2004}};
+  for (bool inherit : {false, true}) {
+    SCOPED_TRACE(inherit ? "inheriting" : "year only");
+    ImportRun run;
+    runImportInto(run, fixture("valid/years.bib"), "Publications", nullptr, inherit);
+    nrv::Graph& g = *run.graph;
+    ASSERT_TRUE(run.result) << run.progressError;
+    for (const auto& [key, year] : years)
+      EXPECT_EQ(nodeValue<nrv::IntegerProperty>(g, "year", only(g, key)), year) << key;
+    EXPECT_EQ(nodeValue<nrv::StringProperty>(g, "date", only(g, "dateday")), "2020-05-17");
+    EXPECT_EQ(nodeValue<nrv::StringProperty>(g, "booktitle", only(g, "child")),
+              inherit ? "Proc" : "");
+    // An entry's own fields win over the inherited ones.
+    EXPECT_EQ(nodeValue<nrv::StringProperty>(g, "title", only(g, "child")), "C");
   }
 }
 
