@@ -211,18 +211,29 @@ std::optional<parsing_error> failureOf(const std::string& fileName, Read&& read)
   return std::nullopt;
 }
 
-// Tells, when a read leaves by an exception, the offset reading on starts from: the '@' of the
-// command being read, else the byte the failure arose at.
+// Where a failed read stood: the offset reading on starts from (the '@' of the command being
+// read, else the byte the failure arose at), and whether the failure cut an entry short.
+struct Failure {
+  uint64_t restartFrom = 0;
+  bool inEntry = false;
+  int line = 0;  // the reader's line when it failed
+};
+
+// Fills a `Failure` when a read leaves by an exception.
 class FailurePlace {
  public:
-  FailurePlace(const ParsedBibFile& context, const BlockInputBuffer& input, uint64_t* failedAt)
+  FailurePlace(const ParsedBibFile& context, const BlockInputBuffer& input,
+               const antlr::CharScanner& lexer, Failure* failure)
       : context_(context),
         input_(input),
-        failedAt_(failedAt),
+        lexer_(lexer),
+        failure_(failure),
         exceptions_(std::uncaught_exceptions()) {}
   ~FailurePlace() {
-    if (failedAt_ == nullptr || std::uncaught_exceptions() <= exceptions_) return;
-    *failedAt_ = context_.inCommand() ? context_.commandStart() : input_.offset();
+    if (failure_ == nullptr || std::uncaught_exceptions() <= exceptions_) return;
+    failure_->restartFrom = context_.inCommand() ? context_.commandStart() : input_.offset();
+    failure_->inEntry = context_.inCommand() && context_.entryStarted();
+    failure_->line = lexer_.getLine();
   }
   FailurePlace(const FailurePlace&) = delete;
   FailurePlace& operator=(const FailurePlace&) = delete;
@@ -230,22 +241,23 @@ class FailurePlace {
  private:
   const ParsedBibFile& context_;
   const BlockInputBuffer& input_;
-  uint64_t* failedAt_;
+  const antlr::CharScanner& lexer_;
+  Failure* failure_;
   int exceptions_;
 };
 
 // One read of `input` into `file`, from where the input stands, which is at `line` and column 1,
-// to the end. On a failure `failedAt` (when given) receives the offset reading on starts from.
+// to the end. On a failure `failure` (when given) tells where it stood.
 void readPass(File& file, const std::string& fileName, int o, BlockInputBuffer& input, int line,
-              uint64_t* failedAt) {
+              Failure* failure) {
   antlr::TokenStreamSelector selector;
   ParsedBibFile context(&file, &selector, static_cast<Compliance>(o & 3));
-  if (failedAt != nullptr) context.keepCommandsIn(&input);
-  FailurePlace place(context, input, failedAt);
+  if (failure != nullptr) context.keepCommandsIn(&input);
   bibfilelexer fileLexer(input);
   fileLexer.setFilename(fileName);
   fileLexer.setLine(line);
   bibcommandlexer commandLexer(fileLexer.getInputState());
+  FailurePlace place(context, input, fileLexer, failure);
   selector.addInputStream(&fileLexer, "file");
   selector.addInputStream(&commandLexer, "cmnd");
   selector.select("file");
@@ -258,12 +270,85 @@ void readPass(File& file, const std::string& fileName, int o, BlockInputBuffer& 
   parser.parse();
 }
 
+// Counts the fields of an entry's text, read from its '@' on: between the commas outside values
+// after the key, each equals sign is one, and a stretch with text but none is one too. The
+// count ends where the entry's closing delimiter does.
+class FieldCounter {
+ public:
+  void feed(unsigned char c) {
+    if (closed_) return;
+    if (comment_) {
+      comment_ = c != '\n';
+      return;
+    }
+    if (depth_ == 0) {
+      if (c == '{' || c == '(') {
+        depth_ = 1;
+        closer_ = c == '{' ? '}' : ')';
+      }
+      return;
+    }
+    if (quoted_) {
+      if (c == '{')
+        ++depth_;
+      else if (c == '}' && depth_ > 1)
+        --depth_;
+      else if (c == '"' && depth_ == 1 && previous_ != '\\')
+        quoted_ = false;
+    } else if (c == '{') {
+      if (depth_ == 1) content_ = true;
+      ++depth_;
+    } else if (c == '}' && depth_ > 1) {
+      --depth_;
+    } else if (depth_ == 1) {
+      if (c == closer_) {
+        fields_ = fields();
+        closed_ = true;
+      } else if (c == ',') {
+        if (inFields_) fields_ = fields();
+        inFields_ = true;
+        equals_ = 0;
+        content_ = false;
+      } else if (c == '=') {
+        ++equals_;
+      } else if (c == '%') {
+        comment_ = true;
+      } else if (c == '"') {
+        quoted_ = true;
+        content_ = true;
+      } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+        content_ = true;
+      }
+    }
+    previous_ = c;
+  }
+  std::size_t fields() const {
+    if (closed_ || !inFields_) return fields_;
+    return fields_ + (equals_ > 0 ? equals_ : content_ ? 1 : 0);
+  }
+
+ private:
+  std::size_t depth_ = 0;
+  char closer_ = '}';
+  bool quoted_ = false;
+  bool comment_ = false;
+  bool closed_ = false;
+  bool inFields_ = false;   // past the comma after the key
+  std::size_t equals_ = 0;  // in the stretch since the last comma
+  bool content_ = false;
+  unsigned char previous_ = 0;
+  std::size_t fields_ = 0;
+};
+
 // Moves `input` from `failedAt` to the first '@' after it that is the first byte of its line
-// other than blanks and tabs; false when there is none.
-bool toNextCommandLine(BlockInputBuffer& input, uint64_t failedAt) {
+// other than blanks and tabs; false when there is none. `counter`, when given, reads the bytes
+// passed over.
+bool toNextCommandLine(BlockInputBuffer& input, uint64_t failedAt, FieldCounter* counter) {
   input.release();
   input.seek(failedAt);
   bool lineStart = input.peek(1) == '\n';
+  if (counter != nullptr && input.peek(1) != EOF)
+    counter->feed(static_cast<unsigned char>(input.peek(1)));
   input.advance();
   for (;;) {
     size_t length;
@@ -275,6 +360,7 @@ bool toNextCommandLine(BlockInputBuffer& input, uint64_t failedAt) {
         input.skip(i);
         return true;
       }
+      if (counter != nullptr) counter->feed(c);
       if (c == '\n')
         lineStart = true;
       else if (c != ' ' && c != '\t')
@@ -282,6 +368,20 @@ bool toNextCommandLine(BlockInputBuffer& input, uint64_t failedAt) {
     }
     input.skip(length);
   }
+}
+
+// `e` with what the entry it cut short kept and lost.
+parsing_error withLosses(const parsing_error& e, const FileEntry& entry, std::size_t written,
+                         int line) {
+  std::string kept;
+  for (const auto& field : entry.fields()) kept += (kept.empty() ? "" : ", ") + field.first;
+  const std::size_t lost = written > entry.fields().size() ? written - entry.fields().size() : 0;
+  const std::string message = std::string(e.what()) + "; entry " + entry.key() + " kept " +
+                              (kept.empty() ? std::string("no field") : kept) + ", lost " +
+                              std::to_string(lost) + (lost == 1 ? " field" : " fields") +
+                              " after line " + std::to_string(line);
+  if (e.isInline()) return parsing_error(message);
+  return parsing_error(e.fileName(), message, e.line(), e.column());
 }
 
 }  // namespace
@@ -305,12 +405,21 @@ std::vector<parsing_error> File::readFromFileRecovering(const std::string& fileN
     input.countLineFeeds();
     int line = 1;
     for (;;) {
-      uint64_t failedAt = 0;
+      Failure failure;
       std::optional<parsing_error> e =
-          failureOf(fileName, [&] { readPass(*this, fileName, o, input, line, &failedAt); });
+          failureOf(fileName, [&] { readPass(*this, fileName, o, input, line, &failure); });
       if (!e) return;
-      errors.push_back(std::move(*e));
-      if (!toNextCommandLine(input, failedAt)) return;
+      FieldCounter counter;
+      const bool more =
+          toNextCommandLine(input, failure.restartFrom, failure.inEntry ? &counter : nullptr);
+      if (failure.inEntry) {
+        // Every error line inside an entry says what the entry kept and lost.
+        errors.push_back(withLosses(*e, entries_.back(), counter.fields(),
+                                    e->isInline() ? failure.line : static_cast<int>(e->line())));
+      } else {
+        errors.push_back(std::move(*e));
+      }
+      if (!more) return;
       line = static_cast<int>(1 + input.lineFeedsBefore(input.offset()));
     }
   });

@@ -14,7 +14,12 @@ ParsedBibFile::~ParsedBibFile() = default;
 void ParsedBibFile::commandStarts(uint64_t offset) {
   inCommand_ = true;
   commandStart_ = offset;
+  entriesAtCommandStart_ = file_ != nullptr ? file_->entries().size() : 0;
   if (keepIn_ != nullptr) keepIn_->hold(offset);
+}
+
+bool ParsedBibFile::entryStarted() const {
+  return file_ != nullptr && file_->entries().size() > entriesAtCommandStart_;
 }
 
 void ParsedBibFile::commandEnds() {

@@ -485,10 +485,13 @@ TEST(ImportBibTeXTest, ErrorsInThreeEntriesCostThoseEntriesOnly) {
   const Case cases[] = {
       {"Authors", 7, 2}, {"Authors & Publications", 14, 9}, {"Publications", 7, 0}};
   const std::string path = fixture("invalid/three-errors.bib");
-  const std::string expected = "BibTeX file parsing error: " + path +
-                               ":21:3: unexpected token: year\n" +
-                               "BibTeX file parsing error: " + path +
-                               ":30:9: expecting EQUAL, found 'Field without its equals sign'\n";
+  const std::string expected =
+      "BibTeX file parsing error: " + path +
+      ":21:3: unexpected token: year; entry nocomma kept author, title, lost 1 field after line "
+      "21\n" +
+      "BibTeX file parsing error: " + path +
+      ":30:9: expecting EQUAL, found 'Field without its equals sign'; entry noequal kept author, "
+      "lost 1 field after line 30\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     ImportRun run = runImport(path, c.mode);

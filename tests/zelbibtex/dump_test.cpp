@@ -138,7 +138,9 @@ TEST(DumpTest, RecoverReadsOnAndListsEveryError) {
                                             "noequal", "good4"}));
   ASSERT_EQ(doc["errors"].size(), 2u);
   EXPECT_EQ(doc["error"], doc["errors"][0]);
-  EXPECT_EQ(doc["errors"][0], json({{"message", "unexpected token: year"},
+  EXPECT_EQ(doc["errors"][0], json({{"message",
+                                     "unexpected token: year; entry nocomma kept title, lost 1 "
+                                     "field after line 19"},
                                     {"inline", false},
                                     {"file", path},
                                     {"line", 19},

@@ -56,8 +56,10 @@ TEST(RecoveringReaderTest, EachErrorCostsItsEntryOnly) {
   Read r = recover(f, path);
   EXPECT_EQ(
       described(r.errors),
-      (std::vector<std::string>{"19:3 unexpected token: year",
-                                "25:9 expecting EQUAL, found 'Field without its equals sign'"}));
+      (std::vector<std::string>{
+          "19:3 unexpected token: year; entry nocomma kept title, lost 1 field after line 19",
+          "25:9 expecting EQUAL, found 'Field without its equals sign'; entry noequal kept no "
+          "field, lost 1 field after line 25"}));
   for (const zelbib::parsing_error& e : r.errors) EXPECT_EQ(e.fileName(), path);
   // The broken entries keep the fields read before their error.
   EXPECT_EQ(dump(f),
@@ -115,13 +117,46 @@ TEST(RecoveringReaderTest, ReadingStartsAgainAtTheNextLineThatBeginsWithAnAt) {
   }
 }
 
+// An error inside an entry ends with what the entry kept and how many fields it lost; errors
+// outside entries say nothing of the kind.
+TEST(RecoveringReaderTest, ErrorsInsideEntriesSayWhatWasKeptAndLost) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"@misc{McFadden:2020, title = {T},\n  year = 2020\n  journal = {J},\n"
+       "  pages = \"1--2\", note = {a, b = c}, volume = 3,\n}\n",
+       "unexpected token: journal; entry McFadden:2020 kept title, year, lost 4 fields after "
+       "line 3"},
+      {"@misc(k, a = 1 b, c = \"x)\" # {y}, d = 2)",
+       "unexpected token: b; entry k kept a, lost 2 "
+       "fields after line 1"},
+      {"@misc{k, a = {x\n@misc{l, b = 1}",
+       ":2:16: expecting ''}'', found 'EOF'; entry k kept no "
+       "field, lost 1 field after line 2"},
+      {"@misc{k, a = 1 % b = 2\n c d = 3}",
+       "unexpected token: c; entry k kept a, lost 1 field "
+       "after line 2"},
+      {"@misc{k x = 1}", "expecting COMA, found 'x'"},
+      {"@string{s = }", "unexpected token: }"},
+  };
+  for (const auto& [input, message] : cases) {
+    SCOPED_TRACE(input);
+    File f;
+    const std::string path = tempFile(input);
+    Read r = recover(f, path);
+    ASSERT_FALSE(r.errors.empty());
+    const std::string what = r.errors[0].what();
+    EXPECT_EQ(r.errors[0].isInline() ? what.substr(path.size()) : what, message);
+  }
+}
+
 TEST(RecoveringReaderTest, LinesCountLineFeedsFromTheStartOfTheFile) {
   // A carriage return in a quoted value counts as a line for the failing read, not for the one
   // after it; a CR LF pair is one line.
   File f;
   Read r = recover(f, tempFile("@misc{a, x = \"p\rq\" y}\r\n\n@misc{b, x = 1 z}\n@misc{c, x = 3}"));
   EXPECT_EQ(described(r.errors),
-            (std::vector<std::string>{"2:4 unexpected token: y", "3:17 unexpected token: z"}));
+            (std::vector<std::string>{
+                "2:4 unexpected token: y; entry a kept x, lost 0 fields after line 2",
+                "3:17 unexpected token: z; entry b kept x, lost 0 fields after line 3"}));
   EXPECT_EQ(f.entries()[1].line(), 3);
   EXPECT_EQ(f.entries()[2].line(), 4);
 }
