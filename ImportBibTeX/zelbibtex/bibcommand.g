@@ -30,11 +30,10 @@ void bibcommandparser::setBraceStartsValue(bool b) {
     std::cout << "cannot cast to bibcommandlexer" << std::endl;
 }
 
-void bibcommandparser::noteMacroUses(int line, bool inString) {
+void bibcommandparser::noteMacroUses(int line) {
+  zelbib::File* file = pbf_->file();
   for (const zelbib::ValuePart& p : currentValueParts_)
-    if (p.type() == zelbib::String)
-      pbf_->file()->noteMacroUse(p.content(), getFilename(), static_cast<unsigned>(line),
-                                 inString);
+    if (p.type() == zelbib::String) file->noteMacroUse(p.content(), static_cast<unsigned>(line));
 }
 
 void bibcommandparser::newEntry(const antlr::RefToken& type, const std::string& key) {
@@ -62,8 +61,8 @@ protected:
 
 private:
   void newEntry(const antlr::RefToken& type, const std::string& key);
-  // Records the macros the value read last names that are not defined yet.
-  void noteMacroUses(int line, bool inString);
+  // Records the macros the macro definition read last names that are not defined yet.
+  void noteMacroUses(int line);
 
   ParsedBibFile* pbf_ = nullptr;
   zelbib::Entry* currentEntry_ = nullptr;
@@ -83,7 +82,7 @@ stringdef
     | LBRACE { setBraceStartsValue(true); } i=id f:EQUAL { l = f->getLine(); } fieldValue RBRACE
     )
     {
-      noteMacroUses(l, true);
+      noteMacroUses(l);
       pbf_->file()->defineString(i, std::make_move_iterator(currentValueParts_.begin()),
                                  std::make_move_iterator(currentValueParts_.end()));
     }
@@ -128,7 +127,6 @@ field
       size_t before = currentEntry_->fields().size();
       zelbib::FieldHandle h = currentEntry_->addField(i, l);
       if (currentEntry_->fields().size() != before) {
-        noteMacroUses(l, false);
         h.append(std::make_move_iterator(currentValueParts_.begin()),
                  std::make_move_iterator(currentValueParts_.end()), -1);
       } else {

@@ -201,21 +201,9 @@ class FastScanner : public antlr::CharScanner {
     for (;;) {
       size_t length;
       const unsigned char* p = input_->run(length);
-      size_t n = 0;
+      size_t n = comment ? commentRun(p, length, comment) : 0;
       for (; n < length; ++n) {
         const unsigned char c = p[n];
-        if (comment) {
-          // A comment ends before its line feed, or before a byte outside the vocabulary.
-          if (c == '\n' || c < 3) {
-            comment = false;
-          } else {
-            if (c == '\t')
-              tab();
-            else
-              ++inputState->column;
-            continue;
-          }
-        }
         if (c == ' ') {
           ++inputState->column;
         } else if (c == '\n') {
@@ -223,8 +211,9 @@ class FastScanner : public antlr::CharScanner {
         } else if (c == '\t') {
           tab();
         } else if (c == '%') {
-          comment = true;
           ++inputState->column;
+          comment = true;
+          n += commentRun(p + n + 1, length - n - 1, comment);
         } else {
           break;
         }
@@ -239,6 +228,24 @@ class FastScanner : public antlr::CharScanner {
       }
       return;
     }
+  }
+
+  /// The length of the comment text at the start of [p, p + length): up to its line feed, or a
+  /// byte outside the vocabulary, where `comment` becomes false.
+  size_t commentRun(const unsigned char* p, size_t length, bool& comment) {
+    size_t n = 0;
+    for (; n < length; ++n) {
+      const unsigned char c = p[n];
+      if (c == '\n' || c < 3) {
+        comment = false;
+        break;
+      }
+      if (c == '\t')
+        tab();
+      else
+        ++inputState->column;
+    }
+    return n;
   }
 
   /// The stream offset of the next character; 0 on an input other than a `BlockInputBuffer`.

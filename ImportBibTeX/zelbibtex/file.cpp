@@ -129,7 +129,7 @@ void File::clearStrings() {
 }
 
 std::string File::stringText(const std::string& s, bool nothrow) const {
-  std::map<std::string, std::string>::const_iterator it = stringTexts_.find(s);
+  auto it = stringTexts_.find(s);
   if (it == stringTexts_.end()) {
     if (nothrow) return std::string();
     throw std::range_error(s);
@@ -141,7 +141,7 @@ std::string File::expandedText(const ValueParts& parts) const {
   std::string text;
   for (const ValuePart& p : parts) {
     if (p.type() == String) {
-      std::map<std::string, std::string>::const_iterator it = stringTexts_.find(p.content());
+      auto it = stringTexts_.find(p.content());
       if (it != stringTexts_.end()) text += it->second;
     } else {
       text += p.content();
@@ -157,34 +157,48 @@ void File::warn(const std::string& line) const {
     std::cout << line << std::endl;
 }
 
-void File::recordUndefinedUse(const std::string& s, const std::string& fileName, unsigned int line,
-                              bool inString) {
-  Uses& u = (inString ? usesInStrings_ : usesInFields_)[s];
+void File::recordUndefinedUse(const std::string& s, unsigned int line) {
+  Uses& u = usesInStrings_[s];
   if (u.uses++ == 0) {
-    u.fileName = fileName;
+    u.source = sources_.empty() ? 0 : sources_.size() - 1;
     u.line = line;
-    u.order = useCount_;
   }
-  ++useCount_;
+}
+
+std::size_t File::sourceOf(std::size_t i) const {
+  auto after =
+      std::upper_bound(sources_.begin(), sources_.end(), i,
+                       [](std::size_t index, const std::pair<std::size_t, std::string>& s) {
+                         return index < s.first;
+                       });
+  return after == sources_.begin() ? 0 : static_cast<std::size_t>(after - sources_.begin()) - 1;
 }
 
 std::vector<File::UndefinedMacro> File::undefinedMacros() const {
   std::map<std::string, Uses> all = usesInStrings_;
-  for (const auto& [name, u] : usesInFields_) {
-    if (isDefined(name)) continue;
-    Uses& sum = all[name];
-    if (sum.uses == 0 || u.order < sum.order) {
-      sum.fileName = u.fileName;
-      sum.line = u.line;
-      sum.order = u.order;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    for (const auto& [fieldName, field] : entries_[i].fields()) {
+      for (const ValuePart& p : field.valueParts()) {
+        if (p.type() != String || isDefined(p.content())) continue;
+        const Uses here{sourceOf(i),
+                        field.line() < 0 ? 0u : static_cast<unsigned int>(field.line()), 0};
+        auto [it, added] = all.try_emplace(p.content(), here);
+        Uses& u = it->second;
+        if (!added && std::make_pair(here.source, here.line) < std::make_pair(u.source, u.line)) {
+          u.source = here.source;
+          u.line = here.line;
+        }
+        ++u.uses;
+      }
     }
-    sum.uses += u.uses;
   }
-  std::vector<std::pair<std::size_t, UndefinedMacro>> ordered;
-  for (const auto& [name, u] : all)
-    ordered.push_back({u.order, UndefinedMacro{name, u.fileName, u.line, u.uses}});
-  std::sort(ordered.begin(), ordered.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::pair<std::pair<std::size_t, unsigned int>, UndefinedMacro>> ordered;
+  for (const auto& [name, u] : all) {
+    const std::string& fileName = u.source < sources_.size() ? sources_[u.source].second : "";
+    ordered.push_back({{u.source, u.line}, UndefinedMacro{name, fileName, u.line, u.uses}});
+  }
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<UndefinedMacro> out;
   for (auto& o : ordered) out.push_back(std::move(o.second));
   return out;
@@ -387,6 +401,7 @@ parsing_error withLosses(const parsing_error& e, const FileEntry& entry, std::si
 }  // namespace
 
 void File::readFromFile(const std::string& fileName, int o) {
+  sources_.emplace_back(entries_.size(), fileName);
   std::optional<parsing_error> failure = failureOf(fileName, [&] {
     std::unique_ptr<std::streambuf> buffer = openForReading(fileName);
     std::istream in(buffer.get());
@@ -397,6 +412,7 @@ void File::readFromFile(const std::string& fileName, int o) {
 }
 
 std::vector<parsing_error> File::readFromFileRecovering(const std::string& fileName, int o) {
+  sources_.emplace_back(entries_.size(), fileName);
   std::vector<parsing_error> errors;
   std::optional<parsing_error> failure = failureOf(fileName, [&] {
     std::unique_ptr<std::streambuf> buffer = openForReading(fileName);

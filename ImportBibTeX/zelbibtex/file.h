@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -126,30 +127,32 @@ class File {
   void setWarningSink(WarningSink sink) { warningSink_ = std::move(sink); }
   void warn(const std::string& line) const;
 
-  /// Records a use of the macro `s` at `fileName`:`line` when it is not defined now. A use in a
-  /// field (`inString` false) counts only if the macro is still undefined when asked, since
-  /// fields expand when rendered; one in a macro's definition counts for good.
-  void noteMacroUse(const std::string& s, const std::string& fileName, unsigned int line,
-                    bool inString) {
-    if (!isDefined(s)) recordUndefinedUse(s, fileName, line, inString);
+  /// Records a use of the macro `s` in a macro definition at `line` of the file being read, when
+  /// it is not defined now: the definition's text has nothing for it, whatever comes later.
+  void noteMacroUse(const std::string& s, unsigned int line) {
+    if (!isDefined(s)) recordUndefinedUse(s, line);
   }
+  /// The macros used undefined, in macro definitions (`noteMacroUse`) or in the fields of the
+  /// entries (where a macro counts as undefined when it is not defined by now, since fields
+  /// expand when rendered), in the order of their first such use.
   /// The macros used undefined, in the order of their first such use.
   std::vector<UndefinedMacro> undefinedMacros() const;
 
  private:
   friend class FileEntry;
 
+  // Uses of one macro, with the first: the read it was in (an index of sources_) and its line.
   struct Uses {
-    std::string fileName;
+    std::size_t source = 0;
     unsigned int line = 0;
     std::size_t uses = 0;
-    std::size_t order = 0;
   };
 
   // The text of `parts` with the macros they name expanded as they stand.
   std::string expandedText(const ValueParts& parts) const;
-  void recordUndefinedUse(const std::string& s, const std::string& fileName, unsigned int line,
-                          bool inString);
+  void recordUndefinedUse(const std::string& s, unsigned int line);
+  // The read `entries_[i]` came from, an index of sources_.
+  std::size_t sourceOf(std::size_t i) const;
 
   // The nodes of the entries' fields; declared first, so that it outlives the entries.
   mutable NodePool fieldNodes_;
@@ -157,12 +160,12 @@ class File {
   Entries entries_;
   Strings strings_;
   // The macros' texts, fixed when each was defined.
-  std::map<std::string, std::string> stringTexts_;
+  std::unordered_map<std::string, std::string> stringTexts_;
   std::string comment_;
   WarningSink warningSink_;
   std::map<std::string, Uses> usesInStrings_;
-  std::map<std::string, Uses> usesInFields_;
-  std::size_t useCount_ = 0;
+  // Each read's file name, with the number of entries before it.
+  std::vector<std::pair<std::size_t, std::string>> sources_;
 };
 
 template <class InputIterator>
