@@ -117,36 +117,38 @@ void File::clearPreamble() { preambleComponents_.clear(); }
 
 File& File::addToString(const std::string& s, const ValuePart& p) {
   const std::string name = lowerCased(s);
-  std::string added = expandedText(ValueParts{p});
+  if (p.type() == String || nestedTexts_.count(name) > 0) {
+    std::string text = stringText(name, true) + expandedText(ValueParts{p});
+    nestedTexts_[name] = std::move(text);
+  }
   strings_[name].push_back(p);
-  stringTexts_[name] += added;
   return *this;
 }
 
 void File::clearStrings() {
   strings_.clear();
-  stringTexts_.clear();
+  nestedTexts_.clear();
 }
 
 std::string File::stringText(const std::string& s, bool nothrow) const {
-  auto it = stringTexts_.find(s);
-  if (it == stringTexts_.end()) {
+  Strings::const_iterator it = strings_.find(s);
+  if (it == strings_.end()) {
     if (nothrow) return std::string();
     throw std::range_error(s);
   }
-  return it->second;
+  if (!nestedTexts_.empty()) {
+    auto nested = nestedTexts_.find(s);
+    if (nested != nestedTexts_.end()) return nested->second;
+  }
+  std::string text;
+  for (const ValuePart& p : it->second) text += p.content();
+  return text;
 }
 
 std::string File::expandedText(const ValueParts& parts) const {
   std::string text;
-  for (const ValuePart& p : parts) {
-    if (p.type() == String) {
-      auto it = stringTexts_.find(p.content());
-      if (it != stringTexts_.end()) text += it->second;
-    } else {
-      text += p.content();
-    }
-  }
+  for (const ValuePart& p : parts)
+    text += p.type() == String ? stringText(p.content(), true) : p.content();
   return text;
 }
 

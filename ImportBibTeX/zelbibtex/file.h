@@ -120,7 +120,7 @@ class File {
   /// `std::range_error(s)`.
   std::string stringText(const std::string& s, bool nothrow) const;
   /// True when the macro `s` (exact name) is defined.
-  bool isDefined(const std::string& s) const { return stringTexts_.count(s) > 0; }
+  bool isDefined(const std::string& s) const { return strings_.count(s) > 0; }
 
   /// Where reader warnings go; an empty sink (the default) writes each as one flushed line on
   /// standard output.
@@ -159,8 +159,9 @@ class File {
   PreambleComponents preambleComponents_;
   Entries entries_;
   Strings strings_;
-  // The macros' texts, fixed when each was defined.
-  std::unordered_map<std::string, std::string> stringTexts_;
+  // The texts of the macros whose parts name other macros, fixed when each was defined; the
+  // others' texts are their parts joined.
+  std::unordered_map<std::string, std::string> nestedTexts_;
   std::string comment_;
   WarningSink warningSink_;
   std::map<std::string, Uses> usesInStrings_;
@@ -171,10 +172,14 @@ class File {
 template <class InputIterator>
 void File::defineString(const std::string& s, InputIterator first, const InputIterator& last) {
   ValueParts parts(first, last);
+  bool nested = false;
+  for (const ValuePart& p : parts) nested = nested || p.type() == String;
   // Expanded before the macro is replaced: a definition that names itself takes the old text.
-  std::string text = expandedText(parts);
+  if (nested)
+    nestedTexts_[s] = expandedText(parts);
+  else if (!nestedTexts_.empty())
+    nestedTexts_.erase(s);
   strings_[s] = std::move(parts);
-  stringTexts_[s] = std::move(text);
 }
 
 }  // namespace zelbib
