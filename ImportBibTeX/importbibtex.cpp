@@ -73,7 +73,14 @@ void defineMonthMacros(zelbib::File& file) {
   };
   for (const auto& month : kMonths) {
     const zelbib::ValuePart parts[] = {zelbib::ValuePart(zelbib::Quoted, month[1])};
-    file.defineString(month[0], std::begin(parts), std::end(parts));
+    // BibTeX's macro names know no case; the file's lookups do, so the usual spellings are all
+    // defined (jan, Jan, JAN).
+    std::string name = month[0];
+    file.defineString(name, std::begin(parts), std::end(parts));
+    name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    file.defineString(name, std::begin(parts), std::end(parts));
+    for (char& c : name) c = static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
+    file.defineString(name, std::begin(parts), std::end(parts));
   }
 }
 

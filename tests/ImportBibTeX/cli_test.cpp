@@ -246,7 +246,7 @@ TEST(NorvaneImportBibTeXTest, WarningsStayOutOfStandardOutput) {
   const zbtest::ScratchDir dir;
   const std::string bib = dir / "warned.bib";
   std::ofstream(bib) << "@misc{a, author = {Ann Smith}, title = {T}, Title = {U}}\n"
-                     << "@misc{b, author = aumacro, journal = aumacro}\n";
+                     << "@misc{b, author = aumacro, journal = aumacro, month = Jul}\n";
   const std::string out = dir / "out.graphml", err = dir / "err.txt";
   auto run = [&](const std::string& options) {
     const std::string command = quoted(ZB_NORVANE_CLI) + " --plugins " + quoted(ZB_PLUGIN_DIR) +
@@ -268,6 +268,8 @@ TEST(NorvaneImportBibTeXTest, WarningsStayOutOfStandardOutput) {
       << errors;
   EXPECT_NE(errors.find(bib + ":2: undefined macro 'aumacro' (2 uses)\n"), std::string::npos)
       << errors;
+  // The month macros are defined before the file, in their usual spellings.
+  EXPECT_EQ(errors.find("'Jul'"), std::string::npos) << errors;
   EXPECT_NE(errors.find("2 entries (0 duplicates, 0 errors)"), std::string::npos) << errors;
 
   ASSERT_EQ(run("--quiet"), 0);
