@@ -179,6 +179,23 @@ TEST(ReaderTest, MacrosInsideMacrosExpandWhenDefined) {
                                                  r.path + ":9 other 1"}));
 }
 
+// Files read one after the other into one bibliography: the macros of an earlier file serve the
+// later ones, and undefined macros name the file of their first use.
+TEST(ReaderTest, SeveralFilesIntoOneBibliography) {
+  File f;
+  const std::string abbrev =
+      tempFile("@string{ieee = \"IEEE\"}\n@string{tpami = ieee # \" PAMI\"}\n");
+  const std::string papers = tempFile("\n@misc{k, journal = tpami, note = nowhere}\n");
+  ASSERT_FALSE(readInto(f, abbrev).failed);
+  ASSERT_FALSE(readInto(f, papers).failed);
+  EXPECT_EQ(f.entries()[0].field("journal").value(), "IEEE PAMI");
+  const std::vector<File::UndefinedMacro> undefined = f.undefinedMacros();
+  ASSERT_EQ(undefined.size(), 1u);
+  EXPECT_EQ(undefined[0].name, "nowhere");
+  EXPECT_EQ(undefined[0].fileName, papers);
+  EXPECT_EQ(undefined[0].line, 2u);
+}
+
 // A failure either carries file, line and column (parser errors) or is one inline text that
 // starts with them (lexer errors).
 TEST(ReaderTest, RejectedCommands) {
