@@ -269,6 +269,7 @@ void Importer::importEntries(const zelbib::File::Entries& entries) {
     importEntry(entry, publi);
   }
   deleteSpareNodes(taken);
+  years_ = nullptr;
 }
 
 void Importer::deleteSpareNodes(std::size_t taken) {
