@@ -26,6 +26,7 @@
 #include "norvane/plugin/pluginlister.h"
 #include "norvane/plugin/progress.h"
 #include "norvane/plugin/stringcollection.h"
+#include "publicationyear.h"
 #include "textnumber.h"
 #include "zelbibtex/author.h"
 #include "zelbibtex/base.h"
@@ -80,7 +81,22 @@ void defineMonthMacros(zelbib::File& file) {
   };
   for (const auto& month : kMonths) {
     const zelbib::ValuePart parts[] = {zelbib::ValuePart(zelbib::Quoted, month[1])};
-    file.defineString(month[0], std::begin(parts), std::end(parts));
+    // BibTeX's macro names know no case; the file's lookups do, so the usual spellings are all
+    // defined (jan, Jan, JAN).
+    std::string name = month[0];
+    file.defineString(name, std::begin(parts), std::end(parts));
+    name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    file.defineString(name, std::begin(parts), std::end(parts));
+    for (char& c : name) c = static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
+    file.defineString(name, std::begin(parts), std::end(parts));
+  }
+}
+
+// One warning per macro used undefined: "FILE:LINE: undefined macro 'name' (N uses)".
+void reportUndefinedMacros(const zelbib::File& file) {
+  for (const zelbib::File::UndefinedMacro& m : file.undefinedMacros()) {
+    nrv::warning() << m.fileName << ":" << m.line << ": undefined macro '" << m.name << "' ("
+                   << m.uses << (m.uses == 1 ? " use)" : " uses)") << std::endl;
   }
 }
 
@@ -198,6 +214,7 @@ class Importer {
   const importbibtex::AuthorThesaurus& thesaurus_;
   std::vector<std::string> walkErrors_;
   std::size_t duplicates_ = 0;
+  const importbibtex::PublicationYears* years_ = nullptr;
 
   nrv::StringProperty* key_ = nullptr;
   nrv::StringProperty* type_ = nullptr;
@@ -299,6 +316,8 @@ std::string fieldProperty(const std::string& field) {
 }
 
 void Importer::importEntries(const zelbib::File::Entries& entries) {
+  const importbibtex::PublicationYears years(entries);
+  years_ = &years;
   if (withPublications()) {
     publis_.reserve(entries.size());
     graph_.addNodes(static_cast<unsigned>(entries.size()), publis_);
@@ -316,6 +335,7 @@ void Importer::importEntries(const zelbib::File::Entries& entries) {
   }
   linkAuthors();
   deleteSpareNodes(taken);
+  years_ = nullptr;
 }
 
 void Importer::deleteSpareNodes(std::size_t taken) {
@@ -324,7 +344,7 @@ void Importer::deleteSpareNodes(std::size_t taken) {
 }
 
 void Importer::importEntry(const zelbib::FileEntry& entry, nrv::node publi) {
-  const int year = importbibtex::leadingInteger(entry.field("year").value());
+  const int year = years_->of(entry);
   if (withPublications()) {
     key_->setNodeValue(publi, entry.key());
     type_->setNodeValue(publi, entry.type());
@@ -592,14 +612,23 @@ ImportBibTeX::ImportBibTeX(const nrv::PluginContext* context) : nrv::ImportModul
                 "row renames an author (display name or identity key) before matching; an "
                 "empty replacement leaves the author out."),
       "", false);
+  addInParameter<bool>(
+      bibnet::kCrossrefParameter,
+      paramHelp(paramRow("type", "Boolean") + paramRow("default", "false"),
+                "When true, an entry whose crossref names another entry of the file takes "
+                "every field it lacks from it, as BibTeX does; otherwise only a missing year."),
+      "false", false);
 }
 
 bool ImportBibTeX::importGraph() {
   std::string filename, thesaurusFile;
   Mode toImport = Mode::Authors;
   bool fullNames = false;
+  bool inheritCrossref = false;
   if (dataSet != nullptr) {
     dataSet->get(kFileParameter, filename);
+    if (dataSet->exists(bibnet::kCrossrefParameter))
+      dataSet->get(bibnet::kCrossrefParameter, inheritCrossref);
     nrv::StringCollection choice(kNodesChoices);
     choice.setCurrent(0u);
     if (dataSet->exists(kNodesParameter) && dataSet->get(kNodesParameter, choice)) {
@@ -642,12 +671,15 @@ bool ImportBibTeX::importGraph() {
   {
     // Scoped so that the file's memory is given back before the layout takes its own.
     zelbib::File bibFile;
+    bibFile.setWarningSink([](const std::string& line) { nrv::warning() << line << std::endl; });
     defineMonthMacros(bibFile);
     // An error costs the entry it arose in; everything else is imported.
     for (const zelbib::parsing_error& e :
          bibFile.readFromFileRecovering(filename, zelbib::File::StrictQuote)) {
       errors.push_back(located(e));
     }
+    reportUndefinedMacros(bibFile);
+    if (inheritCrossref) bibFile.inheritCrossrefFields();
     importer.importEntries(bibFile.entries());
     entries = bibFile.entries().size();
   }

@@ -15,6 +15,7 @@ inline constexpr const char kPublicationsChoice[] = "Publications";
 inline constexpr const char kIdentityParameter[] = "Author identity";
 inline constexpr const char kInitialsChoice[] = "Initials and last name";
 inline constexpr const char kFullNamesChoice[] = "Full first names";
+inline constexpr const char kCrossrefParameter[] = "Inherit crossref fields";
 inline constexpr const char kThesaurusParameter[] = "author thesaurus::filename";
 
 // The plug-in's graph. Publications are the nodes with a non-empty key; in an "Authors" graph

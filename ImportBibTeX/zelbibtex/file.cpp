@@ -9,12 +9,16 @@
 #include <antlr/TokenStreamSelector.hpp>
 #include <ext/stdio_filebuf.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <new>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "bibcommandlexer.hpp"
 #include "bibfilelexer.hpp"
@@ -27,11 +31,15 @@ namespace zelbib {
 
 namespace {
 
-// Opens `fileName` for reading without ever waiting: the non-blocking open returns at once for
-// a FIFO that has no writer (which then reads as empty), where a plain open would wait for one
-// forever. What cannot be opened, and a folder, reads as empty.
+// Opens `fileName` for reading. A FIFO waits for its writer, as `cat` does, rather than read as
+// empty; anything else opens without waiting (a device that would block on open is not meant
+// to be read). What cannot be opened, and a folder, reads as empty.
 std::unique_ptr<std::streambuf> openForReading(const std::string& fileName) {
-  int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat path;
+  const bool fifo = ::stat(fileName.c_str(), &path) == 0 && S_ISFIFO(path.st_mode);
+  int fd;
+  do fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | (fifo ? 0 : O_NONBLOCK));
+  while (fd < 0 && errno == EINTR);
   struct stat st;
   if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
     ::close(fd);
@@ -81,6 +89,25 @@ FileEntry* File::addEntry(Entry&& e) {
 
 void File::clearEntries() { entries_.clear(); }
 
+std::size_t File::inheritCrossrefFields() {
+  std::unordered_map<std::string, const FileEntry*> byKey;
+  for (const FileEntry& e : entries_) byKey.emplace(lowerCased(e.key()), &e);
+  std::size_t added = 0;
+  for (FileEntry& e : entries_) {
+    const FieldHandle crossref = e.field("crossref");
+    if (crossref.isMissing()) continue;
+    auto parent = byKey.find(lowerCased(crossref.value()));
+    if (parent == byKey.end() || parent->second == &e) continue;
+    for (const auto& [name, field] : parent->second->fields()) {
+      if (!e.field(name).isMissing()) continue;
+      e.addField(field.name(), field.line())
+          .append(field.valueParts().begin(), field.valueParts().end(), -1);
+      ++added;
+    }
+  }
+  return added;
+}
+
 File& File::addToPreamble(const ValuePart& p, bool newline) {
   if (newline || preambleComponents_.empty()) preambleComponents_.emplace_back();
   preambleComponents_.back().push_back(p);
@@ -90,11 +117,19 @@ File& File::addToPreamble(const ValuePart& p, bool newline) {
 void File::clearPreamble() { preambleComponents_.clear(); }
 
 File& File::addToString(const std::string& s, const ValuePart& p) {
-  strings_[lowerCased(s)].push_back(p);
+  const std::string name = lowerCased(s);
+  if (p.type() == String || nestedTexts_.count(name) > 0) {
+    std::string text = stringText(name, true) + expandedText(ValueParts{p});
+    nestedTexts_[name] = std::move(text);
+  }
+  strings_[name].push_back(p);
   return *this;
 }
 
-void File::clearStrings() { strings_.clear(); }
+void File::clearStrings() {
+  strings_.clear();
+  nestedTexts_.clear();
+}
 
 std::string File::stringText(const std::string& s, bool nothrow) const {
   Strings::const_iterator it = strings_.find(s);
@@ -102,9 +137,74 @@ std::string File::stringText(const std::string& s, bool nothrow) const {
     if (nothrow) return std::string();
     throw std::range_error(s);
   }
+  if (!nestedTexts_.empty()) {
+    auto nested = nestedTexts_.find(s);
+    if (nested != nestedTexts_.end()) return nested->second;
+  }
   std::string text;
   for (const ValuePart& p : it->second) text += p.content();
   return text;
+}
+
+std::string File::expandedText(const ValueParts& parts) const {
+  std::string text;
+  for (const ValuePart& p : parts)
+    text += p.type() == String ? stringText(p.content(), true) : p.content();
+  return text;
+}
+
+void File::warn(const std::string& line) const {
+  if (warningSink_)
+    warningSink_(line);
+  else
+    std::cout << line << std::endl;
+}
+
+void File::recordUndefinedUse(const std::string& s, unsigned int line) {
+  Uses& u = usesInStrings_[s];
+  if (u.uses++ == 0) {
+    u.source = sources_.empty() ? 0 : sources_.size() - 1;
+    u.line = line;
+  }
+}
+
+std::size_t File::sourceOf(std::size_t i) const {
+  auto after =
+      std::upper_bound(sources_.begin(), sources_.end(), i,
+                       [](std::size_t index, const std::pair<std::size_t, std::string>& s) {
+                         return index < s.first;
+                       });
+  return after == sources_.begin() ? 0 : static_cast<std::size_t>(after - sources_.begin()) - 1;
+}
+
+std::vector<File::UndefinedMacro> File::undefinedMacros() const {
+  std::map<std::string, Uses> all = usesInStrings_;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    for (const auto& [fieldName, field] : entries_[i].fields()) {
+      for (const ValuePart& p : field.valueParts()) {
+        if (p.type() != String || isDefined(p.content())) continue;
+        const Uses here{sourceOf(i),
+                        field.line() < 0 ? 0u : static_cast<unsigned int>(field.line()), 0};
+        auto [it, added] = all.try_emplace(p.content(), here);
+        Uses& u = it->second;
+        if (!added && std::make_pair(here.source, here.line) < std::make_pair(u.source, u.line)) {
+          u.source = here.source;
+          u.line = here.line;
+        }
+        ++u.uses;
+      }
+    }
+  }
+  std::vector<std::pair<std::pair<std::size_t, unsigned int>, UndefinedMacro>> ordered;
+  for (const auto& [name, u] : all) {
+    const std::string& fileName = u.source < sources_.size() ? sources_[u.source].second : "";
+    ordered.push_back({{u.source, u.line}, UndefinedMacro{name, fileName, u.line, u.uses}});
+  }
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<UndefinedMacro> out;
+  for (auto& o : ordered) out.push_back(std::move(o.second));
+  return out;
 }
 
 namespace {
@@ -130,18 +230,29 @@ std::optional<parsing_error> failureOf(const std::string& fileName, Read&& read)
   return std::nullopt;
 }
 
-// Tells, when a read leaves by an exception, the offset reading on starts from: the '@' of the
-// command being read, else the byte the failure arose at.
+// Where a failed read stood: the offset reading on starts from (the '@' of the command being
+// read, else the byte the failure arose at), and whether the failure cut an entry short.
+struct Failure {
+  uint64_t restartFrom = 0;
+  bool inEntry = false;
+  int line = 0;  // the reader's line when it failed
+};
+
+// Fills a `Failure` when a read leaves by an exception.
 class FailurePlace {
  public:
-  FailurePlace(const ParsedBibFile& context, const BlockInputBuffer& input, uint64_t* failedAt)
+  FailurePlace(const ParsedBibFile& context, const BlockInputBuffer& input,
+               const antlr::CharScanner& lexer, Failure* failure)
       : context_(context),
         input_(input),
-        failedAt_(failedAt),
+        lexer_(lexer),
+        failure_(failure),
         exceptions_(std::uncaught_exceptions()) {}
   ~FailurePlace() {
-    if (failedAt_ == nullptr || std::uncaught_exceptions() <= exceptions_) return;
-    *failedAt_ = context_.inCommand() ? context_.commandStart() : input_.offset();
+    if (failure_ == nullptr || std::uncaught_exceptions() <= exceptions_) return;
+    failure_->restartFrom = context_.inCommand() ? context_.commandStart() : input_.offset();
+    failure_->inEntry = context_.inCommand() && context_.entryStarted();
+    failure_->line = lexer_.getLine();
   }
   FailurePlace(const FailurePlace&) = delete;
   FailurePlace& operator=(const FailurePlace&) = delete;
@@ -149,22 +260,23 @@ class FailurePlace {
  private:
   const ParsedBibFile& context_;
   const BlockInputBuffer& input_;
-  uint64_t* failedAt_;
+  const antlr::CharScanner& lexer_;
+  Failure* failure_;
   int exceptions_;
 };
 
 // One read of `input` into `file`, from where the input stands, which is at `line` and column 1,
-// to the end. On a failure `failedAt` (when given) receives the offset reading on starts from.
+// to the end. On a failure `failure` (when given) tells where it stood.
 void readPass(File& file, const std::string& fileName, int o, BlockInputBuffer& input, int line,
-              uint64_t* failedAt) {
+              Failure* failure) {
   antlr::TokenStreamSelector selector;
   ParsedBibFile context(&file, &selector, static_cast<Compliance>(o & 3));
-  if (failedAt != nullptr) context.keepCommandsIn(&input);
-  FailurePlace place(context, input, failedAt);
+  if (failure != nullptr) context.keepCommandsIn(&input);
   bibfilelexer fileLexer(input);
   fileLexer.setFilename(fileName);
   fileLexer.setLine(line);
   bibcommandlexer commandLexer(fileLexer.getInputState());
+  FailurePlace place(context, input, fileLexer, failure);
   selector.addInputStream(&fileLexer, "file");
   selector.addInputStream(&commandLexer, "cmnd");
   selector.select("file");
@@ -177,12 +289,85 @@ void readPass(File& file, const std::string& fileName, int o, BlockInputBuffer& 
   parser.parse();
 }
 
+// Counts the fields of an entry's text, read from its '@' on: between the commas outside values
+// after the key, each equals sign is one, and a stretch with text but none is one too. The
+// count ends where the entry's closing delimiter does.
+class FieldCounter {
+ public:
+  void feed(unsigned char c) {
+    if (closed_) return;
+    if (comment_) {
+      comment_ = c != '\n';
+      return;
+    }
+    if (depth_ == 0) {
+      if (c == '{' || c == '(') {
+        depth_ = 1;
+        closer_ = c == '{' ? '}' : ')';
+      }
+      return;
+    }
+    if (quoted_) {
+      if (c == '{')
+        ++depth_;
+      else if (c == '}' && depth_ > 1)
+        --depth_;
+      else if (c == '"' && depth_ == 1 && previous_ != '\\')
+        quoted_ = false;
+    } else if (c == '{') {
+      if (depth_ == 1) content_ = true;
+      ++depth_;
+    } else if (c == '}' && depth_ > 1) {
+      --depth_;
+    } else if (depth_ == 1) {
+      if (c == closer_) {
+        fields_ = fields();
+        closed_ = true;
+      } else if (c == ',') {
+        if (inFields_) fields_ = fields();
+        inFields_ = true;
+        equals_ = 0;
+        content_ = false;
+      } else if (c == '=') {
+        ++equals_;
+      } else if (c == '%') {
+        comment_ = true;
+      } else if (c == '"') {
+        quoted_ = true;
+        content_ = true;
+      } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+        content_ = true;
+      }
+    }
+    previous_ = c;
+  }
+  std::size_t fields() const {
+    if (closed_ || !inFields_) return fields_;
+    return fields_ + (equals_ > 0 ? equals_ : content_ ? 1 : 0);
+  }
+
+ private:
+  std::size_t depth_ = 0;
+  char closer_ = '}';
+  bool quoted_ = false;
+  bool comment_ = false;
+  bool closed_ = false;
+  bool inFields_ = false;   // past the comma after the key
+  std::size_t equals_ = 0;  // in the stretch since the last comma
+  bool content_ = false;
+  unsigned char previous_ = 0;
+  std::size_t fields_ = 0;
+};
+
 // Moves `input` from `failedAt` to the first '@' after it that is the first byte of its line
-// other than blanks and tabs; false when there is none.
-bool toNextCommandLine(BlockInputBuffer& input, uint64_t failedAt) {
+// other than blanks and tabs; false when there is none. `counter`, when given, reads the bytes
+// passed over.
+bool toNextCommandLine(BlockInputBuffer& input, uint64_t failedAt, FieldCounter* counter) {
   input.release();
   input.seek(failedAt);
   bool lineStart = input.peek(1) == '\n';
+  if (counter != nullptr && input.peek(1) != EOF)
+    counter->feed(static_cast<unsigned char>(input.peek(1)));
   input.advance();
   for (;;) {
     size_t length;
@@ -194,6 +379,7 @@ bool toNextCommandLine(BlockInputBuffer& input, uint64_t failedAt) {
         input.skip(i);
         return true;
       }
+      if (counter != nullptr) counter->feed(c);
       if (c == '\n')
         lineStart = true;
       else if (c != ' ' && c != '\t')
@@ -203,9 +389,24 @@ bool toNextCommandLine(BlockInputBuffer& input, uint64_t failedAt) {
   }
 }
 
+// `e` with what the entry it cut short kept and lost.
+parsing_error withLosses(const parsing_error& e, const FileEntry& entry, std::size_t written,
+                         int line) {
+  std::string kept;
+  for (const auto& field : entry.fields()) kept += (kept.empty() ? "" : ", ") + field.first;
+  const std::size_t lost = written > entry.fields().size() ? written - entry.fields().size() : 0;
+  const std::string message = std::string(e.what()) + "; entry " + entry.key() + " kept " +
+                              (kept.empty() ? std::string("no field") : kept) + ", lost " +
+                              std::to_string(lost) + (lost == 1 ? " field" : " fields") +
+                              " after line " + std::to_string(line);
+  if (e.isInline()) return parsing_error(message);
+  return parsing_error(e.fileName(), message, e.line(), e.column());
+}
+
 }  // namespace
 
 void File::readFromFile(const std::string& fileName, int o) {
+  sources_.emplace_back(entries_.size(), fileName);
   std::optional<parsing_error> failure = failureOf(fileName, [&] {
     std::unique_ptr<std::streambuf> buffer = openForReading(fileName);
     std::istream in(buffer.get());
@@ -216,6 +417,7 @@ void File::readFromFile(const std::string& fileName, int o) {
 }
 
 std::vector<parsing_error> File::readFromFileRecovering(const std::string& fileName, int o) {
+  sources_.emplace_back(entries_.size(), fileName);
   std::vector<parsing_error> errors;
   std::optional<parsing_error> failure = failureOf(fileName, [&] {
     std::unique_ptr<std::streambuf> buffer = openForReading(fileName);
@@ -224,12 +426,21 @@ std::vector<parsing_error> File::readFromFileRecovering(const std::string& fileN
     input.countLineFeeds();
     int line = 1;
     for (;;) {
-      uint64_t failedAt = 0;
+      Failure failure;
       std::optional<parsing_error> e =
-          failureOf(fileName, [&] { readPass(*this, fileName, o, input, line, &failedAt); });
+          failureOf(fileName, [&] { readPass(*this, fileName, o, input, line, &failure); });
       if (!e) return;
-      errors.push_back(std::move(*e));
-      if (!toNextCommandLine(input, failedAt)) return;
+      FieldCounter counter;
+      const bool more =
+          toNextCommandLine(input, failure.restartFrom, failure.inEntry ? &counter : nullptr);
+      if (failure.inEntry) {
+        // Every error line inside an entry says what the entry kept and lost.
+        errors.push_back(withLosses(*e, entries_.back(), counter.fields(),
+                                    e->isInline() ? failure.line : static_cast<int>(e->line())));
+      } else {
+        errors.push_back(std::move(*e));
+      }
+      if (!more) return;
       line = static_cast<int>(1 + input.lineFeedsBefore(input.offset()));
     }
   });

@@ -110,16 +110,23 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   CountingBuffer counter(std::cerr.rdbuf(), progress);
   std::ostream errors(&counter);
   setErrorStream(&errors);
+  // Warnings are not counted as reported errors; --quiet silences them.
+  CountingBuffer warned(std::cerr.rdbuf(), progress);
+  std::ostream warnings(quiet ? nullptr : &warned);
+  setWarningStream(&warnings);
   bool ok = false;
   try {
     ok = module->importGraph();
   } catch (const std::exception& e) {
     setErrorStream(nullptr);
+    setWarningStream(nullptr);
     progress.finish();
     throw Failure("import \"" + name + "\" failed: " + e.what());
   }
   errors.flush();
+  warnings.flush();
   setErrorStream(nullptr);
+  setWarningStream(nullptr);
   progress.finish();
   if (!ok) {
     std::string why = progress.getError();

@@ -91,7 +91,11 @@ int run(int argc, char** argv) {
   const CLI::Validator threadCount = toolsupport::wholeNumber(0, UINT_MAX);
   import->add_option("--threads", threads, threadsHelp)->check(threadCount);
   bool quiet = false;
-  import->add_flag("-q,--quiet", quiet, "No summary line on standard error");
+  import->add_flag("-q,--quiet", quiet, "No warnings and no summary line on standard error");
+  bool crossref = false;
+  import->add_flag("--crossref", crossref,
+                   "An entry takes every field it lacks from the entry its crossref names (sets "
+                   "the parameter \"Inherit crossref fields\")");
   AnalysisOptions importAnalysis;
   addAnalysisOptions(*import, importAnalysis, true);
 
@@ -148,6 +152,7 @@ int run(int argc, char** argv) {
     if (!importAnalysis.coauthors && anyNetworkOption(*import))
       throw UsageError("the co-authorship options need --coauthors");
     finishAnalysisOptions(*import, importAnalysis);
+    if (crossref) assignments.push_back(std::string(bibnet::kCrossrefParameter) + "=true");
     return runImport(importName, assignments, out, format, quiet, importAnalysis);
   }
   if (*analyse) {

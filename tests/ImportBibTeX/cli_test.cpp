@@ -230,4 +230,52 @@ TEST(NorvaneImportBibTeXTest, FailuresOnTheErrorStream) {
   EXPECT_TRUE(absent.graph.is_null());
 }
 
+// Reader warnings go to standard error, never into an output on standard output; --quiet
+// silences them and the summary, and warnings alone are no reported error.
+TEST(NorvaneImportBibTeXTest, WarningsStayOutOfStandardOutput) {
+  const zbtest::ScratchDir dir;
+  const std::string bib = dir / "warned.bib";
+  std::ofstream(bib) << "@misc{a, author = {Ann Smith}, title = {T}, Title = {U}}\n"
+                     << "@misc{b, author = aumacro, journal = aumacro, month = Jul}\n";
+  const std::string out = dir / "out.graphml", err = dir / "err.txt";
+  auto run = [&](const std::string& options) {
+    const std::string command =
+        shellQuote(ZB_NORVANE_CLI) + " --plugins " + shellQuote(ZB_PLUGIN_DIR) + " import BibTeX " +
+        shellQuote("file::filename=" + bib) + " " + options + " -o - --format graphml >" +
+        shellQuote(out) + " 2>" + shellQuote(err);
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  };
+  ASSERT_EQ(run(""), 0);
+  const std::string graphml = slurp(out);
+  EXPECT_EQ(graphml.rfind("<?xml", 0), 0u) << graphml.substr(0, 200);
+  pugi::xml_document doc;
+  EXPECT_TRUE(doc.load_string(graphml.c_str()));
+  const std::string errors = slurp(err);
+  EXPECT_NE(
+      errors.find("Warning--multiple field Title in a -> extra ignored-- in " + bib + ", line 1\n"),
+      std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find(bib + ":2: undefined macro 'aumacro' (2 uses)\n"), std::string::npos)
+      << errors;
+  // The month macros are defined before the file, in their usual spellings.
+  EXPECT_EQ(errors.find("'Jul'"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("2 entries (0 duplicates, 0 errors)"), std::string::npos) << errors;
+
+  ASSERT_EQ(run("--quiet"), 0);
+  EXPECT_EQ(slurp(out), graphml);
+  EXPECT_EQ(slurp(err), "");
+}
+
+TEST(NorvaneImportBibTeXTest, CrossrefInheritsEveryMissingField) {
+  for (bool crossref : {false, true}) {
+    const Export e =
+        runImport(fixture("valid/years.bib"), "Publications", crossref ? "--crossref" : "");
+    ASSERT_EQ(e.status, 0) << e.errors;
+    const unsigned child = e.only("child");
+    EXPECT_EQ(e.value("year", child), 2004);
+    EXPECT_EQ(e.value("booktitle", child), crossref ? "Proc" : "");
+  }
+}
+
 }  // namespace

@@ -26,7 +26,8 @@ void loadPluginsOnce() {
 }
 
 void runImportInto(ImportRun& run, const std::string& path, const std::string& mode,
-                   nrv::PluginProgress* progress, const IdentitySettings& identity) {
+                   nrv::PluginProgress* progress, const IdentitySettings& identity,
+                   bool inheritCrossref) {
   loadPluginsOnce();
   nrv::DataSet data;
   data.set("file::filename", path);
@@ -37,6 +38,7 @@ void runImportInto(ImportRun& run, const std::string& path, const std::string& m
   rule.setCurrent(identity.fullNames ? 1u : 0u);
   data.set("Author identity", rule);
   if (!identity.thesaurus.empty()) data.set("author thesaurus::filename", identity.thesaurus);
+  if (inheritCrossref) data.set("Inherit crossref fields", true);
   nrv::PluginProgress silent;
   if (progress == nullptr) progress = &silent;
   nrv::AlgorithmContext context(run.graph.get(), &data, progress);
@@ -45,13 +47,16 @@ void runImportInto(ImportRun& run, const std::string& path, const std::string& m
   auto* module = dynamic_cast<nrv::ImportModule*>(plugin.get());
   ASSERT_NE(module, nullptr);
 
-  std::ostringstream errors;
+  std::ostringstream errors, warnings;
   nrv::setErrorStream(&errors);
+  nrv::setWarningStream(&warnings);
   testing::internal::CaptureStdout();
   run.result = module->importGraph();
   run.standardOutput = testing::internal::GetCapturedStdout();
   nrv::setErrorStream(nullptr);
+  nrv::setWarningStream(nullptr);
   run.errorStream = errors.str();
+  run.warningStream = warnings.str();
   run.progressError = progress->getError();
 }
 

@@ -22,7 +22,8 @@ struct ImportRun {
   bool result = false;
   std::string progressError;
   std::string errorStream;     // what the import wrote to nrv::error()
-  std::string standardOutput;  // the reader's warnings
+  std::string standardOutput;  // anything written to standard output
+  std::string warningStream;   // what the import wrote to nrv::warning()
 };
 
 /// The identity parameters of an import: "Author identity" and the thesaurus file.
@@ -39,9 +40,10 @@ void loadPluginsOnce();
 /// `progress` is the import's progress object (none: a silent one of its own).
 ImportRun runImport(const std::string& path, const std::string& mode,
                     nrv::PluginProgress* progress = nullptr, const IdentitySettings& identity = {});
-/// The same into `run.graph` as it stands.
+/// The same into `run.graph` as it stands; `inheritCrossref` sets "Inherit crossref fields".
 void runImportInto(ImportRun& run, const std::string& path, const std::string& mode,
-                   nrv::PluginProgress* progress = nullptr, const IdentitySettings& identity = {});
+                   nrv::PluginProgress* progress = nullptr, const IdentitySettings& identity = {},
+                   bool inheritCrossref = false);
 
 inline const zbtest::Fixtures fixture("ImportBibTeX");
 

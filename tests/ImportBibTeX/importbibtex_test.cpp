@@ -46,7 +46,7 @@ TEST(ImportBibTeXTest, ModuleWithNullContextListsMetadataAndParameters) {
   EXPECT_EQ(module->getGroup(), "Import");
 
   const auto& params = module->getParameters();
-  ASSERT_EQ(params.size(), 4u);
+  ASSERT_EQ(params.size(), 5u);
   EXPECT_EQ(params[0].name, "file::filename");
   EXPECT_EQ(params[0].typeName, "string");
   EXPECT_EQ(params[0].defaultValue, "");
@@ -76,7 +76,11 @@ TEST(ImportBibTeXTest, ModuleWithNullContextListsMetadataAndParameters) {
     SCOPED_TRACE(piece);
     EXPECT_NE(params[1].help.find(piece), std::string::npos);
   }
-  // Both help texts share the host's one-line style sheet.
+  EXPECT_EQ(params[4].name, "Inherit crossref fields");
+  EXPECT_EQ(params[4].typeName, "bool");
+  EXPECT_EQ(params[4].defaultValue, "false");
+  EXPECT_FALSE(params[4].mandatory);
+  // The help texts share the host's one-line style sheet.
   for (const auto& p : params) {
     EXPECT_EQ(p.help.find('\n'), std::string::npos);
     EXPECT_NE(p.help.find(".body { font-family: \"Segoe UI\", Candara, \"Bitstream Vera Sans\", "
@@ -492,10 +496,12 @@ TEST(ImportBibTeXTest, ErrorsInThreeEntriesCostThoseEntriesOnly) {
       {"Authors", 7, 2}, {"Authors & Publications", 14, 9}, {"Publications", 7, 0}};
   const std::string path = fixture("invalid/three-errors.bib");
   const std::string expected =
-      "BibTeX file parsing error: " + path + ":9:1: unexpected char: '%'\n" +
-      "BibTeX file parsing error: " + path + ":21:3: unexpected token: year\n" +
       "BibTeX file parsing error: " + path +
-      ":30:9: expecting EQUAL, found 'Field without its equals sign'\n";
+      ":21:3: unexpected token: year; entry nocomma kept author, title, lost 1 field after line "
+      "21\n" +
+      "BibTeX file parsing error: " + path +
+      ":30:9: expecting EQUAL, found 'Field without its equals sign'; entry noequal kept author, "
+      "lost 1 field after line 30\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     ImportRun run = runImport(path, c.mode);
@@ -513,9 +519,34 @@ TEST(ImportBibTeXTest, ErrorsInThreeEntriesCostThoseEntriesOnly) {
     }
     if (std::string(c.mode) == "Authors") continue;
     EXPECT_EQ(nodeValue<nrv::StringProperty>(g, "title", only(g, "stray")), "Stray comment line");
+    // A '%' line inside an entry is a comment: the fields after it are kept.
+    EXPECT_EQ(nodeValue<nrv::IntegerProperty>(g, "year", only(g, "stray")), 2002);
     EXPECT_EQ(nodeValue<nrv::IntegerProperty>(g, "year", only(g, "good4")), 2004);
     EXPECT_EQ(nodeValue<nrv::StringVectorProperty>(g, "authors", only(g, "good2")),
               (Strings{"Ann Smith", "others"}));
+  }
+}
+
+// "year" holds the year field, else the year a biblatex date starts with, else the year of the
+// entry the crossref names; with "Inherit crossref fields" every missing field is taken.
+TEST(ImportBibTeXTest, YearsFromDatesAndCrossrefs) {
+  const std::pair<const char*, int> years[] = {
+      {"byyear", 1999},  {"both", 2001},      {"dateonly", 2020}, {"datemonth", 2020},
+      {"dateday", 2020}, {"daterange", 2020}, {"child", 2004},    {"childdated", 2018},
+      {"orphan", 0},     {"none", 0},         {"proc:2004", 2004}};
+  for (bool inherit : {false, true}) {
+    SCOPED_TRACE(inherit ? "inheriting" : "year only");
+    ImportRun run;
+    runImportInto(run, fixture("valid/years.bib"), "Publications", nullptr, {}, inherit);
+    nrv::Graph& g = *run.graph;
+    ASSERT_TRUE(run.result) << run.progressError;
+    for (const auto& [key, year] : years)
+      EXPECT_EQ(nodeValue<nrv::IntegerProperty>(g, "year", only(g, key)), year) << key;
+    EXPECT_EQ(nodeValue<nrv::StringProperty>(g, "date", only(g, "dateday")), "2020-05-17");
+    EXPECT_EQ(nodeValue<nrv::StringProperty>(g, "booktitle", only(g, "child")),
+              inherit ? "Proc" : "");
+    // An entry's own fields win over the inherited ones.
+    EXPECT_EQ(nodeValue<nrv::StringProperty>(g, "title", only(g, "child")), "C");
   }
 }
 
@@ -538,8 +569,8 @@ TEST(ImportBibTeXTest, CoAuthorEdgesOfAtMostAThousandAuthors) {
   EXPECT_EQ(run.graph->numberOfEdges(), 1000u * 999u / 2u);
 }
 
-// A real bibliography read on after each of its errors: the "%" lines inside entries each cost
-// that entry's later fields, nothing more, and every error is one line naming its place.
+// A real bibliography read on after each of its errors, every error one line naming its place;
+// its "%" lines inside entries, and its commented-out entries, are comments.
 void expectEveryEntryItReads(const std::string& path, unsigned entries, size_t errors) {
   ImportRun run = runImport(path, "Publications");
   EXPECT_TRUE(run.result);
@@ -559,11 +590,11 @@ void expectEveryEntryItReads(const std::string& path, unsigned entries, size_t e
 
 // Cut from the mix: commented-out fields and entries, and the last entry of the mix.
 TEST(ImportBibTeXTest, RealEntriesImportEveryEntryItReads) {
-  expectEveryEntryItReads(fixture("real/real-mix-slice.bib"), 12u, 5u);
+  expectEveryEntryItReads(fixture("real/real-mix-slice.bib"), 11u, 0u);
 }
 
 TEST(SharedDataImportBibTeXTest, RealMixImportsEveryEntryItReads) {
-  expectEveryEntryItReads(zbtest::sharedData("real-mix.bib"), 14468u, 857u);
+  expectEveryEntryItReads(zbtest::sharedData("real-mix.bib"), 14469u, 0u);
 }
 
 TEST(ImportBibTeXTest, FileFailingAtItsEndKeepsWhatWasRead) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "forceutf8.h"
@@ -262,9 +264,11 @@ TEST(LimitsTest, ControlAndHighBytesAnywhere) {
       }
     }
   }
-  // Free text and values take high bytes; bytes 0 to 2 in free text are refused with a location.
+  // Free text and values take high bytes, free text bytes 0 to 2 too; inside a command those are
+  // refused with a location.
   EXPECT_FALSE(readText("caf\xe9 \xff\n@misc{k, t = {\x80\xfe}}").failed);
-  Read r = readText("a\x01 b");
+  EXPECT_FALSE(readText(std::string("a\x01 b\x02\x00", 7)).failed);
+  Read r = readText("@misc{k, t = 1\x01}");
   ASSERT_TRUE(r.failed);
   EXPECT_TRUE(r.error.isInline());
 }
@@ -332,7 +336,18 @@ TEST(LimitsTest, PathsThatAreNoRegularFileReadAsEmpty) {
   fs::path fifo = dir / "fifo.bib";
   fs::remove(fifo);
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_EQ(inChild([&] { return readPath(fifo); }), 0) << "FIFO without writer (128+14: hung)";
+  // A FIFO waits for its writer, as cat does, and reads what it writes.
+  EXPECT_EQ(inChild([&] {
+              std::thread writer([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                std::ofstream(fifo) << "@misc{k, title = {T}}\n";
+              });
+              const int got = readPath(fifo);
+              writer.join();
+              return got;
+            }),
+            1)
+      << "FIFO with a late writer (128+14: hung)";
 
   fs::path locked = dir / "locked.bib";
   std::ofstream(locked) << "@misc{k, title = {T}}\n";

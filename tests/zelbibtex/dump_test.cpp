@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "scratchdir.h"
@@ -119,7 +121,7 @@ TEST(DumpTest, RecoverReadsOnAndListsEveryError) {
   std::string path = fixture("invalid/three-errors.bib");
   ToolRun plain = zelbib("dump " + path);
   EXPECT_EQ(plain.status, 3);
-  EXPECT_EQ(json::parse(plain.out)["entries"].size(), 2u);
+  EXPECT_EQ(json::parse(plain.out)["entries"].size(), 4u);
 
   ToolRun r = zelbib("dump --recover " + path);
   ASSERT_EQ(r.status, 3);
@@ -128,26 +130,31 @@ TEST(DumpTest, RecoverReadsOnAndListsEveryError) {
   for (const json& e : doc["entries"]) keys.push_back(e["key"]);
   EXPECT_EQ(keys, (std::vector<std::string>{"good1", "stray", "good2", "nocomma", "good3",
                                             "noequal", "good4"}));
-  ASSERT_EQ(doc["errors"].size(), 3u);
+  ASSERT_EQ(doc["errors"].size(), 2u);
   EXPECT_EQ(doc["error"], doc["errors"][0]);
-  EXPECT_EQ(doc["errors"][0]["message"], path + ":9:1: unexpected char: '%'");
-  EXPECT_EQ(doc["errors"][0]["inline"], true);
-  EXPECT_EQ(doc["errors"][1], json({{"message", "unexpected token: year"},
+  EXPECT_EQ(doc["errors"][0], json({{"message",
+                                     "unexpected token: year; entry nocomma kept title, lost 1 "
+                                     "field after line 19"},
                                     {"inline", false},
                                     {"file", path},
                                     {"line", 19},
                                     {"column", 3}}));
-  EXPECT_EQ(doc["errors"][2]["line"], 25);
+  EXPECT_EQ(doc["errors"][1]["line"], 25);
   EXPECT_EQ(doc["comment"], "\ntrailing text\n");
 }
 
-TEST(DumpTest, AFifoReadsAsEmptyAndAFolderIsRefused) {
+TEST(DumpTest, AFifoWaitsForItsWriterAndAFolderIsRefused) {
   const std::string fifo = temp("fifo.bib");
   std::remove(fifo.c_str());
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::ofstream(fifo) << "@misc{k, title = {T}}\n";
+  });
   ToolRun r = zelbib("dump " + fifo);
+  writer.join();
   EXPECT_EQ(r.status, 0) << "124: it waited";
-  EXPECT_EQ(json::parse(r.out)["entries"], json::array());
+  EXPECT_EQ(json::parse(r.out)["entries"].size(), 1u);
   std::remove(fifo.c_str());
 
   // As the host's import refuses it: failed, with the reason.

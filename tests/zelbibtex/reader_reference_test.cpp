@@ -143,7 +143,7 @@ TEST(ReaderReferenceTest, FixturesReadAsWithTheRuntimeBuffer) {
 }
 
 TEST(ReaderReferenceTest, RandomInputsReadAsWithTheRuntimeBuffer) {
-  const std::string alphabet = "@{}()\"\\=#, \n\r\t\t  ab1:/\x01\xC3\xA9";
+  const std::string alphabet = "@{}()\"\\=#,% \n\r\t\t  ab1:/\x01\xC3\xA9";
   const std::string words[] = {"@misc{k, a = ",
                                "@string{",
                                "@preamble(",
@@ -152,14 +152,15 @@ TEST(ReaderReferenceTest, RandomInputsReadAsWithTheRuntimeBuffer) {
                                "\n  ",
                                "@Misc(k2,\n\ttitle=\"x\"",
                                " # ",
-                               "{a {b}}"};
+                               "{a {b}}",
+                               " % note\t}\r\n"};
   std::mt19937 random(77);
   for (int round = 0; round < 400; ++round) {
     std::string input;
     int length = static_cast<int>(random() % 50);
     for (int i = 0; i < length; ++i) {
       if (random() % 3 == 0)
-        input += words[random() % 9];
+        input += words[random() % 10];
       else
         input += alphabet[random() % alphabet.size()];
     }

@@ -91,13 +91,18 @@ TEST_F(AtomicOutputTest, FailedImportKeepsPreviousOutput) {
 }
 
 TEST_F(AtomicOutputTest, InputThatIsNoRegularFile) {
-  // A folder is refused; a FIFO without a writer reads as an empty bibliography, at once.
+  // A folder is refused; a FIFO waits for its writer, as cat does, so that a good output is not
+  // replaced by an empty graph.
   EXPECT_EQ(wait(start(dir_, out_)), 1);
   EXPECT_EQ(slurp(out_), "previous");
   fs::path fifo = dir_ / "fifo.bib";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_EQ(wait(start(fifo, out_)), 0);
-  EXPECT_TRUE(nlohmann::json::parse(slurp(out_)).at("nodes").empty());
+  const pid_t pid = start(fifo, out_);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(slurp(out_), "previous");
+  std::ofstream(fifo) << "@misc{k, author = {Ann Smith}}\n";
+  EXPECT_EQ(wait(pid), 0);
+  EXPECT_EQ(nlohmann::json::parse(slurp(out_)).at("nodes").size(), 1u);
 }
 
 TEST_F(AtomicOutputTest, OutputOverTheInputIsRefused) {
