@@ -3,7 +3,9 @@
 #include "authoridentity.h"
 
 #include <algorithm>
+#include <cstdint>
 
+#include "bibnet/namematch.h"
 #include "bytetext/utf8.h"
 #include "forceutf8.h"
 #include "zelbibtex/readabletext.h"
@@ -19,16 +21,6 @@ std::string join(const std::vector<std::string>& words, const char* sep) {
     out += words[k];
   }
   return out;
-}
-
-char plainVowel(unsigned char second) {
-  if (second >= 0xA0 && second <= 0xA5) return 'a';
-  if (second >= 0xA8 && second <= 0xAB) return 'e';
-  if (second >= 0xAC && second <= 0xAF) return 'i';
-  if ((second >= 0xB2 && second <= 0xB6) || second == 0xB8) return 'o';
-  if (second >= 0xB9 && second <= 0xBC) return 'u';
-  if (second == 0xBD || second == 0xBF) return 'y';
-  return 0;
 }
 
 }  // namespace
@@ -56,9 +48,25 @@ void ReadableWords::read(const std::vector<std::string>& raw, std::vector<std::s
 }
 
 std::string displayName(const std::vector<std::string>& firstNames,
-                        const std::vector<std::string>& lastNames) {
-  if (firstNames.empty()) return join(lastNames, " ");
-  return join(firstNames, " ") + " " + join(lastNames, " ");
+                        const std::vector<std::string>& vonNames,
+                        const std::vector<std::string>& lastNames,
+                        const std::vector<std::string>& jrNames) {
+  // Words that read as nothing (a lone command) leave no double space.
+  std::string name;
+  for (const auto* part : {&firstNames, &vonNames, &lastNames})
+    for (const std::string& w : *part) {
+      if (w.empty()) continue;
+      if (!name.empty()) name += ' ';
+      name += w;
+    }
+  std::string jr;
+  for (const std::string& w : jrNames) {
+    if (w.empty()) continue;
+    if (!jr.empty()) jr += ' ';
+    jr += w;
+  }
+  if (!jr.empty()) name += ", " + jr;
+  return name;
 }
 
 std::string initial(const std::string& name) {
@@ -68,7 +76,7 @@ std::string initial(const std::string& name) {
 }
 
 std::string identityKey(const std::vector<std::string>& firstNames,
-                        const std::vector<std::string>& lastNames, bool laboratoryMember) {
+                        const std::vector<std::string>& familyNames, bool laboratoryMember) {
   std::string key;
   for (std::size_t k = 0; k < firstNames.size(); ++k) {
     if (laboratoryMember) {
@@ -79,16 +87,131 @@ std::string identityKey(const std::vector<std::string>& firstNames,
     key += initial(firstNames[k]);
   }
   key += ' ';
-  key += join(lastNames, " ");
+  key += join(familyNames, " ");
   foldAccentedVowels(key);
   return key;
 }
 
-void foldAccentedVowels(std::string& key) {
-  for (std::size_t k = 0; k + 1 < key.size(); ++k) {
-    if (static_cast<unsigned char>(key[k]) != 0xC3) continue;
-    const char vowel = plainVowel(static_cast<unsigned char>(key[k + 1]));
-    if (vowel != 0) key.replace(k, 2, 1, vowel);
+void foldAccentedVowels(std::string& key) { bibnet::foldAccentedVowels(key); }
+
+namespace {
+
+std::size_t lettersOf(const std::vector<std::string>& names) {
+  std::size_t n = 0;
+  for (const std::string& name : names) n += bibnet::letterCount(name);
+  return n;
+}
+
+}  // namespace
+
+std::string fullNameKey(const std::vector<std::string>& firstNames,
+                        const std::vector<std::string>& familyNames) {
+  std::string key;
+  const bool writtenOut = !firstNames.empty() && bibnet::isWrittenOut(firstNames.front());
+  for (std::size_t k = 0; k < firstNames.size(); ++k) {
+    if (k > 0) key += ' ';
+    key += writtenOut ? firstNames[k] : initial(firstNames[k]);
+  }
+  key += ' ';
+  key += join(familyNames, " ");
+  foldAccentedVowels(key);
+  return key;
+}
+
+std::size_t FullNameIdentity::add(const std::vector<std::string>& firstNames,
+                                  const std::vector<std::string>& familyNames) {
+  std::vector<std::string> given = firstNames;
+  for (std::string& g : given) foldAccentedVowels(g);
+  std::string family = join(familyNames, " ");
+  foldAccentedVowels(family);
+  // A byte no name holds separates the parts of the lookup text.
+  std::string lookup = family;
+  for (const std::string& g : given) lookup += '\x1F' + g;
+  auto [it, isNew] = index_.try_emplace(lookup, given_.size());
+  if (isNew) {
+    given_.push_back(std::move(given));
+    family_.push_back(std::move(family));
+  }
+  return it->second;
+}
+
+void FullNameIdentity::match() {
+  const std::size_t n = given_.size();
+  key_.assign(n, std::string());
+  std::unordered_map<std::string, std::vector<std::size_t>> groups;
+  for (std::size_t s = 0; s < n; ++s) groups[family_[s]].push_back(s);
+
+  for (auto& [family, members] : groups) {
+    std::vector<std::vector<std::string>> people;
+    std::vector<std::size_t> owner(members.size(), SIZE_MAX);
+    std::vector<std::size_t> order;
+    for (std::size_t m = 0; m < members.size(); ++m)
+      if (!given_[members[m]].empty() && bibnet::isWrittenOut(given_[members[m]].front()))
+        order.push_back(m);
+    // The spellings that say most come first, so that a shorter one sees every person it fits.
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      const auto &ga = given_[members[a]], &gb = given_[members[b]];
+      if (ga.size() != gb.size()) return ga.size() > gb.size();
+      const std::size_t la = lettersOf(ga), lb = lettersOf(gb);
+      if (la != lb) return la > lb;
+      return a < b;
+    });
+    // A person's first given name is written out and never changes, so only people of the
+    // same one (step 1), or of its first letter (an initial), can fit; two fits are enough.
+    std::unordered_map<std::string, std::vector<std::size_t>> byName, byLetter;
+    auto fitting = [&](const std::vector<std::string>& given,
+                       const std::vector<std::size_t>& candidates, std::size_t& fit) {
+      std::size_t fits = 0;
+      for (std::size_t p : candidates)
+        if (bibnet::givenNamesFit(given, people[p])) {
+          fit = p;
+          if (++fits == 2) break;
+        }
+      return fits;
+    };
+    std::vector<char> ambiguous(members.size(), 0);
+    for (std::size_t m : order) {
+      const auto& given = given_[members[m]];
+      std::size_t fit = SIZE_MAX;
+      auto& sameName = byName[given.front()];
+      const std::size_t fits = fitting(given, sameName, fit);
+      if (fits == 0) {
+        owner[m] = people.size();
+        sameName.push_back(people.size());
+        byLetter[bibnet::firstCharacter(given.front())].push_back(people.size());
+        people.push_back(given);
+      } else if (fits == 1) {
+        owner[m] = fit;
+        auto& names = people[fit];
+        for (std::size_t k = 0; k < given.size(); ++k) {
+          if (k >= names.size())
+            names.push_back(given[k]);
+          else if (!bibnet::isWrittenOut(names[k]) && bibnet::isWrittenOut(given[k]))
+            names[k] = given[k];
+        }
+      } else {
+        ambiguous[m] = 1;
+      }
+    }
+    // Initials and names without a first name join the one person they fit; the people are
+    // not widened here, so the order of these spellings does not matter.
+    for (std::size_t m = 0; m < members.size(); ++m) {
+      if (owner[m] != SIZE_MAX || ambiguous[m]) continue;
+      const auto& given = given_[members[m]];
+      if (given.empty()) {
+        // No first name fits everyone of the family.
+        if (people.size() == 1) owner[m] = 0;
+        continue;
+      }
+      auto letter = byLetter.find(bibnet::firstCharacter(given.front()));
+      std::size_t fit = SIZE_MAX;
+      if (letter != byLetter.end() && fitting(given, letter->second, fit) == 1) owner[m] = fit;
+    }
+    for (std::size_t m = 0; m < members.size(); ++m) {
+      const std::size_t s = members[m];
+      // Names and family are folded already.
+      key_[s] = fullNameKey(owner[m] != SIZE_MAX ? people[owner[m]] : given_[s], {family});
+    }
   }
 }
 

@@ -23,20 +23,54 @@ class ReadableWords {
   std::unordered_map<std::string, std::string> markup_;
 };
 
-/// The name shown for an author: the first names and then the last names, each joined with one
-/// space, with one space between the two groups when there are first names.
+/// The name shown for an author, the whole name: first names, von words and last names joined
+/// with one space, then ", " and the jr words when there are any ("Owen Hale, Jr.").
 std::string displayName(const std::vector<std::string>& firstNames,
-                        const std::vector<std::string>& lastNames);
+                        const std::vector<std::string>& vonNames,
+                        const std::vector<std::string>& lastNames,
+                        const std::vector<std::string>& jrNames = {});
 
 /// The first character of `name` followed by ".": a whole UTF-8 sequence when `name` starts with
 /// a valid one, else its first byte; "." alone for an empty name.
 std::string initial(const std::string& name);
 
 /// The key under which one person's spellings meet: the initials of the first names (only the
-/// first one's for a laboratory member, and then without separating spaces), one space, the last
-/// names joined with one space, with accented UTF-8 vowels folded.
+/// first one's for a laboratory member, and then without separating spaces), one space, the
+/// family words (von and last, so "van Berkel") joined with one space, with accented UTF-8
+/// vowels folded.
 std::string identityKey(const std::vector<std::string>& firstNames,
-                        const std::vector<std::string>& lastNames, bool laboratoryMember);
+                        const std::vector<std::string>& familyNames, bool laboratoryMember);
+
+/// The key a spelling has on its own under full first names: its first names (written out
+/// when the first one is, else as initials), one space and the family words, folded as keys
+/// are ("Jinsu Kim", "J. Kim"). A person's key is that of its names put together.
+std::string fullNameKey(const std::vector<std::string>& firstNames,
+                        const std::vector<std::string>& familyNames);
+
+/// Identity by full first names. All spellings of a bibliography are added first, then matched
+/// once: spellings meet by their family words (folded); among them those whose first given name
+/// is written out make one person per given name, unless they disagree on a later name; every
+/// other spelling, and one that fits several of those people, joins the one person it fits, or
+/// stays a node of its own when it fits several or none.
+class FullNameIdentity {
+ public:
+  /// Registers a spelling and returns its number; the same names give the same number.
+  std::size_t add(const std::vector<std::string>& firstNames,
+                  const std::vector<std::string>& familyNames);
+  /// Decides every spelling's person; call once, after the last add().
+  void match();
+  /// The key of the person spelling `s` belongs to: the person's first names, written out where
+  /// any spelling wrote them, then the family words, folded as keys are ("Donald E. Knuth");
+  /// a spelling left on its own keeps its own key ("J. Kim").
+  const std::string& key(std::size_t s) const { return key_[s]; }
+  std::size_t size() const { return given_.size(); }
+
+ private:
+  std::vector<std::vector<std::string>> given_;  // folded
+  std::vector<std::string> family_;              // folded
+  std::vector<std::string> key_;
+  std::unordered_map<std::string, std::size_t> index_;
+};
 
 /// Replaces each UTF-8 à..å, è..ë, ì..ï, ò..ø (but not ÷), ù..ü, ý and ÿ of `key` by its plain
 /// vowel, in place. Capitals and other letters stay.

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,14 +14,19 @@
 #include <vector>
 
 #include "authoridentity.h"
+#include "authorthesaurus.h"
+#include "bibnet/namematch.h"
+#include "bibnet/vocabulary.h"
 #include "forceutf8.h"
 #include "kevranote.h"
 #include "norvane/graph/graph.h"
+#include "norvane/graph/lookup.h"
 #include "norvane/plugin/dataset.h"
 #include "norvane/plugin/error.h"
 #include "norvane/plugin/pluginlister.h"
 #include "norvane/plugin/progress.h"
 #include "norvane/plugin/stringcollection.h"
+#include "publicationyear.h"
 #include "textnumber.h"
 #include "zelbibtex/author.h"
 #include "zelbibtex/base.h"
@@ -27,10 +34,12 @@
 
 namespace {
 
-const char kFileParameter[] = "file::filename";
-const char kNodesParameter[] = "Nodes to import";
-const char kThreadsParameter[] = "threads";
-const char kNodesChoices[] = "Authors;Authors & Publications;Publications";
+using bibnet::kFileParameter;
+using bibnet::kNodesParameter;
+const std::string kNodesChoices = std::string(bibnet::kAuthorsChoice) + ";" +
+                                  bibnet::kAuthorsAndPublicationsChoice + ";" +
+                                  bibnet::kPublicationsChoice;
+const char kIdentityChoices[] = "Initials and last name;Full first names";
 const char kAuthorPicture[] = ":/bibtex/author.png";
 const char kLayoutAlgorithm[] = "FM^3 (OGDF)";
 
@@ -72,7 +81,22 @@ void defineMonthMacros(zelbib::File& file) {
   };
   for (const auto& month : kMonths) {
     const zelbib::ValuePart parts[] = {zelbib::ValuePart(zelbib::Quoted, month[1])};
-    file.defineString(month[0], std::begin(parts), std::end(parts));
+    // BibTeX's macro names know no case; the file's lookups do, so the usual spellings are all
+    // defined (jan, Jan, JAN).
+    std::string name = month[0];
+    file.defineString(name, std::begin(parts), std::end(parts));
+    name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    file.defineString(name, std::begin(parts), std::end(parts));
+    for (char& c : name) c = static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
+    file.defineString(name, std::begin(parts), std::end(parts));
+  }
+}
+
+// One warning per macro used undefined: "FILE:LINE: undefined macro 'name' (N uses)".
+void reportUndefinedMacros(const zelbib::File& file) {
+  for (const zelbib::File::UndefinedMacro& m : file.undefinedMacros()) {
+    nrv::warning() << m.fileName << ":" << m.line << ": undefined macro '" << m.name << "' ("
+                   << m.uses << (m.uses == 1 ? " use)" : " uses)") << std::endl;
   }
 }
 
@@ -80,6 +104,12 @@ void defineMonthMacros(zelbib::File& file) {
 bool isOthers(const zelbib::Author& a) {
   return a.first().empty() && a.von().empty() && a.jr().empty() && a.last().size() == 1 &&
          a.last().front() == "others";
+}
+
+// "et al." written out (von "et", last "al.") is no person either.
+bool isEtAl(const zelbib::Author& a) {
+  return a.first().empty() && a.jr().empty() && a.von().size() == 1 && a.von().front() == "et" &&
+         a.last().size() == 1 && a.last().front() == "al.";
 }
 
 // The line that reports `e`: its place first, when it is not already in the message.
@@ -100,8 +130,13 @@ bool canOpenForReading(const std::string& path) {
 // One run of importGraph: the property handles and the maps shared by all entries.
 class Importer {
  public:
-  Importer(nrv::Graph& graph, Mode mode, const std::string& fileName)
-      : graph_(graph), mode_(mode), fileName_(fileName) {}
+  Importer(nrv::Graph& graph, Mode mode, const std::string& fileName, bool fullNames,
+           const importbibtex::AuthorThesaurus& thesaurus)
+      : graph_(graph),
+        mode_(mode),
+        fileName_(fileName),
+        fullNames_(fullNames),
+        thesaurus_(thesaurus) {}
 
   // A name of the graph that already holds a property of another kind, or "" when none does.
   std::string clashingProperty() const;
@@ -137,15 +172,49 @@ class Importer {
   void storeField(const zelbib::FileEntry& entry, const std::string& name,
                   const zelbib::Field& field, nrv::node publi);
   void importAuthors(const zelbib::FileEntry& entry, nrv::node publi, int year);
-  nrv::node authorNode(const std::string& key, const std::string& name, bool member,
-                       importbibtex::KevraNote& note);
   void deleteSpareNodes(std::size_t taken);
+
+  // Authors are matched once every spelling is known, so their nodes are made after the walk,
+  // entry by entry in walk order.
+  struct Spelling {
+    std::vector<std::string> first, family;  // readable; family is von and last
+    std::string display;
+    std::string key[2];  // the initials key, of an ordinary author and of a laboratory member
+    std::size_t full = SIZE_MAX;
+  };
+  struct AuthorRef {
+    std::size_t written;   // the display name as written
+    std::size_t spelling;  // after the thesaurus; SIZE_MAX: removed by it
+    bool member;
+  };
+  struct PendingEntry {
+    nrv::node publi;
+    std::string key, type;
+    int year;
+    std::vector<AuthorRef> authors;
+    importbibtex::KevraNote note;
+  };
+  struct AuthorNode {
+    nrv::node n;
+    std::string key;
+    std::size_t label;                                        // a spelling
+    std::vector<std::pair<std::size_t, unsigned>> writtenAs;  // written spelling, authorships
+  };
+  std::size_t spellingOf(const std::vector<std::string>& first, const std::vector<std::string>& von,
+                         const std::vector<std::string>& last, const std::string& display);
+  std::size_t writtenOf(const std::string& display);
+  void linkAuthors();
+  std::size_t authorNode(const std::string& key, bool member, importbibtex::KevraNote& note);
+  void labelAuthors();
 
   nrv::Graph& graph_;
   Mode mode_;
   std::string fileName_;
+  bool fullNames_;
+  const importbibtex::AuthorThesaurus& thesaurus_;
   std::vector<std::string> walkErrors_;
   std::size_t duplicates_ = 0;
+  const importbibtex::PublicationYears* years_ = nullptr;
 
   nrv::StringProperty* key_ = nullptr;
   nrv::StringProperty* type_ = nullptr;
@@ -160,12 +229,22 @@ class Importer {
   nrv::IntegerProperty* viewLabelPosition_ = nullptr;
   nrv::ColorProperty* viewColor_ = nullptr;
   nrv::StringProperty* viewTexture_ = nullptr;
+  nrv::StringProperty* identityKey_ = nullptr;
+  nrv::StringProperty* familyName_ = nullptr;
+  nrv::StringVectorProperty* spellingsProperty_ = nullptr;
   nrv::IntegerProperty* viewShape_ = nullptr;
   nrv::LayoutProperty* viewLayout_ = nullptr;
 
   std::vector<nrv::node> publis_;
   std::unordered_set<std::string> publisMap_;
-  std::unordered_map<std::string, nrv::node> authorsMap_;
+  std::vector<Spelling> spellingTable_;
+  std::unordered_map<std::string, std::size_t> spellingIndex_;
+  std::vector<std::string> written_;
+  std::unordered_map<std::string, std::size_t> writtenIndex_;
+  std::vector<PendingEntry> pending_;
+  importbibtex::FullNameIdentity fullIdentity_;
+  std::vector<AuthorNode> authorNodes_;
+  std::unordered_map<std::string, std::size_t> authorsMap_;
   importbibtex::ReadableWords readableWords_;
   // Field properties by name, so that each name is looked up in the graph once per kind.
   std::unordered_map<std::string, nrv::PropertyInterface*> textFields_, numberFields_;
@@ -187,19 +266,22 @@ const std::vector<Importer::OwnProperty>& Importer::ownProperties() {
   using nrv::BooleanProperty, nrv::ColorProperty, nrv::IntegerProperty, nrv::LayoutProperty,
       nrv::StringProperty, nrv::StringVectorProperty, nrv::IntegerVectorProperty;
   static const std::vector<OwnProperty> table = {
-      own<StringProperty, &Importer::key_>("key", kAllModes),
-      own<StringProperty, &Importer::type_>("type", kAllModes),
-      own<IntegerProperty, &Importer::year_>("year", kAllModes),
-      own<BooleanProperty, &Importer::fromKevra_>("from Kevra", kWithAuthors),
-      own<IntegerVectorProperty, &Importer::kevraAuthors_>("Kevra authors", kWithPublications),
-      own<StringVectorProperty, &Importer::kevraTeams_>("Kevra teams", kWithPublications),
-      own<StringProperty, &Importer::kevraTeam_>("Kevra team", kWithAuthors),
-      own<StringVectorProperty, &Importer::authors_>("authors", kWithPublications),
-      own<StringProperty, &Importer::name_>("name", kWithAuthors),
+      own<StringProperty, &Importer::key_>(bibnet::kKey, kAllModes),
+      own<StringProperty, &Importer::type_>(bibnet::kType, kAllModes),
+      own<IntegerProperty, &Importer::year_>(bibnet::kYear, kAllModes),
+      own<BooleanProperty, &Importer::fromKevra_>(bibnet::kFromLab, kWithAuthors),
+      own<IntegerVectorProperty, &Importer::kevraAuthors_>(bibnet::kLabAuthors, kWithPublications),
+      own<StringVectorProperty, &Importer::kevraTeams_>(bibnet::kLabTeams, kWithPublications),
+      own<StringProperty, &Importer::kevraTeam_>(bibnet::kLabTeam, kWithAuthors),
+      own<StringVectorProperty, &Importer::authors_>(bibnet::kAuthors, kWithPublications),
+      own<StringProperty, &Importer::name_>(bibnet::kName, kWithAuthors),
       own<StringProperty, &Importer::viewLabel_>("viewLabel", kAllModes),
       own<IntegerProperty, &Importer::viewLabelPosition_>("viewLabelPosition", kAllModes),
       own<ColorProperty, &Importer::viewColor_>("viewColor", kAllModes),
       own<StringProperty, &Importer::viewTexture_>("viewTexture", kAllModes),
+      own<StringProperty, &Importer::identityKey_>(bibnet::kIdentityKey, kWithAuthors),
+      own<StringProperty, &Importer::familyName_>(bibnet::kFamilyName, kWithAuthors),
+      own<StringVectorProperty, &Importer::spellingsProperty_>(bibnet::kSpellings, kWithAuthors),
       own<IntegerProperty, &Importer::viewShape_>("viewShape", kAllModes),
       own<LayoutProperty, &Importer::viewLayout_>("viewLayout", kWithAuthors),
   };
@@ -217,7 +299,7 @@ void Importer::fetchProperties() {
   for (const OwnProperty& p : ownProperties()) {
     if (uses(p.modes)) p.fetch(*this, p.name);
   }
-  viewShape_->setAllNodeValue(4);
+  viewShape_->setAllNodeValue(nrv::Circle);
 }
 
 bool Importer::isOwnProperty(const std::string& name) {
@@ -230,10 +312,12 @@ bool Importer::isOwnProperty(const std::string& name) {
 // The property a field is stored under: a field named like one of the import's own properties
 // goes beside it, so that "key" keeps the citation key and "type" the entry type.
 std::string fieldProperty(const std::string& field) {
-  return Importer::isOwnProperty(field) ? field + " (field)" : field;
+  return Importer::isOwnProperty(field) ? field + bibnet::kFieldSuffix : field;
 }
 
 void Importer::importEntries(const zelbib::File::Entries& entries) {
+  const importbibtex::PublicationYears years(entries);
+  years_ = &years;
   if (withPublications()) {
     publis_.reserve(entries.size());
     graph_.addNodes(static_cast<unsigned>(entries.size()), publis_);
@@ -249,7 +333,9 @@ void Importer::importEntries(const zelbib::File::Entries& entries) {
     ++taken;
     importEntry(entry, publi);
   }
+  linkAuthors();
   deleteSpareNodes(taken);
+  years_ = nullptr;
 }
 
 void Importer::deleteSpareNodes(std::size_t taken) {
@@ -258,7 +344,7 @@ void Importer::deleteSpareNodes(std::size_t taken) {
 }
 
 void Importer::importEntry(const zelbib::FileEntry& entry, nrv::node publi) {
-  const int year = importbibtex::leadingInteger(entry.field("year").value());
+  const int year = years_->of(entry);
   if (withPublications()) {
     key_->setNodeValue(publi, entry.key());
     type_->setNodeValue(publi, entry.type());
@@ -313,72 +399,168 @@ void Importer::importAuthors(const zelbib::FileEntry& entry, nrv::node publi, in
   }
 
   std::vector<std::string> authPropValue;
-  std::vector<nrv::node> authorNodes;
-  std::vector<std::string> firstNames, lastNames;
+  PendingEntry pending{publi, entry.key(), entry.type(), year, {}, importbibtex::KevraNote("")};
+  std::vector<std::string> firstNames, vonNames, lastNames, jrNames;
   for (std::size_t j = 0; j < authors.size(); ++j) {
     const zelbib::Author& a = authors[j];
     const bool member = note.isMember(static_cast<int>(j));
     readableWords_.read(a.first(), firstNames);
+    readableWords_.read(a.von(), vonNames);
     readableWords_.read(a.last(), lastNames);
-    const std::string aName = importbibtex::displayName(firstNames, lastNames);
+    readableWords_.read(a.jr(), jrNames);
+    const std::string aName = importbibtex::displayName(firstNames, vonNames, lastNames, jrNames);
     authPropValue.push_back(aName);
-    if (!withAuthors() || aName == "al. et" || isOthers(a)) continue;
+    if (!withAuthors() || aName == "al. et" || isOthers(a) || isEtAl(a)) continue;
 
-    const nrv::node author =
-        authorNode(importbibtex::identityKey(firstNames, lastNames, member), aName, member, note);
-    authorNodes.push_back(author);
-    if (member) {
-      fromKevra_->setNodeValue(author, true);
-      viewColor_->setNodeValue(author, nrv::Color::Aquamarine);
+    AuthorRef ref{writtenOf(aName), SIZE_MAX, member};
+    const importbibtex::AuthorThesaurus::Replacement* r = nullptr;
+    if (!thesaurus_.empty()) {
+      std::vector<std::string> family = vonNames;
+      family.insert(family.end(), lastNames.begin(), lastNames.end());
+      // A key row names the key known before matching: under full names a spelling's own.
+      r = thesaurus_.find(aName, fullNames_
+                                     ? importbibtex::fullNameKey(firstNames, family)
+                                     : importbibtex::identityKey(firstNames, family, member));
     }
-    if (mode_ == Mode::AuthorsAndPublications)
-      year_->setEdgeValue(graph_.addEdge(author, publi), year);
+    if (r == nullptr) {
+      ref.spelling = spellingOf(firstNames, vonNames, lastNames, aName);
+    } else if (!r->removes) {
+      ref.spelling = spellingOf(r->first, r->von, r->last,
+                                importbibtex::displayName(r->first, r->von, r->last, r->jr));
+    }
+    pending.authors.push_back(ref);
   }
 
   if (withPublications()) {
     authors_->setNodeValue(publi, authPropValue);
     kevraAuthors_->setNodeValue(publi, note.indices());
   }
-  if (mode_ == Mode::Authors && authorNodes.size() > kMaxCoAuthors) {
-    nrv::error() << "Entry " << entry.key() << " has " << authorNodes.size()
-                 << " authors: no co-author edges made (more than " << kMaxCoAuthors << ")."
-                 << std::endl;
-  } else if (mode_ == Mode::Authors) {
-    for (std::size_t a = 0; a < authorNodes.size(); ++a) {
-      for (std::size_t b = a + 1; b < authorNodes.size(); ++b) {
-        const nrv::edge e = graph_.addEdge(authorNodes[a], authorNodes[b]);
-        key_->setEdgeValue(e, entry.key());
-        type_->setEdgeValue(e, entry.type());
-        year_->setEdgeValue(e, year);
-      }
-    }
+  if (withAuthors()) {
+    pending.note = std::move(note);
+    pending_.push_back(std::move(pending));
   }
 }
 
-nrv::node Importer::authorNode(const std::string& key, const std::string& name, bool member,
-                               importbibtex::KevraNote& note) {
-  auto [it, isNew] = authorsMap_.try_emplace(key);
+std::size_t Importer::writtenOf(const std::string& display) {
+  auto [it, isNew] = writtenIndex_.try_emplace(display, written_.size());
+  if (isNew) written_.push_back(display);
+  return it->second;
+}
+
+std::size_t Importer::spellingOf(const std::vector<std::string>& first,
+                                 const std::vector<std::string>& von,
+                                 const std::vector<std::string>& last, const std::string& display) {
+  // The display name alone does not tell where the first names end.
+  std::string lookup = display;
+  lookup += '\x1E';
+  for (const std::string& w : first) lookup += w + '\x1F';
+  auto [it, isNew] = spellingIndex_.try_emplace(lookup, spellingTable_.size());
+  if (!isNew) return it->second;
+  Spelling s;
+  s.first = first;
+  s.family = von;
+  s.family.insert(s.family.end(), last.begin(), last.end());
+  s.display = display;
+  if (fullNames_) {
+    s.full = fullIdentity_.add(s.first, s.family);
+  } else {
+    s.key[0] = importbibtex::identityKey(s.first, s.family, false);
+    s.key[1] = importbibtex::identityKey(s.first, s.family, true);
+  }
+  spellingTable_.push_back(std::move(s));
+  return it->second;
+}
+
+void Importer::linkAuthors() {
+  if (fullNames_) fullIdentity_.match();
+  std::vector<nrv::node> authorNodes;
+  for (PendingEntry& entry : pending_) {
+    authorNodes.clear();
+    for (const AuthorRef& ref : entry.authors) {
+      if (ref.spelling == SIZE_MAX) continue;
+      const Spelling& sp = spellingTable_[ref.spelling];
+      const std::string& key = fullNames_ ? fullIdentity_.key(sp.full) : sp.key[ref.member];
+      AuthorNode& a = authorNodes_[authorNode(key, ref.member, entry.note)];
+      // The label: the first spelling met, or under full names the one with most letters.
+      if (a.label == SIZE_MAX ||
+          (fullNames_ &&
+           bibnet::letterCount(sp.display) > bibnet::letterCount(spellingTable_[a.label].display)))
+        a.label = ref.spelling;
+      auto w = std::find_if(a.writtenAs.begin(), a.writtenAs.end(),
+                            [&](const auto& p) { return p.first == ref.written; });
+      if (w == a.writtenAs.end())
+        a.writtenAs.emplace_back(ref.written, 1);
+      else
+        ++w->second;
+      const nrv::node author = a.n;
+      authorNodes.push_back(author);
+      if (ref.member) {
+        fromKevra_->setNodeValue(author, true);
+        viewColor_->setNodeValue(author, nrv::Color::Aquamarine);
+      }
+      if (mode_ == Mode::AuthorsAndPublications)
+        year_->setEdgeValue(graph_.addEdge(author, entry.publi), entry.year);
+    }
+    if (mode_ == Mode::Authors && authorNodes.size() > kMaxCoAuthors) {
+      nrv::error() << "Entry " << entry.key << " has " << authorNodes.size()
+                   << " authors: no co-author edges made (more than " << kMaxCoAuthors << ")."
+                   << std::endl;
+    } else if (mode_ == Mode::Authors) {
+      for (std::size_t a = 0; a < authorNodes.size(); ++a) {
+        for (std::size_t b = a + 1; b < authorNodes.size(); ++b) {
+          const nrv::edge e = graph_.addEdge(authorNodes[a], authorNodes[b]);
+          key_->setEdgeValue(e, entry.key);
+          type_->setEdgeValue(e, entry.type);
+          year_->setEdgeValue(e, entry.year);
+        }
+      }
+    }
+  }
+  std::vector<PendingEntry>().swap(pending_);
+  labelAuthors();
+}
+
+std::size_t Importer::authorNode(const std::string& key, bool member,
+                                 importbibtex::KevraNote& note) {
+  auto [it, isNew] = authorsMap_.try_emplace(key, authorNodes_.size());
   if (!isNew) return it->second;
   const nrv::node n = graph_.addNode();
-  it->second = n;
-  name_->setNodeValue(n, name);
+  authorNodes_.push_back({n, key, SIZE_MAX, {}});
   if (member) {
     if (const std::string* team = note.takeTeam()) kevraTeam_->setNodeValue(n, *team);
   }
-  viewLabel_->setNodeValue(n, name);
-  viewLabelPosition_->setNodeValue(n, 2);
+  viewLabelPosition_->setNodeValue(n, nrv::LabelBottom);
   viewTexture_->setNodeValue(n, kAuthorPicture);
-  return n;
+  return it->second;
+}
+
+void Importer::labelAuthors() {
+  std::vector<std::string> spellings;
+  for (AuthorNode& a : authorNodes_) {
+    const Spelling& label = spellingTable_[a.label];
+    name_->setNodeValue(a.n, label.display);
+    viewLabel_->setNodeValue(a.n, label.display);
+    identityKey_->setNodeValue(a.n, a.key);
+    std::string family;
+    for (const std::string& w : label.family) family += (family.empty() ? "" : " ") + w;
+    familyName_->setNodeValue(a.n, family);
+    std::stable_sort(a.writtenAs.begin(), a.writtenAs.end(),
+                     [](const auto& x, const auto& y) { return x.second > y.second; });
+    spellings.clear();
+    for (const auto& [written, count] : a.writtenAs)
+      spellings.push_back(written_[written] + " (" + std::to_string(count) + ")");
+    spellingsProperty_->setNodeValue(a.n, spellings);
+  }
 }
 
 void Importer::dropUnusedKevraProperties() {
   if (!withPublications()) return;
   if (kevraTeams_->numberOfNonDefaultValuatedNodes() == 0) {
-    graph_.delLocalProperty("Kevra teams");
-    if (kevraTeam_ != nullptr) graph_.delLocalProperty("Kevra team");
+    graph_.delLocalProperty(bibnet::kLabTeams);
+    if (kevraTeam_ != nullptr) graph_.delLocalProperty(bibnet::kLabTeam);
   }
   if (kevraAuthors_->numberOfNonDefaultValuatedNodes() == 0) {
-    graph_.delLocalProperty("Kevra authors");
+    graph_.delLocalProperty(bibnet::kLabAuthors);
   }
 }
 
@@ -412,8 +594,32 @@ ImportBibTeX::ImportBibTeX(const nrv::PluginContext* context) : nrv::ImportModul
                     paramRow("default", "Authors"),
                 "The type of nodes to create"),
       kNodesChoices);
+  addInParameter<nrv::StringCollection>(
+      bibnet::kIdentityParameter,
+      paramHelp(paramRow("type", "String Collection") +
+                    paramRow("values",
+                             "Initials and last name <i>(Spellings with the same initials and "
+                             "last name are one author)</i><br>Full first names <i>(Written-out "
+                             "first names keep people apart; an initial joins the one person "
+                             "it fits)</i>") +
+                    paramRow("default", "Initials and last name"),
+                "How the spellings of an author are matched"),
+      kIdentityChoices, false);
+  addInParameter<std::string>(
+      bibnet::kThesaurusParameter,
+      paramHelp(paramRow("type", "pathname"),
+                "A tab-separated UTF-8 file with the header label&lt;TAB&gt;replace by: each "
+                "row renames an author (display name or identity key) before matching; an "
+                "empty replacement leaves the author out."),
+      "", false);
+  addInParameter<bool>(
+      bibnet::kCrossrefParameter,
+      paramHelp(paramRow("type", "Boolean") + paramRow("default", "false"),
+                "When true, an entry whose crossref names another entry of the file takes "
+                "every field it lacks from it, as BibTeX does; otherwise only a missing year."),
+      "false", false);
   addInParameter<unsigned>(
-      kThreadsParameter,
+      bibnet::kThreadsParameter,
       paramHelp(paramRow("type", "unsigned int") + paramRow("default", "0"),
                 "The threads that read the file; 0: every core the process may use. The graph "
                 "does not depend on it."),
@@ -421,17 +627,28 @@ ImportBibTeX::ImportBibTeX(const nrv::PluginContext* context) : nrv::ImportModul
 }
 
 bool ImportBibTeX::importGraph() {
-  std::string filename;
+  std::string filename, thesaurusFile;
   Mode toImport = Mode::Authors;
   unsigned threads = 0;
+  bool fullNames = false;
+  bool inheritCrossref = false;
   if (dataSet != nullptr) {
     dataSet->get(kFileParameter, filename);
-    if (dataSet->exists(kThreadsParameter)) dataSet->get(kThreadsParameter, threads);
+    if (dataSet->exists(bibnet::kThreadsParameter))
+      dataSet->get(bibnet::kThreadsParameter, threads);
+    if (dataSet->exists(bibnet::kCrossrefParameter))
+      dataSet->get(bibnet::kCrossrefParameter, inheritCrossref);
     nrv::StringCollection choice(kNodesChoices);
     choice.setCurrent(0u);
     if (dataSet->exists(kNodesParameter) && dataSet->get(kNodesParameter, choice)) {
       toImport = static_cast<Mode>(choice.getCurrent());
     }
+    nrv::StringCollection identity(kIdentityChoices);
+    if (dataSet->exists(bibnet::kIdentityParameter) &&
+        dataSet->get(bibnet::kIdentityParameter, identity)) {
+      fullNames = identity.getCurrent() == 1;
+    }
+    dataSet->get(bibnet::kThesaurusParameter, thesaurusFile);
   }
   auto refuse = [this](const std::string& reason) {
     if (pluginProgress != nullptr) pluginProgress->setError(reason);
@@ -442,7 +659,16 @@ bool ImportBibTeX::importGraph() {
   // The reader takes a file it cannot open for an empty one; that must not look like success.
   if (!canOpenForReading(filename)) return refuse("Cannot open file: " + filename);
 
-  Importer importer(*graph, toImport, filename);
+  importbibtex::AuthorThesaurus thesaurus;
+  if (!thesaurusFile.empty()) {
+    try {
+      thesaurus = importbibtex::AuthorThesaurus::read(thesaurusFile);
+    } catch (const importbibtex::ThesaurusError& e) {
+      return refuse(e.what());
+    }
+  }
+
+  Importer importer(*graph, toImport, filename, fullNames, thesaurus);
   const std::string clash = importer.clashingProperty();
   if (!clash.empty()) {
     return refuse("Property \"" + clash + "\" already exists with another kind.");
@@ -454,11 +680,15 @@ bool ImportBibTeX::importGraph() {
   {
     // Scoped so that the file's memory is given back before the layout takes its own.
     zelbib::File bibFile;
+    bibFile.setWarningSink([](const std::string& line) { nrv::warning() << line << std::endl; });
     defineMonthMacros(bibFile);
     // An error costs the entry it arose in; everything else is imported.
-    for (const zelbib::parsing_error& e : bibFile.readFromFileRecovering(filename, 0, threads)) {
+    for (const zelbib::parsing_error& e :
+         bibFile.readFromFileRecovering(filename, zelbib::File::StrictQuote, threads)) {
       errors.push_back(located(e));
     }
+    reportUndefinedMacros(bibFile);
+    if (inheritCrossref) bibFile.inheritCrossrefFields();
     importer.importEntries(bibFile.entries());
     entries = bibFile.entries().size();
   }

@@ -10,7 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "bibnet/pseudoauthors.h"
+#include "bibnet/vocabulary.h"
+#include "norvane/analysis/communities.h"
 #include "norvane/graph/graph.h"
+#include "norvane/graph/lookup.h"
 
 namespace bibnet {
 
@@ -61,15 +65,10 @@ Publications gather(std::vector<int> years,
 }
 
 template <class P>
-const P* propertyOf(const Graph& g, const char* name) {
-  return dynamic_cast<const P*>(g.getProperty(name));
-}
-
-template <class P>
 void copyNodeValues(const Graph& source, Graph& network, const char* name,
                     const std::vector<node>& from, const std::vector<unsigned>& to) {
   // The import makes the laboratory properties whether or not any author has a value.
-  const P* in = propertyOf<P>(source, name);
+  const P* in = findProperty<P>(source, name);
   if (in == nullptr || in->numberOfNonDefaultValuatedNodes() == 0) return;
   P* out = network.getProperty<P>(name);
   if (out == nullptr) return;
@@ -81,37 +80,52 @@ void copyNodeValues(const Graph& source, Graph& network, const char* name,
 struct Pair {
   double weight;
   int first, last;
+  unsigned count;  // joint papers of the current author count, not yet in `weight`
 };
 
 bool isCoauthorship(const Graph& g) {
-  return !g.isDirected() && propertyOf<IntegerProperty>(g, "papers") != nullptr &&
-         propertyOf<DoubleProperty>(g, "weight") != nullptr;
+  return !g.isDirected() && findProperty<IntegerProperty>(g, kPapers) != nullptr &&
+         findProperty<DoubleProperty>(g, kWeightProperty) != nullptr;
 }
 
-// A saved network again: its authors and links as they are, without the gaps in their ids.
+// The author properties a network keeps from its source.
+void copyAuthorValues(const Graph& source, Graph& network, const std::vector<node>& from,
+                      const std::vector<unsigned>& to) {
+  copyNodeValues<StringProperty>(source, network, kName, from, to);
+  copyNodeValues<StringProperty>(source, network, "viewLabel", from, to);
+  copyNodeValues<StringVectorProperty>(source, network, kSpellings, from, to);
+  copyNodeValues<StringProperty>(source, network, kIdentityKey, from, to);
+  copyNodeValues<BooleanProperty>(source, network, kFromLab, from, to);
+  copyNodeValues<StringProperty>(source, network, kLabTeam, from, to);
+}
+
+// A saved network again: its authors, links and communities as they are, without the gaps in
+// their ids.
 void copyNetwork(const Graph& source, Graph& network) {
-  std::vector<unsigned> nodeOf(source.nodeIdBound(), kNone);
+  const std::vector<node>& from = source.nodes();
+  std::vector<unsigned> nodeOf(source.nodeIdBound(), kNone), dense(from.size());
   std::vector<node> made;
   network.addNodes(source.numberOfNodes(), made);
-  unsigned next = 0;
-  for (node n : source.nodes()) nodeOf[n.id] = next++;
-  const std::vector<node>& from = source.nodes();
-  for (const char* name : {"papers", "first year", "last year", "co-authors"}) {
-    if (propertyOf<IntegerProperty>(source, name) == nullptr) continue;
+  for (unsigned k = 0; k < from.size(); ++k) nodeOf[from[k].id] = dense[k] = k;
+  for (const char* name :
+       {kPapers, kFirstYear, kLastYear, kCoauthors, analysis::kCommunityProperty}) {
+    if (findProperty<IntegerProperty>(source, name) == nullptr) continue;
     network.getProperty<IntegerProperty>(name);
-    copyNodeValues<IntegerProperty>(source, network, name, from, nodeOf);
+    copyNodeValues<IntegerProperty>(source, network, name, from, dense);
   }
-  network.getProperty<IntegerProperty>("community");
-  copyNodeValues<StringProperty>(source, network, "name", from, nodeOf);
-  copyNodeValues<StringProperty>(source, network, "viewLabel", from, nodeOf);
-  copyNodeValues<BooleanProperty>(source, network, "from Kevra", from, nodeOf);
-  copyNodeValues<StringProperty>(source, network, "Kevra team", from, nodeOf);
-  const auto* weight = propertyOf<DoubleProperty>(source, "weight");
-  const auto* first = propertyOf<IntegerProperty>(source, "first year");
-  const auto* last = propertyOf<IntegerProperty>(source, "last year");
-  auto* weightOut = network.getProperty<DoubleProperty>("weight");
-  auto* firstOut = network.getProperty<IntegerProperty>("first year");
-  auto* lastOut = network.getProperty<IntegerProperty>("last year");
+  network.getProperty<IntegerProperty>(analysis::kCommunityProperty);
+  if (findProperty<DoubleProperty>(source, kMeanYear) != nullptr) {
+    network.getProperty<DoubleProperty>(kMeanYear);
+    copyNodeValues<DoubleProperty>(source, network, kMeanYear, from, dense);
+  }
+  copyAuthorValues(source, network, from, dense);
+  copyNodeValues<StringProperty>(source, network, kCommunityLabel, from, dense);
+  const auto* weight = findProperty<DoubleProperty>(source, kWeightProperty);
+  const auto* first = findProperty<IntegerProperty>(source, kFirstYear);
+  const auto* last = findProperty<IntegerProperty>(source, kLastYear);
+  auto* weightOut = network.getProperty<DoubleProperty>(kWeightProperty);
+  auto* firstOut = network.getProperty<IntegerProperty>(kFirstYear);
+  auto* lastOut = network.getProperty<IntegerProperty>(kLastYear);
   for (edge e : source.edges()) {
     edge c = network.addEdge(node(nodeOf[source.source(e).id]), node(nodeOf[source.target(e).id]));
     weightOut->setEdgeValue(c, weight->getEdgeValue(e));
@@ -120,66 +134,110 @@ void copyNetwork(const Graph& source, Graph& network) {
   }
 }
 
-}  // namespace
-
-void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOptions& options) {
-  network.setDirected(false);
-  if (isCoauthorship(source)) {
-    if (options.fractional || options.maxAuthors != 0 || options.fromYear != INT_MIN ||
-        options.toYear != INT_MAX)
-      throw std::invalid_argument(
-          "a co-authorship network has no publications left to count again: --fractional, "
-          "--years and --max-authors need the bibliography graph");
-    copyNetwork(source, network);
-    return;
-  }
-  const auto* key = propertyOf<StringProperty>(source, "key");
-  const auto* year = propertyOf<IntegerProperty>(source, "year");
-  const bool publicationNodes = key != nullptr && key->numberOfNonDefaultValuatedNodes() > 0;
-
-  // Authors get dense indices in the order of their ids.
-  std::vector<unsigned> authorOf(source.nodeIdBound(), kNone), pubOf;
+// The source's authors, in the order of their ids, and its publications as lists of their
+// indices.
+struct Bibliography {
   std::vector<node> authors;
+  Publications pubs;
+  std::vector<node> publicationNodes;  // by publication index, for publication nodes only
+  size_t pseudoAuthorships = 0;        // distinct (publication, pseudo-author) links left out
+};
+
+// Pseudo-authors by node id, empty when they are kept; they get no index, their links are only
+// counted.
+std::vector<char> pseudoAuthorsOf(const Graph& source, const CoauthorshipOptions& options) {
+  std::vector<char> pseudo;
+  const auto* names = findProperty<StringProperty>(source, kName);
+  if (options.keepPseudoAuthors || names == nullptr) return pseudo;
+  pseudo.assign(source.nodeIdBound(), 0);
+  for (node n : source.nodes()) pseudo[n.id] = isPseudoAuthor(names->getNodeValue(n));
+  return pseudo;
+}
+
+size_t distinctLinks(std::vector<std::pair<unsigned, unsigned>>& links) {
+  std::sort(links.begin(), links.end());
+  return static_cast<size_t>(std::unique(links.begin(), links.end()) - links.begin());
+}
+
+// An "Authors & Publications" graph: publications are the nodes with a key.
+Bibliography readPublicationNodes(const Graph& source, const StringProperty& key,
+                                  const IntegerProperty* year, const std::vector<char>& pseudo) {
+  Bibliography b;
+  auto isPseudo = [&](unsigned id) { return !pseudo.empty() && pseudo[id]; };
+  std::vector<unsigned> authorOf(source.nodeIdBound(), kNone), pubOf(source.nodeIdBound(), kNone);
   std::vector<int> years;
-  std::vector<std::pair<unsigned, unsigned>> links;
-  if (publicationNodes) {
-    pubOf.assign(source.nodeIdBound(), kNone);
-    for (node n : source.nodes()) {
-      if (key->getNodeValue(n).empty()) {
-        authorOf[n.id] = static_cast<unsigned>(authors.size());
-        authors.push_back(n);
-      } else {
-        pubOf[n.id] = static_cast<unsigned>(years.size());
-        years.push_back(year ? year->getNodeValue(n) : 0);
-      }
-    }
-    links.reserve(source.numberOfEdges());
-    for (edge e : source.edges()) {
-      unsigned s = source.source(e).id, t = source.target(e).id;
-      if (pubOf[s] != kNone && authorOf[t] != kNone) links.emplace_back(pubOf[s], authorOf[t]);
-      if (pubOf[t] != kNone && authorOf[s] != kNone) links.emplace_back(pubOf[t], authorOf[s]);
-    }
-  } else {
-    for (node n : source.nodes()) {
-      authorOf[n.id] = static_cast<unsigned>(authors.size());
-      authors.push_back(n);
-    }
-    std::unordered_map<std::string, unsigned> byKey;
-    links.reserve(2 * static_cast<size_t>(source.numberOfEdges()));
-    for (edge e : source.edges()) {
-      unsigned s = source.source(e).id, t = source.target(e).id;
-      if (s == t) continue;
-      unsigned p = static_cast<unsigned>(years.size());
-      const std::string* k = key ? &key->getEdgeValue(e) : nullptr;
-      if (k != nullptr && !k->empty()) p = byKey.emplace(*k, p).first->second;
-      if (p == years.size()) years.push_back(year ? year->getEdgeValue(e) : 0);
-      links.emplace_back(p, authorOf[s]);
-      links.emplace_back(p, authorOf[t]);
+  for (node n : source.nodes()) {
+    if (key.getNodeValue(n).empty()) {
+      if (isPseudo(n.id)) continue;
+      authorOf[n.id] = static_cast<unsigned>(b.authors.size());
+      b.authors.push_back(n);
+    } else {
+      pubOf[n.id] = static_cast<unsigned>(years.size());
+      years.push_back(year ? year->getNodeValue(n) : 0);
+      b.publicationNodes.push_back(n);
     }
   }
-  const Publications pubs = gather(std::move(years), links);
-  std::vector<std::pair<unsigned, unsigned>>().swap(links);
+  std::vector<std::pair<unsigned, unsigned>> links, pseudoLinks;
+  links.reserve(source.numberOfEdges());
+  for (edge e : source.edges()) {
+    unsigned s = source.source(e).id, t = source.target(e).id;
+    if (pubOf[s] != kNone && authorOf[t] != kNone) links.emplace_back(pubOf[s], authorOf[t]);
+    if (pubOf[t] != kNone && authorOf[s] != kNone) links.emplace_back(pubOf[t], authorOf[s]);
+    if (pubOf[s] != kNone && isPseudo(t)) pseudoLinks.emplace_back(pubOf[s], t);
+    if (pubOf[t] != kNone && isPseudo(s)) pseudoLinks.emplace_back(pubOf[t], s);
+  }
+  b.pseudoAuthorships = distinctLinks(pseudoLinks);
+  b.pubs = gather(std::move(years), links);
+  return b;
+}
 
+// An "Authors" graph: the co-author edges of one key are one publication, an edge without a
+// key is a publication of its own.
+Bibliography readCoauthorEdges(const Graph& source, const StringProperty* key,
+                               const IntegerProperty* year, const std::vector<char>& pseudo) {
+  Bibliography b;
+  auto isPseudo = [&](unsigned id) { return !pseudo.empty() && pseudo[id]; };
+  std::vector<unsigned> authorOf(source.nodeIdBound(), kNone);
+  for (node n : source.nodes()) {
+    if (isPseudo(n.id)) continue;
+    authorOf[n.id] = static_cast<unsigned>(b.authors.size());
+    b.authors.push_back(n);
+  }
+  std::vector<int> years;
+  std::unordered_map<std::string, unsigned> byKey;
+  std::vector<std::pair<unsigned, unsigned>> links, pseudoLinks;
+  links.reserve(2 * static_cast<size_t>(source.numberOfEdges()));
+  for (edge e : source.edges()) {
+    unsigned s = source.source(e).id, t = source.target(e).id;
+    if (s == t) continue;
+    unsigned p = static_cast<unsigned>(years.size());
+    const std::string* k = key ? &key->getEdgeValue(e) : nullptr;
+    if (k != nullptr && !k->empty()) p = byKey.emplace(*k, p).first->second;
+    if (p == years.size()) years.push_back(year ? year->getEdgeValue(e) : 0);
+    for (unsigned a : {s, t}) {
+      if (isPseudo(a))
+        pseudoLinks.emplace_back(p, a);
+      else
+        links.emplace_back(p, authorOf[a]);
+    }
+  }
+  b.pseudoAuthorships = distinctLinks(pseudoLinks);
+  b.pubs = gather(std::move(years), links);
+  return b;
+}
+
+// What each author has among the publications counted: papers, years, and the joint ones.
+struct AuthorCounts {
+  std::vector<int> papers, firstYear, lastYear;
+  std::vector<double> yearSum;
+  std::vector<unsigned> withYear;
+  std::vector<size_t>
+      jointStart;  // author a's joint publications: [jointStart[a], jointStart[a+1])
+  std::vector<unsigned> jointPubs;
+};
+
+AuthorCounts countAuthors(const Publications& pubs, size_t numAuthors,
+                          const CoauthorshipOptions& options) {
   const bool yearBound = options.fromYear != INT_MIN || options.toYear != INT_MAX;
   auto counted = [&](unsigned p) {
     int y = pubs.year[p];
@@ -189,82 +247,110 @@ void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOp
     unsigned n = pubs.count(p);
     return n >= 2 && (options.maxAuthors == 0 || n <= options.maxAuthors);
   };
-
-  // Papers and years of each author, and each author's joint publications.
-  const size_t numAuthors = authors.size();
-  std::vector<int> papers(numAuthors, 0), firstYear(numAuthors, 0), lastYear(numAuthors, 0);
-  std::vector<size_t> jointStart(numAuthors + 1, 0);
+  AuthorCounts c;
+  c.papers.assign(numAuthors, 0);
+  c.firstYear.assign(numAuthors, 0);
+  c.lastYear.assign(numAuthors, 0);
+  c.yearSum.assign(numAuthors, 0);
+  c.withYear.assign(numAuthors, 0);
+  c.jointStart.assign(numAuthors + 1, 0);
   for (unsigned p = 0; p < pubs.size(); ++p) {
     if (!counted(p)) continue;
     const int y = pubs.year[p];
     const bool isJoint = joint(p);
     for (const unsigned* a = pubs.begin(p); a != pubs.end(p); ++a) {
-      ++papers[*a];
-      if (isJoint) ++jointStart[*a + 1];
+      ++c.papers[*a];
+      if (isJoint) ++c.jointStart[*a + 1];
       if (y > 0) {
-        if (firstYear[*a] == 0 || y < firstYear[*a]) firstYear[*a] = y;
-        if (y > lastYear[*a]) lastYear[*a] = y;
+        if (c.firstYear[*a] == 0 || y < c.firstYear[*a]) c.firstYear[*a] = y;
+        if (y > c.lastYear[*a]) c.lastYear[*a] = y;
+        c.yearSum[*a] += y;
+        ++c.withYear[*a];
       }
     }
   }
-  for (size_t a = 0; a < numAuthors; ++a) jointStart[a + 1] += jointStart[a];
-  std::vector<unsigned> jointPubs(jointStart[numAuthors]);
-  {
-    std::vector<size_t> fill(jointStart.begin(), jointStart.end() - 1);
-    for (unsigned p = 0; p < pubs.size(); ++p)
-      if (counted(p) && joint(p))
-        for (const unsigned* a = pubs.begin(p); a != pubs.end(p); ++a) jointPubs[fill[*a]++] = p;
-  }
+  for (size_t a = 0; a < numAuthors; ++a) c.jointStart[a + 1] += c.jointStart[a];
+  c.jointPubs.resize(c.jointStart[numAuthors]);
+  std::vector<size_t> fill(c.jointStart.begin(), c.jointStart.end() - 1);
+  for (unsigned p = 0; p < pubs.size(); ++p)
+    if (counted(p) && joint(p))
+      for (const unsigned* a = pubs.begin(p); a != pubs.end(p); ++a) c.jointPubs[fill[*a]++] = p;
+  // Fractional shares are added a paper size at a time (count / (n - 1)), so that a whole sum
+  // of them is whole: 1 + 3 x 1/3 is 2, not 1.9999999999999998.
+  if (options.fractional)
+    for (size_t a = 0; a < numAuthors; ++a)
+      std::stable_sort(c.jointPubs.begin() + static_cast<std::ptrdiff_t>(c.jointStart[a]),
+                       c.jointPubs.begin() + static_cast<std::ptrdiff_t>(c.jointStart[a + 1]),
+                       [&](unsigned p, unsigned q) { return pubs.count(p) < pubs.count(q); });
+  return c;
+}
 
-  // Nodes: the authors with a paper counted.
-  std::vector<unsigned> nodeOf(numAuthors, kNone);
+// One node per author with a paper counted; returns each author's node id, kNone for the rest.
+std::vector<unsigned> addAuthorNodes(const Graph& source, const std::vector<node>& authors,
+                                     const AuthorCounts& c, Graph& network) {
+  std::vector<unsigned> nodeOf(authors.size(), kNone);
   unsigned kept = 0;
-  for (size_t a = 0; a < numAuthors; ++a)
-    if (papers[a] > 0) nodeOf[a] = kept++;
+  for (size_t a = 0; a < authors.size(); ++a)
+    if (c.papers[a] > 0) nodeOf[a] = kept++;
   std::vector<node> made;
   network.addNodes(kept, made);
-  auto* papersOut = network.getProperty<IntegerProperty>("papers");
-  auto* firstOut = network.getProperty<IntegerProperty>("first year");
-  auto* lastOut = network.getProperty<IntegerProperty>("last year");
-  auto* coauthorsOut = network.getProperty<IntegerProperty>("co-authors");
-  network.getProperty<IntegerProperty>("community");
-  for (size_t a = 0; a < numAuthors; ++a) {
+  auto* papersOut = network.getProperty<IntegerProperty>(kPapers);
+  auto* firstOut = network.getProperty<IntegerProperty>(kFirstYear);
+  auto* lastOut = network.getProperty<IntegerProperty>(kLastYear);
+  auto* meanOut = network.getProperty<DoubleProperty>(kMeanYear);
+  network.getProperty<IntegerProperty>(kCoauthors);
+  network.getProperty<IntegerProperty>(analysis::kCommunityProperty);
+  for (size_t a = 0; a < authors.size(); ++a) {
     if (nodeOf[a] == kNone) continue;
     node n(nodeOf[a]);
-    papersOut->setNodeValue(n, papers[a]);
-    firstOut->setNodeValue(n, firstYear[a]);
-    lastOut->setNodeValue(n, lastYear[a]);
+    papersOut->setNodeValue(n, c.papers[a]);
+    firstOut->setNodeValue(n, c.firstYear[a]);
+    lastOut->setNodeValue(n, c.lastYear[a]);
+    if (c.withYear[a] > 0) meanOut->setNodeValue(n, c.yearSum[a] / c.withYear[a]);
   }
-  copyNodeValues<StringProperty>(source, network, "name", authors, nodeOf);
-  copyNodeValues<StringProperty>(source, network, "viewLabel", authors, nodeOf);
-  copyNodeValues<BooleanProperty>(source, network, "from Kevra", authors, nodeOf);
-  copyNodeValues<StringProperty>(source, network, "Kevra team", authors, nodeOf);
+  copyAuthorValues(source, network, authors, nodeOf);
+  return nodeOf;
+}
 
-  // Edges: each author's co-authors of higher index, summed in a scratch array.
-  auto* weightOut = network.getProperty<DoubleProperty>("weight");
-  auto *edgeFirst = firstOut, *edgeLast = lastOut;
+// Each author's co-authors of higher index, summed in a scratch array, as edges sorted by their
+// ends; and each author's number of co-authors.
+void addCoauthorEdges(const Publications& pubs, const AuthorCounts& c,
+                      const std::vector<unsigned>& nodeOf, bool fractional, Graph& network) {
+  const size_t numAuthors = nodeOf.size();
+  auto* weightOut = network.getProperty<DoubleProperty>(kWeightProperty);
+  auto* firstOut = network.getProperty<IntegerProperty>(kFirstYear);
+  auto* lastOut = network.getProperty<IntegerProperty>(kLastYear);
   std::vector<Pair> sum(numAuthors);
-  std::vector<unsigned> seenBy(numAuthors, kNone), touched;
+  std::vector<unsigned> seenBy(numAuthors, kNone), touched, inGroup;
   std::vector<int> coauthors(numAuthors, 0);
   for (unsigned a = 0; a < numAuthors; ++a) {
     touched.clear();
-    for (size_t j = jointStart[a]; j < jointStart[a + 1]; ++j) {
-      const unsigned p = jointPubs[j];
-      const double share = options.fractional ? 1.0 / (pubs.count(p) - 1) : 1.0;
-      const int y = pubs.year[p];
-      const unsigned* b = std::upper_bound(pubs.begin(p), pubs.end(p), a);
-      for (; b != pubs.end(p); ++b) {
-        Pair& s = sum[*b];
-        if (seenBy[*b] != a) {
-          seenBy[*b] = a;
-          s = {0, 0, 0};
-          touched.push_back(*b);
+    const size_t end = c.jointStart[a + 1];
+    for (size_t j = c.jointStart[a]; j < end;) {
+      const unsigned size = pubs.count(c.jointPubs[j]);
+      inGroup.clear();
+      for (; j < end && (!fractional || pubs.count(c.jointPubs[j]) == size); ++j) {
+        const unsigned p = c.jointPubs[j];
+        const int y = pubs.year[p];
+        for (const unsigned* b = std::upper_bound(pubs.begin(p), pubs.end(p), a); b != pubs.end(p);
+             ++b) {
+          Pair& s = sum[*b];
+          if (seenBy[*b] != a) {
+            seenBy[*b] = a;
+            s = {0, 0, 0, 0};
+            touched.push_back(*b);
+          }
+          if (s.count++ == 0) inGroup.push_back(*b);
+          if (y > 0) {
+            if (s.first == 0 || y < s.first) s.first = y;
+            if (y > s.last) s.last = y;
+          }
         }
-        s.weight += share;
-        if (y > 0) {
-          if (s.first == 0 || y < s.first) s.first = y;
-          if (y > s.last) s.last = y;
-        }
+      }
+      for (unsigned b : inGroup) {
+        Pair& s = sum[b];
+        s.weight += fractional ? s.count / static_cast<double>(size - 1) : s.count;
+        s.count = 0;
       }
     }
     std::sort(touched.begin(), touched.end());
@@ -272,14 +358,84 @@ void buildCoauthorship(const Graph& source, Graph& network, const CoauthorshipOp
       const Pair& s = sum[b];
       edge e = network.addEdge(node(nodeOf[a]), node(nodeOf[b]));
       weightOut->setEdgeValue(e, s.weight);
-      edgeFirst->setEdgeValue(e, s.first);
-      edgeLast->setEdgeValue(e, s.last);
+      firstOut->setEdgeValue(e, s.first);
+      lastOut->setEdgeValue(e, s.last);
       ++coauthors[a];
       ++coauthors[b];
     }
   }
+  auto* coauthorsOut = network.getProperty<IntegerProperty>(kCoauthors);
   for (size_t a = 0; a < numAuthors; ++a)
     if (nodeOf[a] != kNone) coauthorsOut->setNodeValue(node(nodeOf[a]), coauthors[a]);
+}
+
+}  // namespace
+
+namespace {
+
+// Each network author's counted publications, from the joint and single-author ones alike.
+void listPapers(const Bibliography& b, const std::vector<unsigned>& nodeOf,
+                const CoauthorshipOptions& options, AuthorPapers& out) {
+  out = AuthorPapers();
+  if (b.publicationNodes.empty()) return;
+  const bool yearBound = options.fromYear != INT_MIN || options.toYear != INT_MAX;
+  size_t nodes = 0;
+  for (unsigned n : nodeOf) nodes += n != kNone;
+  out.start.assign(nodes + 1, 0);
+  std::vector<unsigned> index(b.pubs.size(), kNone);
+  for (unsigned p = 0; p < b.pubs.size(); ++p) {
+    const int y = b.pubs.year[p];
+    if (yearBound && !(y > 0 && y >= options.fromYear && y <= options.toYear)) continue;
+    index[p] = static_cast<unsigned>(out.publications.size());
+    out.publications.push_back(b.publicationNodes[p]);
+    for (const unsigned* a = b.pubs.begin(p); a != b.pubs.end(p); ++a)
+      if (nodeOf[*a] != kNone) ++out.start[nodeOf[*a] + 1];
+  }
+  for (size_t n = 0; n < nodes; ++n) out.start[n + 1] += out.start[n];
+  out.papers.resize(out.start[nodes]);
+  std::vector<size_t> fill(out.start.begin(), out.start.end() - 1);
+  for (unsigned p = 0; p < b.pubs.size(); ++p) {
+    if (index[p] == kNone) continue;
+    for (const unsigned* a = b.pubs.begin(p); a != b.pubs.end(p); ++a)
+      if (nodeOf[*a] != kNone) out.papers[fill[nodeOf[*a]]++] = index[p];
+  }
+}
+
+}  // namespace
+
+CoauthorshipResult buildCoauthorship(const Graph& source, Graph& network,
+                                     const CoauthorshipOptions& options) {
+  AuthorPapers unused;
+  return buildCoauthorship(source, network, options, unused);
+}
+
+CoauthorshipResult buildCoauthorship(const Graph& source, Graph& network,
+                                     const CoauthorshipOptions& options, AuthorPapers& papers) {
+  papers = AuthorPapers();
+  network.setDirected(false);
+  if (isCoauthorship(source)) {
+    const char* recount = options.fractional            ? "fractional"
+                          : options.maxAuthors != 0     ? "maxAuthors"
+                          : options.fromYear != INT_MIN ? "fromYear"
+                          : options.toYear != INT_MAX   ? "toYear"
+                                                        : nullptr;
+    if (recount != nullptr) throw RecountRefused(recount);
+    copyNetwork(source, network);
+    return {};
+  }
+  const auto* key = findProperty<StringProperty>(source, kKey);
+  const auto* year = findProperty<IntegerProperty>(source, kYear);
+  const std::vector<char> pseudo = pseudoAuthorsOf(source, options);
+  const Bibliography b = key != nullptr && key->numberOfNonDefaultValuatedNodes() > 0
+                             ? readPublicationNodes(source, *key, year, pseudo)
+                             : readCoauthorEdges(source, key, year, pseudo);
+  const AuthorCounts counts = countAuthors(b.pubs, b.authors.size(), options);
+  const std::vector<unsigned> nodeOf = addAuthorNodes(source, b.authors, counts, network);
+  addCoauthorEdges(b.pubs, counts, nodeOf, options.fractional, network);
+  listPapers(b, nodeOf, options, papers);
+  CoauthorshipResult result;
+  result.pseudoAuthorships = b.pseudoAuthorships;
+  return result;
 }
 
 }  // namespace bibnet

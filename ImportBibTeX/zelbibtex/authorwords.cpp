@@ -68,11 +68,28 @@ Case caseOf(const Word* w) {
 }  // namespace
 
 void nameWordsOf(const Text& text, std::vector<NameWord>& out) {
-  out.resize(text.nbWords());
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const Word* w = text[static_cast<unsigned>(i)];
-    out[i].raw = w->content(Raw);
-    out[i].wordCase = caseOf(w);
+  out.clear();
+  for (const Word* w : text.words()) {
+    bool tie = false;
+    for (const Letter* l : w->letters()) tie = tie || l->isTheSingle('~');
+    if (!tie) {
+      out.push_back(NameWord{w->content(Raw), caseOf(w)});
+      continue;
+    }
+    // A tie outside braces parts the words of a name as a blank does.
+    Word piece;
+    auto close = [&] {
+      if (piece.nbLetters() == 0) return;
+      out.push_back(NameWord{piece.content(Raw), caseOf(&piece)});
+      piece.clear();
+    };
+    for (const Letter* l : w->letters()) {
+      if (l->isTheSingle('~'))
+        close();
+      else
+        piece.add(l->clone());
+    }
+    close();
   }
 }
 
@@ -125,6 +142,13 @@ class NameScanner : TextCursor {
       out[part].raw.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p_ - run));
     };
     while (atLetter()) {
+      if (*p_ == '~') {
+        // A tie outside braces parts the words of a name as a blank does.
+        if (open) flush();
+        ++p_;
+        open = false;
+        continue;
+      }
       if (*p_ == ',') {
         if (open) flush();
         ++p_;

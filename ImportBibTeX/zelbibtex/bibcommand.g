@@ -30,6 +30,12 @@ void bibcommandparser::setBraceStartsValue(bool b) {
     std::cout << "cannot cast to bibcommandlexer" << std::endl;
 }
 
+void bibcommandparser::noteMacroUses(int line) {
+  zelbib::File* file = pbf_->file();
+  for (const zelbib::ValuePart& p : currentValueParts_)
+    if (p.type() == zelbib::String) file->noteMacroUse(p.content(), static_cast<unsigned>(line));
+}
+
 void bibcommandparser::newEntry(const antlr::RefToken& type, const std::string& key) {
   int l = type->getLine();
   setBraceStartsValue(true);
@@ -55,6 +61,8 @@ protected:
 
 private:
   void newEntry(const antlr::RefToken& type, const std::string& key);
+  // Records the macros the macro definition read last names that are not defined yet.
+  void noteMacroUses(int line);
 
   ParsedBibFile* pbf_ = nullptr;
   zelbib::Entry* currentEntry_ = nullptr;
@@ -67,12 +75,14 @@ parse
   ;
 
 stringdef
-  { std::string i; }
+  { std::string i; int l = 0; }
   : STRINGDEF
-    ( LPARENTHESIS { setBraceStartsValue(true); } i=id EQUAL fieldValue RPARENTHESIS
-    | LBRACE { setBraceStartsValue(true); } i=id EQUAL fieldValue RBRACE
+    ( LPARENTHESIS { setBraceStartsValue(true); } i=id e:EQUAL { l = e->getLine(); } fieldValue
+      RPARENTHESIS
+    | LBRACE { setBraceStartsValue(true); } i=id f:EQUAL { l = f->getLine(); } fieldValue RBRACE
     )
     {
+      noteMacroUses(l);
       pbf_->file()->defineString(i, std::make_move_iterator(currentValueParts_.begin()),
                                  std::make_move_iterator(currentValueParts_.end()));
     }
@@ -116,13 +126,14 @@ field
       // addField leaves an existing field as it is, so a field it did not add is a repeat.
       size_t before = currentEntry_->fields().size();
       zelbib::FieldHandle h = currentEntry_->addField(i, l);
-      if (currentEntry_->fields().size() != before)
+      if (currentEntry_->fields().size() != before) {
         h.append(std::make_move_iterator(currentValueParts_.begin()),
                  std::make_move_iterator(currentValueParts_.end()), -1);
-      else
+      } else {
         pbf_->issueWarning("multiple field " + i + " in " + currentEntry_->key() +
                                " -> extra ignored",
                            getFilename(), l);
+      }
     }
   ;
 
@@ -153,6 +164,7 @@ id returns [std::string v]
 #include "zelbibtex/base.h"
 
 const zelbib::ByteClass bibcommandlexer::kBracedPlain("\n{}");
+const zelbib::ByteClass bibcommandlexer::kCommentPlain("\n");
 const zelbib::ByteClass bibcommandlexer::kQuotedPlain("\n\r\"\\{}");
 const zelbib::ByteClass bibcommandlexer::kQuotedBracedPlain("\n\r\\{}");
 const zelbib::ByteClass bibcommandlexer::kNameRest = zelbib::ByteClass::allBut(
@@ -204,7 +216,7 @@ bool bibcommandlexer::continueKey() {
   for (;;) {
     int c = LA(1);
     if (c < 0x21 || c > 0xFF || c == ',' || c == '{' || c == '}' || c == '(' || c == ')' ||
-        c == '=' || c == '"' || c == '#' || c == '\\')
+        c == '=' || c == '"' || c == '#' || c == '\\' || c == '%')
       break;
     consume();
   }
@@ -247,6 +259,7 @@ public:
 private:
   // What ends a run of plain characters in each kind of value text.
   static const zelbib::ByteClass kBracedPlain;
+  static const zelbib::ByteClass kCommentPlain;
   static const zelbib::ByteClass kQuotedPlain;
   static const zelbib::ByteClass kQuotedBracedPlain;
   static const zelbib::ByteClass kNameRest;
@@ -353,8 +366,12 @@ LBRACE_OR_VALUE
     }
   ;
 
+// Between the tokens of a command, '%' starts a comment to the end of the line, which reads as
+// a blank: hand-edited files comment out fields this way.
 WS
-  : ( ' ' | '\t' | ( '\n' | "\r\n" ) { newline(); } )
+  : ( ' ' | '\t' | ( '\n' | "\r\n" ) { newline(); }
+    | '%' ( ~'\n' { consumeRun(kCommentPlain); } )*
+    )
     {
       skipBlanks();
       $setType(antlr::Token::SKIP);

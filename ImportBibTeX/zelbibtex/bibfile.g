@@ -54,14 +54,16 @@ bibcommand
   ;
 
 {
-const zelbib::ByteClass bibfilelexer::kPlain("\n@");
+const zelbib::ByteClass bibfilelexer::kPlain("\n@%");
+const zelbib::ByteClass bibfilelexer::kLine("\n");
 }
 
+// Every byte between commands is comment text, control bytes too, as BibTeX takes it.
 class bibfilelexer extends Lexer("zelbib::FastScanner");
 options {
   k = 1;
   caseSensitive = false;
-  charVocabulary = '\3'..'\377';
+  charVocabulary = '\0'..'\377';
 }
 {
 public:
@@ -70,12 +72,18 @@ public:
 private:
   // What ends a run of plain comment text.
   static const zelbib::ByteClass kPlain;
+  static const zelbib::ByteClass kLine;
 
   ParsedBibFile* pbf_ = nullptr;
 }
 
+// A '%' makes the rest of its line comment text, an '@' there too: a commented-out entry is
+// no entry.
 COMMENT
-  : ( ~('\n' | '@') { consumeRun(kPlain); } | '\n' { newline(); } )+
+  : ( ~('\n' | '@' | '%') { consumeRun(kPlain); }
+    | '%' ( options { greedy = true; } : ~'\n' { consumeRun(kLine); } )*
+    | '\n' { newline(); }
+    )+
   ;
 
 protected ARROBAS

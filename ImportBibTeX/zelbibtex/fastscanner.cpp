@@ -62,6 +62,9 @@ void FastScanner::slowSkipBlanks() {
       consume();
       consume();
       newline();
+    } else if (c == '%') {
+      do consume();
+      while (LA(1) != '\n' && LA(1) >= 3 && LA(1) <= 255);
     } else {
       break;
     }

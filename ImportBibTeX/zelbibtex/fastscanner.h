@@ -185,8 +185,9 @@ class FastScanner : public antlr::CharScanner {
     }
   }
 
-  /// Consumes the blanks, tabs and line breaks ('\n' or "\r\n") that follow, counting lines
-  /// and columns as matching them would, without adding them to the token's text.
+  /// Consumes the blanks, tabs, line breaks ('\n' or "\r\n") and '%' comments (to the end of
+  /// the line) that follow, counting lines and columns as matching them would, without adding
+  /// them to the token's text.
   ///
   /// Every token of the command lexer but a closing delimiter calls this at its end: a blank
   /// matched by WS costs a skipped token each, and the next token starts at the same line and
@@ -196,19 +197,26 @@ class FastScanner : public antlr::CharScanner {
       slowSkipBlanks();
       return;
     }
+    bool comment = false;
     for (;;) {
       size_t length;
       const unsigned char* p = input_->run(length);
-      size_t n = 0;
+      size_t n = comment ? commentRun(p, length, comment) : 0;
       for (; n < length; ++n) {
-        if (p[n] == ' ')
+        const unsigned char c = p[n];
+        if (c == ' ') {
           ++inputState->column;
-        else if (p[n] == '\n')
+        } else if (c == '\n') {
           newline();
-        else if (p[n] == '\t')
+        } else if (c == '\t') {
           tab();
-        else
+        } else if (c == '%') {
+          ++inputState->column;
+          comment = true;
+          n += commentRun(p + n + 1, length - n - 1, comment);
+        } else {
           break;
+        }
       }
       input_->skip(n);
       if (n == length && length > 0) continue;
@@ -220,6 +228,24 @@ class FastScanner : public antlr::CharScanner {
       }
       return;
     }
+  }
+
+  /// The length of the comment text at the start of [p, p + length): up to its line feed, or a
+  /// byte outside the vocabulary, where `comment` becomes false.
+  size_t commentRun(const unsigned char* p, size_t length, bool& comment) {
+    size_t n = 0;
+    for (; n < length; ++n) {
+      const unsigned char c = p[n];
+      if (c == '\n' || c < 3) {
+        comment = false;
+        break;
+      }
+      if (c == '\t')
+        tab();
+      else
+        ++inputState->column;
+    }
+    return n;
   }
 
   /// The stream offset of the next character; 0 on an input other than a `BlockInputBuffer`.

@@ -9,11 +9,16 @@
 #include <antlr/TokenStreamSelector.hpp>
 #include <ext/stdio_filebuf.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <exception>
+#include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "bibcommandlexer.hpp"
 #include "bibfilelexer.hpp"
@@ -27,11 +32,15 @@ namespace zelbib {
 
 namespace {
 
-// Opens `fileName` for reading without ever waiting: the non-blocking open returns at once for
-// a FIFO that has no writer (which then reads as empty), where a plain open would wait for one
-// forever. What cannot be opened, and a folder, reads as empty.
+// Opens `fileName` for reading. A FIFO waits for its writer, as `cat` does, rather than read as
+// empty; anything else opens without waiting (a device that would block on open is not meant
+// to be read). What cannot be opened, and a folder, reads as empty.
 std::unique_ptr<std::streambuf> openForReading(const std::string& fileName) {
-  int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat path;
+  const bool fifo = ::stat(fileName.c_str(), &path) == 0 && S_ISFIFO(path.st_mode);
+  int fd;
+  do fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | (fifo ? 0 : O_NONBLOCK));
+  while (fd < 0 && errno == EINTR);
   struct stat st;
   if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
     ::close(fd);
@@ -84,6 +93,25 @@ FileEntry* File::addEntry(Entry&& e) {
 
 void File::clearEntries() { entries_.clear(); }
 
+std::size_t File::inheritCrossrefFields() {
+  std::unordered_map<std::string, const FileEntry*> byKey;
+  for (const FileEntry& e : entries_) byKey.emplace(lowerCased(e.key()), &e);
+  std::size_t added = 0;
+  for (FileEntry& e : entries_) {
+    const FieldHandle crossref = e.field("crossref");
+    if (crossref.isMissing()) continue;
+    auto parent = byKey.find(lowerCased(crossref.value()));
+    if (parent == byKey.end() || parent->second == &e) continue;
+    for (const auto& [name, field] : parent->second->fields()) {
+      if (!e.field(name).isMissing()) continue;
+      e.addField(field.name(), field.line())
+          .append(field.valueParts().begin(), field.valueParts().end(), -1);
+      ++added;
+    }
+  }
+  return added;
+}
+
 File& File::addToPreamble(const ValuePart& p, bool newline) {
   if (newline || preambleComponents_.empty()) preambleComponents_.emplace_back();
   preambleComponents_.back().push_back(p);
@@ -93,11 +121,19 @@ File& File::addToPreamble(const ValuePart& p, bool newline) {
 void File::clearPreamble() { preambleComponents_.clear(); }
 
 File& File::addToString(const std::string& s, const ValuePart& p) {
-  strings_[lowerCased(s)].push_back(p);
+  const std::string name = lowerCased(s);
+  if (p.type() == String || nestedTexts_.count(name) > 0) {
+    std::string text = stringText(name, true) + expandedText(ValueParts{p});
+    nestedTexts_[name] = std::move(text);
+  }
+  strings_[name].push_back(p);
   return *this;
 }
 
-void File::clearStrings() { strings_.clear(); }
+void File::clearStrings() {
+  strings_.clear();
+  nestedTexts_.clear();
+}
 
 std::string File::stringText(const std::string& s, bool nothrow) const {
   Strings::const_iterator it = strings_.find(s);
@@ -105,25 +141,94 @@ std::string File::stringText(const std::string& s, bool nothrow) const {
     if (nothrow) return std::string();
     throw std::range_error(s);
   }
+  if (!nestedTexts_.empty()) {
+    auto nested = nestedTexts_.find(s);
+    if (nested != nestedTexts_.end()) return nested->second;
+  }
   std::string text;
   for (const ValuePart& p : it->second) text += p.content();
   return text;
 }
 
+std::string File::expandedText(const ValueParts& parts) const {
+  std::string text;
+  for (const ValuePart& p : parts)
+    text += p.type() == String ? stringText(p.content(), true) : p.content();
+  return text;
+}
+
+void File::warn(const std::string& line) const {
+  if (warningSink_)
+    warningSink_(line);
+  else
+    std::cout << line << std::endl;
+}
+
+void File::recordUndefinedUse(const std::string& s, unsigned int line) {
+  if (undefinedUses_ != nullptr) undefinedUses_->emplace_back(s, line);
+  Uses& u = usesInStrings_[s];
+  if (u.uses++ == 0) {
+    u.source = sources_.empty() ? 0 : sources_.size() - 1;
+    u.line = line;
+  }
+}
+
+std::size_t File::sourceOf(std::size_t i) const {
+  auto after =
+      std::upper_bound(sources_.begin(), sources_.end(), i,
+                       [](std::size_t index, const std::pair<std::size_t, std::string>& s) {
+                         return index < s.first;
+                       });
+  return after == sources_.begin() ? 0 : static_cast<std::size_t>(after - sources_.begin()) - 1;
+}
+
+std::vector<File::UndefinedMacro> File::undefinedMacros() const {
+  std::map<std::string, Uses> all = usesInStrings_;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    for (const auto& [fieldName, field] : entries_[i].fields()) {
+      for (const ValuePart& p : field.valueParts()) {
+        if (p.type() != String || isDefined(p.content())) continue;
+        const Uses here{sourceOf(i),
+                        field.line() < 0 ? 0u : static_cast<unsigned int>(field.line()), 0};
+        auto [it, added] = all.try_emplace(p.content(), here);
+        Uses& u = it->second;
+        if (!added && std::make_pair(here.source, here.line) < std::make_pair(u.source, u.line)) {
+          u.source = here.source;
+          u.line = here.line;
+        }
+        ++u.uses;
+      }
+    }
+  }
+  std::vector<std::pair<std::pair<std::size_t, unsigned int>, UndefinedMacro>> ordered;
+  for (const auto& [name, u] : all) {
+    const std::string& fileName = u.source < sources_.size() ? sources_[u.source].second : "";
+    ordered.push_back({{u.source, u.line}, UndefinedMacro{name, fileName, u.line, u.uses}});
+  }
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<UndefinedMacro> out;
+  for (auto& o : ordered) out.push_back(std::move(o.second));
+  return out;
+}
+
 namespace {
 
-// Tells, when a read leaves by an exception, the offset reading on starts from: the '@' of the
-// command being read, else the byte the failure arose at.
+// Fills a `Failure` when a read leaves by an exception.
 class FailurePlace {
  public:
-  FailurePlace(const ParsedBibFile& context, const BlockInputBuffer& input, uint64_t* failedAt)
+  FailurePlace(const ParsedBibFile& context, const BlockInputBuffer& input,
+               const antlr::CharScanner& lexer, detail::Failure* failure)
       : context_(context),
         input_(input),
-        failedAt_(failedAt),
+        lexer_(lexer),
+        failure_(failure),
         exceptions_(std::uncaught_exceptions()) {}
   ~FailurePlace() {
-    if (failedAt_ == nullptr || std::uncaught_exceptions() <= exceptions_) return;
-    *failedAt_ = context_.inCommand() ? context_.commandStart() : input_.offset();
+    if (failure_ == nullptr || std::uncaught_exceptions() <= exceptions_) return;
+    failure_->restartFrom = context_.inCommand() ? context_.commandStart() : input_.offset();
+    failure_->inEntry = context_.inCommand() && context_.entryStarted();
+    failure_->line = lexer_.getLine();
   }
   FailurePlace(const FailurePlace&) = delete;
   FailurePlace& operator=(const FailurePlace&) = delete;
@@ -131,7 +236,8 @@ class FailurePlace {
  private:
   const ParsedBibFile& context_;
   const BlockInputBuffer& input_;
-  uint64_t* failedAt_;
+  const antlr::CharScanner& lexer_;
+  detail::Failure* failure_;
   int exceptions_;
 };
 
@@ -139,14 +245,14 @@ class FailurePlace {
 
 void detail::readPass(ParsedBibFile& context, antlr::TokenStreamSelector& selector,
                       const std::string& fileName, BlockInputBuffer& input, int line, int column,
-                      uint64_t* failedAt) {
-  if (failedAt != nullptr) context.keepCommandsIn(&input);
-  FailurePlace place(context, input, failedAt);
+                      Failure* failure) {
+  if (failure != nullptr) context.keepCommandsIn(&input);
   bibfilelexer fileLexer(input);
   fileLexer.setFilename(fileName);
   fileLexer.setLine(line);
   fileLexer.setColumn(column);
   bibcommandlexer commandLexer(fileLexer.getInputState());
+  FailurePlace place(context, input, fileLexer, failure);
   selector.addInputStream(&fileLexer, "file");
   selector.addInputStream(&commandLexer, "cmnd");
   selector.select("file");
@@ -162,20 +268,22 @@ void detail::readPass(ParsedBibFile& context, antlr::TokenStreamSelector& select
 namespace {
 
 // One read of `input` into `file`, from where the input stands, which is at `line` and column 1,
-// to the end. On a failure `failedAt` (when given) receives the offset reading on starts from.
+// to the end. On a failure `failure` (when given) tells where it stood.
 void readPass(File& file, const std::string& fileName, int o, BlockInputBuffer& input, int line,
-              uint64_t* failedAt) {
+              detail::Failure* failure) {
   antlr::TokenStreamSelector selector;
   ParsedBibFile context(&file, &selector, static_cast<Compliance>(o & 3));
-  detail::readPass(context, selector, fileName, input, line, 1, failedAt);
+  detail::readPass(context, selector, fileName, input, line, 1, failure);
 }
 
 }  // namespace
 
-bool detail::toNextCommandLine(BlockInputBuffer& input, uint64_t failedAt) {
+bool detail::toNextCommandLine(BlockInputBuffer& input, uint64_t failedAt, FieldCounter* counter) {
   input.release();
   input.seek(failedAt);
   bool lineStart = input.peek(1) == '\n';
+  if (counter != nullptr && input.peek(1) != EOF)
+    counter->feed(static_cast<unsigned char>(input.peek(1)));
   input.advance();
   for (;;) {
     size_t length;
@@ -187,6 +295,7 @@ bool detail::toNextCommandLine(BlockInputBuffer& input, uint64_t failedAt) {
         input.skip(i);
         return true;
       }
+      if (counter != nullptr) counter->feed(c);
       if (c == '\n')
         lineStart = true;
       else if (c != ' ' && c != '\t')
@@ -196,7 +305,21 @@ bool detail::toNextCommandLine(BlockInputBuffer& input, uint64_t failedAt) {
   }
 }
 
+parsing_error detail::withLosses(const parsing_error& e, const FileEntry& entry,
+                                 std::size_t written, int line) {
+  std::string kept;
+  for (const auto& field : entry.fields()) kept += (kept.empty() ? "" : ", ") + field.first;
+  const std::size_t lost = written > entry.fields().size() ? written - entry.fields().size() : 0;
+  const std::string message = std::string(e.what()) + "; entry " + entry.key() + " kept " +
+                              (kept.empty() ? std::string("no field") : kept) + ", lost " +
+                              std::to_string(lost) + (lost == 1 ? " field" : " fields") +
+                              " after line " + std::to_string(line);
+  if (e.isInline()) return parsing_error(message);
+  return parsing_error(e.fileName(), message, e.line(), e.column());
+}
+
 void File::readFromFile(const std::string& fileName, int o) {
+  sources_.emplace_back(entries_.size(), fileName);
   std::optional<parsing_error> failure = detail::failureOf(fileName, [&] {
     std::unique_ptr<std::streambuf> buffer = openForReading(fileName);
     std::istream in(buffer.get());
@@ -207,6 +330,7 @@ void File::readFromFile(const std::string& fileName, int o) {
 }
 
 std::vector<parsing_error> File::readFromFileRecovering(const std::string& fileName, int o) {
+  sources_.emplace_back(entries_.size(), fileName);
   std::vector<parsing_error> errors;
   std::optional<parsing_error> failure = detail::failureOf(fileName, [&] {
     std::unique_ptr<std::streambuf> buffer = openForReading(fileName);
@@ -215,12 +339,22 @@ std::vector<parsing_error> File::readFromFileRecovering(const std::string& fileN
     input.countLineFeeds();
     int line = 1;
     for (;;) {
-      uint64_t failedAt = 0;
-      std::optional<parsing_error> e = detail::failureOf(
-          fileName, [&] { readPass(*this, fileName, o, input, line, &failedAt); });
+      detail::Failure failure;
+      std::optional<parsing_error> e =
+          detail::failureOf(fileName, [&] { readPass(*this, fileName, o, input, line, &failure); });
       if (!e) return;
-      errors.push_back(std::move(*e));
-      if (!detail::toNextCommandLine(input, failedAt)) return;
+      detail::FieldCounter counter;
+      const bool more = detail::toNextCommandLine(input, failure.restartFrom,
+                                                  failure.inEntry ? &counter : nullptr);
+      if (failure.inEntry) {
+        // Every error line inside an entry says what the entry kept and lost.
+        errors.push_back(
+            detail::withLosses(*e, entries_.back(), counter.fields(),
+                               e->isInline() ? failure.line : static_cast<int>(e->line())));
+      } else {
+        errors.push_back(std::move(*e));
+      }
+      if (!more) return;
       line = static_cast<int>(1 + input.lineFeedsBefore(input.offset()));
     }
   });

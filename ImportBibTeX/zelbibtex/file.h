@@ -2,10 +2,14 @@
 #ifndef ZELBIBTEX_FILE_H
 #define ZELBIBTEX_FILE_H
 
+#include <cstddef>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "zelbibtex/base.h"
@@ -60,6 +64,17 @@ class File {
   /// Quote-compliance options of `readFromFile`.
   enum { StrictQuote = 0, WarnQuote = 1, AcceptQuote = 2 };
 
+  /// Takes one reader warning line, without its line end.
+  typedef std::function<void(const std::string&)> WarningSink;
+
+  /// A macro used where it was not defined, with the first place it was used.
+  struct UndefinedMacro {
+    std::string name;
+    std::string fileName;
+    unsigned int line;
+    std::size_t uses;
+  };
+
   File();
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -67,15 +82,17 @@ class File {
   /// Reads the .bib file `fileName` into this file, adding to what it holds.
   ///
   /// `o & 3` is the quote compliance (`StrictQuote`, `WarnQuote`, `AcceptQuote`). Warnings go
-  /// to standard output. A file that cannot be opened reads as empty. Throws `parsing_error`
-  /// on input it cannot read; what was read before the failure stays in this file.
+  /// to the warning sink. A file that cannot be opened reads as empty. Throws `parsing_error`
+  /// on input it cannot read; what was read before the failure stays in this file. Running
+  /// out of memory leaves as std::bad_alloc.
   void readFromFile(const std::string& fileName, int o);
 
   /// Reads as `readFromFile` does, but an error does not end the read: it is recorded, and
   /// reading starts again, as a fresh read, at the first '@' after the failing command's '@'
   /// (or after the offending byte between commands) that begins its line, blanks and tabs
   /// aside. The bytes skipped belong to nothing. Returns the errors in the order they arose;
-  /// none when the file was read whole. Every failure is among them: nothing is thrown.
+  /// none when the file was read whole. Every failure of the input is among them: only
+  /// std::bad_alloc is thrown.
   std::vector<parsing_error> readFromFileRecovering(const std::string& fileName, int o);
 
   /// As `readFromFile` and `readFromFileRecovering`, on `threads` threads (0: every core the
@@ -87,6 +104,10 @@ class File {
                                                     unsigned threads);
 
   const Entries& entries() const { return entries_; }
+  /// Gives every entry whose `crossref` field names another entry of this file (keys compared
+  /// without letter case, the first of a key taken) a copy of each field of that entry it
+  /// lacks, as BibTeX does; one level deep. Returns the number of fields added.
+  std::size_t inheritCrossrefFields();
   const Strings& strings() const { return strings_; }
   const PreambleComponents& preambleComponents() const { return preambleComponents_; }
   /// The contents of every preamble part, joined with nothing between them (macro names are
@@ -106,20 +127,52 @@ class File {
   File& addToPreamble(const ValuePart& p, bool newline);
   void clearPreamble();
 
-  /// Makes `[first, last)` the whole definition of the macro `s` (name as passed).
+  /// Makes `[first, last)` the whole definition of the macro `s` (name as passed). Its text is
+  /// fixed now: the macros its parts name expand as they stand (an undefined one as "").
   template <class InputIterator>
   void defineString(const std::string& s, InputIterator first, const InputIterator& last);
   /// Appends `p` to the macro named `s` lower-cased, creating it when needed.
   File& addToString(const std::string& s, const ValuePart& p);
   void clearStrings();
 
-  /// The contents of the parts of macro `s` (exact name), joined; nested macro names are not
-  /// expanded. An undefined name gives "" when `nothrow`, else throws `std::range_error(s)`.
+  /// The text of macro `s` (exact name): its parts joined, with the macros they name expanded
+  /// as they stood when it was defined. An undefined name gives "" when `nothrow`, else throws
+  /// `std::range_error(s)`.
   std::string stringText(const std::string& s, bool nothrow) const;
+  /// True when the macro `s` (exact name) is defined.
+  bool isDefined(const std::string& s) const { return strings_.count(s) > 0; }
+
+  /// Where reader warnings go; an empty sink (the default) writes each as one flushed line on
+  /// standard output.
+  void setWarningSink(WarningSink sink) { warningSink_ = std::move(sink); }
+  void warn(const std::string& line) const;
+
+  /// Records a use of the macro `s` in a macro definition at `line` of the file being read, when
+  /// it is not defined now: the definition's text has nothing for it, whatever comes later.
+  void noteMacroUse(const std::string& s, unsigned int line) {
+    if (!isDefined(s)) recordUndefinedUse(s, line);
+  }
+  /// The macros used undefined, in macro definitions (`noteMacroUse`) or in the fields of the
+  /// entries (where a macro counts as undefined when it is not defined by now, since fields
+  /// expand when rendered), in the order of their first such use.
+  std::vector<UndefinedMacro> undefinedMacros() const;
 
  private:
   friend class FileEntry;
   friend class ParallelRead;
+
+  // Uses of one macro, with the first: the read it was in (an index of sources_) and its line.
+  struct Uses {
+    std::size_t source = 0;
+    unsigned int line = 0;
+    std::size_t uses = 0;
+  };
+
+  // The text of `parts` with the macros they name expanded as they stand.
+  std::string expandedText(const ValueParts& parts) const;
+  void recordUndefinedUse(const std::string& s, unsigned int line);
+  // The read `entries_[i]` came from, an index of sources_.
+  std::size_t sourceOf(std::size_t i) const;
 
   // Files whose entries moved into this one with their fields, which stay in those files'
   // pools; declared first, so that they outlive the entries.
@@ -129,15 +182,33 @@ class File {
   PreambleComponents preambleComponents_;
   Entries entries_;
   Strings strings_;
+  // The texts of the macros whose parts name other macros, fixed when each was defined; the
+  // others' texts are their parts joined.
+  std::unordered_map<std::string, std::string> nestedTexts_;
   std::string comment_;
-  // When set, the names `defineString` defined, in order.
-  std::vector<std::string>* definitions_ = nullptr;
+  WarningSink warningSink_;
+  std::map<std::string, Uses> usesInStrings_;
+  // Each read's file name, with the number of entries before it.
+  std::vector<std::pair<std::size_t, std::string>> sources_;
+  // When set, the names `defineString` defined, in order, each with whether its parts name
+  // other macros.
+  std::vector<std::pair<std::string, bool>>* definitions_ = nullptr;
+  // When set, the undefined uses `recordUndefinedUse` recorded, in order.
+  std::vector<std::pair<std::string, unsigned int>>* undefinedUses_ = nullptr;
 };
 
 template <class InputIterator>
 void File::defineString(const std::string& s, InputIterator first, const InputIterator& last) {
-  strings_[s] = ValueParts(first, last);
-  if (definitions_ != nullptr) definitions_->push_back(s);
+  ValueParts parts(first, last);
+  bool nested = false;
+  for (const ValuePart& p : parts) nested = nested || p.type() == String;
+  // Expanded before the macro is replaced: a definition that names itself takes the old text.
+  if (nested)
+    nestedTexts_[s] = expandedText(parts);
+  else if (!nestedTexts_.empty())
+    nestedTexts_.erase(s);
+  strings_[s] = std::move(parts);
+  if (definitions_ != nullptr) definitions_->emplace_back(s, nested);
 }
 
 }  // namespace zelbib

@@ -8,6 +8,8 @@
 // equals that one (place and kind alike), the comment text carried over; when it has none, it
 // is read again from there. What is kept is then what one read from the start would have made.
 #include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
@@ -50,6 +52,18 @@ unsigned usableCores() {
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
   return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Under a limit on the address space (ulimit -v), caps the malloc arenas so that their
+// reservations take at most a sixteenth of it: glibc reserves 64 MiB for each and gives each
+// new thread its own, whatever it allocates.
+void fitMallocArenas(unsigned threads) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+  constexpr rlim_t kArenaReservation = rlim_t(64) << 20;
+  const rlim_t affordable = limit.rlim_cur / (16 * kArenaReservation);
+  mallopt(M_ARENA_MAX,
+          static_cast<int>(std::max<rlim_t>(1, std::min<rlim_t>(threads, affordable))));
 }
 
 // A regular file open for reading at any offset from several threads; none when the file is
@@ -158,6 +172,7 @@ struct Snapshot {
   size_t entries = 0;
   size_t preamble = 0;
   size_t definitions = 0;
+  size_t undefinedUses = 0;
   size_t warnings = 0;
   size_t errors = 0;
   size_t commentLength = 0;  // of the comment text collected
@@ -180,8 +195,12 @@ struct PieceRead {
   Mark from;
   uint64_t stop = 0;
 
+  // Read with the macros the target had where the read starts: its macro definitions that name
+  // other macros then expand as on one thread.
+  bool seeded = false;
   std::unique_ptr<File> file;
-  std::vector<std::string> definitions;
+  std::vector<std::pair<std::string, bool>> definitions;
+  std::vector<std::pair<std::string, unsigned int>> undefinedUses;
   std::vector<Warning> warnings;
   std::vector<parsing_error> errors;
   // The first marks passed, in order, `from` first, and `wanted` when passed: the read before
@@ -222,6 +241,7 @@ class PieceContext : public ParsedBibFile {
     s.entries = read_.file->entries().size();
     s.preamble = read_.file->preambleComponents().size();
     s.definitions = read_.definitions.size();
+    s.undefinedUses = read_.undefinedUses.size();
     s.warnings = read_.warnings.size();
     s.errors = read_.errors.size();
     s.commentLength = currentComment().size();
@@ -313,6 +333,7 @@ class ParallelRead {
   std::mutex mutex_;
   std::condition_variable finished_;
   size_t running_ = 0;
+  std::exception_ptr laterFailure_;  // the first failure of the work given to `later`
 };
 
 namespace {
@@ -385,6 +406,11 @@ uint64_t ParallelRead::lineFeedsBefore(uint64_t offset) const {
 void ParallelRead::readPiece(PieceRead& r) const {
   r.file = std::make_unique<File>();
   r.file->definitions_ = &r.definitions;
+  r.file->undefinedUses_ = &r.undefinedUses;
+  if (r.seeded) {
+    r.file->strings_ = target_.strings_;
+    r.file->nestedTexts_ = target_.nestedTexts_;
+  }
   if (cancelled_.load(std::memory_order_relaxed)) {
     r.end = PieceRead::Failed;
     return;
@@ -414,12 +440,12 @@ void ParallelRead::readPiece(PieceRead& r) const {
     const Snapshot mark = context.snapshot(start);
     r.note(mark);
     if (pass > 0) r.passes.push_back(mark);
-    uint64_t failedAt = 0;
+    detail::Failure failure;
     bool stopped = false;
     std::optional<parsing_error> e = detail::failureOf(fileName_, [&] {
       try {
         detail::readPass(context, selector, fileName_, input, line, column,
-                         recovering_ ? &failedAt : nullptr);
+                         recovering_ ? &failure : nullptr);
       } catch (const PieceEnds&) {
         stopped = true;
       }
@@ -431,12 +457,25 @@ void ParallelRead::readPiece(PieceRead& r) const {
       r.end = PieceRead::Finished;
       return;
     }
-    r.errors.push_back(std::move(*e));
     const size_t entries = r.file->entries().size();
     if (context.inCommand() && r.lastCommand && r.lastCommand->pass == pass &&
         r.lastCommand->entries < entries)
       r.unfinished.push_back(entries - 1);
-    if (!recovering_ || !detail::toNextCommandLine(input, failedAt)) {
+    if (!recovering_) {
+      r.errors.push_back(std::move(*e));
+      r.end = PieceRead::Failed;
+      return;
+    }
+    detail::FieldCounter counter;
+    const bool more =
+        detail::toNextCommandLine(input, failure.restartFrom, failure.inEntry ? &counter : nullptr);
+    if (failure.inEntry)
+      r.errors.push_back(
+          detail::withLosses(*e, r.file->entries().back(), counter.fields(),
+                             e->isInline() ? failure.line : static_cast<int>(e->line())));
+    else
+      r.errors.push_back(std::move(*e));
+    if (!more) {
       r.end = PieceRead::Failed;
       return;
     }
@@ -495,12 +534,25 @@ bool ParallelRead::merge(PieceRead& r, const Snapshot& from) {
     target_.preambleComponents_.push_back(std::move(piece.preambleComponents_[i]));
   // A macro defined twice is the piece's last definition the first time, and moved by then.
   for (size_t i = from.definitions; i < r.definitions.size(); ++i) {
-    File::Strings::iterator it = piece.strings_.find(r.definitions[i]);
+    File::Strings::iterator it = piece.strings_.find(r.definitions[i].first);
     if (it == piece.strings_.end()) continue;
+    auto nested = piece.nestedTexts_.find(it->first);
+    if (nested != piece.nestedTexts_.end()) {
+      target_.nestedTexts_[it->first] = std::move(nested->second);
+      piece.nestedTexts_.erase(nested);
+    } else if (!target_.nestedTexts_.empty()) {
+      target_.nestedTexts_.erase(it->first);
+    }
     target_.strings_[it->first] = std::move(it->second);
     piece.strings_.erase(it);
   }
-  r.definitions = std::vector<std::string>();
+  r.definitions = std::vector<std::pair<std::string, bool>>();
+  for (size_t i = from.undefinedUses; i < r.undefinedUses.size(); ++i)
+    target_.recordUndefinedUse(r.undefinedUses[i].first, r.undefinedUses[i].second);
+  r.undefinedUses = std::vector<std::pair<std::string, unsigned int>>();
+  // The entries render through the target's macros: the piece's are of no more use.
+  piece.strings_.clear();
+  piece.nestedTexts_.clear();
   if (from.warnings < r.warnings.size()) {
     ParsedBibFile printer(&target_, nullptr, quote_);
     for (size_t i = from.warnings; i < r.warnings.size(); ++i)
@@ -527,8 +579,14 @@ void ParallelRead::later(std::function<void()> work) {
     ++running_;
   }
   arena_->enqueue([this, work = std::move(work)] {
-    work();
+    std::exception_ptr failure;
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
     std::lock_guard<std::mutex> lock(mutex_);
+    if (failure && !laterFailure_) laterFailure_ = failure;
     --running_;
     finished_.notify_all();
   });
@@ -537,6 +595,7 @@ void ParallelRead::later(std::function<void()> work) {
 void ParallelRead::putTogether(std::vector<PieceRead>& reads) {
   // The first piece is read here, while the others are read side by side.
   const size_t pieces = reads.size();
+  reads[0].seeded = true;
   readPiece(reads[0]);
   Mark at;
   const Mark* readFrom = &reads[0].from;
@@ -551,16 +610,24 @@ void ParallelRead::putTogether(std::vector<PieceRead>& reads) {
       if (r.crash) std::rethrow_exception(r.crash);
     }
     const Snapshot* from = markOf(r, at);
-    if (from == nullptr) {
+    // A macro definition that names macros expands them as they stand: unless the read had the
+    // target's macros, it is read again with them.
+    const bool needsMacros =
+        from != nullptr && !r.seeded &&
+        std::any_of(r.definitions.begin() + static_cast<std::ptrdiff_t>(from->definitions),
+                    r.definitions.end(), [](const auto& d) { return d.second; });
+    if (from == nullptr || needsMacros) {
       // Read again from the mark, here; should a pass started there not pass that very mark,
       // from where the read that reached it started.
       const Mark earlier = *readFrom;
       const uint64_t stop = r.stop;
+      const bool seeded = needsMacros;
       for (const Mark& start : {at, earlier}) {
         r = PieceRead();
         r.from = start;
         r.stop = stop;
         r.wanted = at;
+        r.seeded = seeded;
         readPiece(r);
         from = markOf(r, at);
         if (from != nullptr) break;
@@ -578,10 +645,12 @@ void ParallelRead::putTogether(std::vector<PieceRead>& reads) {
 }
 
 std::vector<parsing_error> ParallelRead::run() {
+  target_.sources_.emplace_back(target_.entries_.size(), fileName_);
   cut();
   const size_t pieces = starts_.size() - 1;
   // This thread reads the first piece and then puts the pieces together: the arena's threads
   // are all oneTBB's, beyond its default of one fewer than the cores.
+  fitMallocArenas(threads_ + 1);
   tbb::global_control workers(tbb::global_control::max_allowed_parallelism, threads_ + 1);
   tbb::task_arena arena(static_cast<int>(threads_), 0);
   arena_ = &arena;
@@ -630,6 +699,11 @@ std::vector<parsing_error> ParallelRead::run() {
   }
   // Reads still running after an error are of no use.
   cancelled_ = true;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    finished_.wait(lock, [&] { return running_ == 0; });
+    if (!failure) failure = laterFailure_;
+  }
   if (failure)
     errors_.push_back(*detail::failureOf(fileName_, [&] { std::rethrow_exception(failure); }));
   return std::move(errors_);

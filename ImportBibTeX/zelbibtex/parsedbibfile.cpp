@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "zelbibtex/blockinput.h"
+#include "zelbibtex/file.h"
 
 ParsedBibFile::ParsedBibFile(zelbib::File* file, antlr::TokenStreamSelector* s, Compliance quote)
     : file_(file), selector_(s), quoteCompliance_(quote) {}
@@ -13,7 +14,12 @@ ParsedBibFile::~ParsedBibFile() = default;
 void ParsedBibFile::commandStarts(uint64_t offset) {
   inCommand_ = true;
   commandStart_ = offset;
+  entriesAtCommandStart_ = file_ != nullptr ? file_->entries().size() : 0;
   if (keepIn_ != nullptr) keepIn_->hold(offset);
+}
+
+bool ParsedBibFile::entryStarted() const {
+  return file_ != nullptr && file_->entries().size() > entriesAtCommandStart_;
 }
 
 void ParsedBibFile::commandEnds() {
@@ -22,5 +28,9 @@ void ParsedBibFile::commandEnds() {
 }
 
 void ParsedBibFile::issueWarning(const std::string& v, const std::string& f, unsigned int l) {
-  std::cout << "Warning--" << v << "-- in " << f << ", line " << l << std::endl;
+  const std::string line = "Warning--" + v + "-- in " + f + ", line " + std::to_string(l);
+  if (file_ != nullptr)
+    file_->warn(line);
+  else
+    std::cout << line << std::endl;
 }

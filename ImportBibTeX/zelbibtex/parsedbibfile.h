@@ -2,6 +2,7 @@
 #ifndef ZELBIBTEX_PARSEDBIBFILE_H
 #define ZELBIBTEX_PARSEDBIBFILE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -42,13 +43,16 @@ class ParsedBibFile {
   void commandEnds();
   /// True from a command's '@' until it has been read.
   bool inCommand() const { return inCommand_; }
+  /// True when the command being read (or read last) has added an entry to the file.
+  bool entryStarted() const;
   /// The stream offset of the '@' of the command read last.
   uint64_t commandStart() const { return commandStart_; }
   /// Makes `input` keep the bytes of each command while it is read, so that a read that goes on
   /// after an error can look at them again.
   void keepCommandsIn(zelbib::BlockInputBuffer* input) { keepIn_ = input; }
 
-  /// Writes "Warning--<v>-- in <f>, line <l>" as one flushed line on standard output.
+  /// Writes "Warning--<v>-- in <f>, line <l>" to the file's warning sink (by default one
+  /// flushed line on standard output).
   virtual void issueWarning(const std::string& v, const std::string& f, unsigned int l);
 
  private:
@@ -59,6 +63,7 @@ class ParsedBibFile {
   zelbib::BlockInputBuffer* keepIn_ = nullptr;
   bool inCommand_ = false;
   uint64_t commandStart_ = 0;
+  std::size_t entriesAtCommandStart_ = 0;
 };
 
 #endif

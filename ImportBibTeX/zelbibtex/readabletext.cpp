@@ -17,7 +17,9 @@ void appendReadable(const Text& text, std::string& out) {
         out += single->character();
       } else if (const TokenLetter* command = l->asToken()) {
         const char* letter = specialLetter(command->token());
-        if (letter != nullptr) {
+        if (command->token() == "-") {
+          // A discretionary hyphen is a place to break, not a letter.
+        } else if (letter != nullptr) {
           out += letter;
         } else {
           out += '\\';

@@ -273,6 +273,7 @@ Letter* Text::translatedCopy(const Letter& l, const Dictionary& dict) {
   if (!g) return l.clone();
   std::unique_ptr<PseudoLetter> copy(new PseudoLetter);
   *copy->text_ = *g->text_;
+  copy->text_->joinAccentArguments(dict);
   copy->text_->translate(dict);
   return copy.release();
 }
@@ -302,6 +303,33 @@ Word* Text::translatedWord(const Word& w, const Dictionary& dict) {
   // command too.
   if (!consumed) n->add(translatedCopy(*w[count - 1], dict));
   return n.release();
+}
+
+void Text::joinAccentArguments(const Dictionary& dict) {
+  for (std::size_t i = 0; i + 1 < words_.size();) {
+    std::vector<Letter*>& letters = TextAccess::letters(*words_[i]);
+    std::vector<Letter*>& next = TextAccess::letters(*words_[i + 1]);
+    const TokenLetter* accent = letters.empty() ? nullptr : letters.back()->asToken();
+    bool joins = false;
+    if (accent != nullptr && !next.empty()) {
+      const Letter* argument = next.front();
+      const SingleLetter* single = argument->asSingle();
+      const char c = single != nullptr ? single->character() : '\0';
+      const bool letter = single != nullptr
+                              ? (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+                              : argument->isTheToken("i") || argument->isTheToken("j");
+      joins = letter &&
+              dict.count(std::make_pair(accent->token(), argument->content(BracesStripped))) > 0;
+    }
+    if (!joins) {
+      ++i;
+      continue;
+    }
+    letters.insert(letters.end(), next.begin(), next.end());
+    next.clear();
+    delete words_[i + 1];
+    words_.erase(words_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+  }
 }
 
 void Text::translate(const Dictionary& dict) {

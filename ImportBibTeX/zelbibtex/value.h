@@ -160,6 +160,8 @@ class Text {
   void readFrom(const std::string& text, const std::string& splitWord);
   /// Replaces each command and the letter after it by the dictionary's bytes for that pair,
   /// inside groups too; a command the dictionary does not know with that argument is dropped.
+  /// Inside a group, a command ending a word takes the next word's first letter as its argument
+  /// when the dictionary knows the pair (`{\c c}` as `{\c{c}}`), the blank between dropped.
   void translate(const Dictionary& dict);
 
  private:
@@ -168,6 +170,9 @@ class Text {
   // A clone of `l`, with the nested text of a group translated.
   static Letter* translatedCopy(const Letter& l, const Dictionary& dict);
   static Word* translatedWord(const Word& w, const Dictionary& dict);
+  // Joins to a word ending with an accent command the next word, when that word's first letter
+  // is one the accent takes in `dict`: TeX reads {\c c} as {\c{c}}.
+  void joinAccentArguments(const Dictionary& dict);
 
   std::vector<Word*> words_;
 };

@@ -20,11 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "bibnet/coauthorship.h"
+#include "bibnet/drawingview.h"
+#include "bibnet/filters.h"
 #include "coauthorgen.h"
 #include "norvane/analysis/centrality.h"
-#include "bibnet/coauthorship.h"
 #include "norvane/analysis/communities.h"
-#include "bibnet/filters.h"
+#include "norvane/analysis/igraphadapter.h"
 #include "norvane/graph/graph.h"
 #include "norvane/io/export.h"
 #include "norvane/plugin/dataset.h"
@@ -64,8 +66,8 @@ double step(const char* name, const std::function<void()>& f) {
   return s;
 }
 
-nrv::bibnet::NetworkFilters benchFilters() {
-  nrv::bibnet::NetworkFilters f;
+bibnet::NetworkFilters benchFilters() {
+  bibnet::NetworkFilters f;
   f.dropIsolated = true;
   f.largestComponent = true;
   return f;
@@ -81,23 +83,32 @@ int generated(unsigned n, bool layout, const std::string& exports, bool quick) {
   });
   std::printf("%zu papers, %u author-paper links\n", papers.papers.size(), source.numberOfEdges());
   papers = {};
-  step("network", [&] { nrv::bibnet::buildCoauthorship(source, net); });
+  step("network", [&] { bibnet::buildCoauthorship(source, net); });
   std::printf("network: %u authors, %u links\n", net.numberOfNodes(), net.numberOfEdges());
-  step("filters", [&] { nrv::bibnet::applyFilters(net, benchFilters()); });
+  step("filters", [&] { bibnet::applyFilters(net, benchFilters()); });
   std::printf("after filters: %u authors, %u links\n", net.numberOfNodes(), net.numberOfEdges());
   unsigned communities = 0;
-  step("leiden", [&] { communities = nrv::analysis::detectCommunities(net); });
+  step("leiden", [&] { communities = nrv::analysis::detectCommunities(net).communities; });
   std::printf("leiden: %u communities\n", communities);
   if (!quick) {
     step("louvain", [&] {
       nrv::analysis::CommunityOptions o;
       o.method = nrv::analysis::CommunityMethod::Louvain;
-      communities = nrv::analysis::detectCommunities(net, o);
+      communities = nrv::analysis::detectCommunities(net, o).communities;
     });
     std::printf("louvain: %u communities\n", communities);
   }
   step("pagerank", [&] { nrv::analysis::computePageRank(net); });
-  if (!quick) step("betweenness", [&] { nrv::analysis::computeBetweenness(net); });
+  if (!quick) {
+    nrv::analysis::BetweennessRun run{};
+    step("betweenness", [&] { run = nrv::analysis::computeBetweenness(net); });
+    // The same number of sources through igraph, which runs on one thread.
+    std::vector<unsigned> sources;
+    for (unsigned k = 0; run.kind == nrv::analysis::BetweennessRun::Sampled && k < run.sources; ++k)
+      sources.push_back(static_cast<unsigned>(uint64_t(k) * net.numberOfNodes() / run.sources));
+    step("betweenness igraph", [&] { nrv::analysis::betweenness(net, sources); });
+    std::printf("betweenness: %u sources\n", run.sources);
+  }
   step("colours", [&] { nrv::analysis::colorByCommunity(net); });
   if (layout) {
     step("layout", [&] {
@@ -108,11 +119,12 @@ int generated(unsigned n, bool layout, const std::string& exports, bool quick) {
     });
   }
   if (!exports.empty()) {
+    const nrv::DrawingView view = bibnet::drawingView(net);
     for (const char* ext : {"json", "graphml", "gexf", "net"}) {
       const std::string name = std::string("export .") + ext;
-      step(name.c_str(), [&] { nrv::exportGraph(net, exports + "/network." + ext); });
+      step(name.c_str(), [&] { nrv::exportGraph(net, exports + "/network." + ext, view); });
     }
-    step("export vosviewer", [&] { nrv::exportVosviewer(net, exports + "/map.txt"); });
+    step("export vosviewer", [&] { nrv::exportVosviewer(net, exports + "/map.txt", view); });
   }
   return 0;
 }
@@ -149,13 +161,13 @@ int bib(const std::string& path, int repeat) {
     }
     imports.push_back(seconds(start));
     start = Clock::now();
-    nrv::bibnet::buildCoauthorship(graph, net);
+    bibnet::buildCoauthorship(graph, net);
     networks.push_back(seconds(start));
     start = Clock::now();
-    nrv::bibnet::applyFilters(net, benchFilters());
+    bibnet::applyFilters(net, benchFilters());
     filters.push_back(seconds(start));
     start = Clock::now();
-    communities = nrv::analysis::detectCommunities(net);
+    communities = nrv::analysis::detectCommunities(net).communities;
     leidens.push_back(seconds(start));
     start = Clock::now();
     nrv::analysis::computePageRank(net);

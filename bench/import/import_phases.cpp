@@ -31,6 +31,13 @@ double seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
+// Processor time of the whole process, which a busy machine disturbs far less than the clock.
+double cpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -40,24 +47,34 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: import_phases FILE.bib MODE|read [REPEAT]\n");
+    std::fprintf(stderr,
+                 "usage: import_phases FILE.bib MODE|read [REPEAT] [initials|full] [THREADS]\n");
     return 2;
   }
   const std::string path = argv[1];
   const std::string mode = argv[2];
   const int repeat = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+  const std::string identity = argc > 4 ? argv[4] : "initials";
+  if (identity != "initials" && identity != "full") {
+    std::fprintf(stderr, "unknown author identity: %s\n", identity.c_str());
+    return 2;
+  }
+  // One layout thread makes the processor time of the import step alone exact to subtract.
+  if (argc > 5) nrv::FM3Layout::setDefaultThreads(static_cast<unsigned>(std::atoi(argv[5])));
   nrv::loadPlugins(ZB_PLUGIN_DIR);
   const bool layout = mode != "Publications";
 
-  std::vector<double> reads, totals, layouts;
+  std::vector<double> reads, totals, layouts, importCpu;
   unsigned nodes = 0, edges = 0;
   for (int r = 0; r < repeat; ++r) {
     auto start = Clock::now();
+    double cpu = cpuSeconds();
     {
       zelbib::File file;
       file.readFromFile(path, 0);
     }
     reads.push_back(seconds(start));
+    const double readCpu = cpuSeconds() - cpu;
     if (mode == "read") continue;
 
     nrv::Graph graph;
@@ -69,6 +86,9 @@ int main(int argc, char** argv) {
       return 2;
     }
     data.set("Nodes to import", choice);
+    nrv::StringCollection rule("Initials and last name;Full first names");
+    rule.setCurrent(identity == "full" ? 1u : 0u);
+    data.set("Author identity", rule);
     nrv::PluginProgress progress;
     nrv::AlgorithmContext context(&graph, &data, &progress);
     std::unique_ptr<nrv::Plugin> plugin(
@@ -79,8 +99,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     start = Clock::now();
+    cpu = cpuSeconds();
     const bool ok = module->importGraph();
     totals.push_back(seconds(start));
+    const double totalCpu = cpuSeconds() - cpu;
     if (!ok) {
       std::fprintf(stderr, "import failed: %s\n", progress.getError().c_str());
       return 1;
@@ -91,12 +113,15 @@ int main(int argc, char** argv) {
     if (layout) {
       std::string error;
       start = Clock::now();
+      cpu = cpuSeconds();
       graph.applyPropertyAlgorithm(nrv::FM3Layout::kName,
                                    graph.getProperty<nrv::LayoutProperty>("viewLayout"), error,
                                    &progress);
       layouts.push_back(seconds(start));
+      importCpu.push_back(totalCpu - readCpu - (cpuSeconds() - cpu));
     } else {
       layouts.push_back(0);
+      importCpu.push_back(totalCpu - readCpu);
     }
   }
 
@@ -109,9 +134,9 @@ int main(int argc, char** argv) {
   }
   const double read = median(reads), total = median(totals), lay = median(layouts);
   std::fprintf(stderr,
-               "mode=\"%s\" nodes=%u edges=%u read_s=%.3f import_s=%.3f layout_s=%.3f "
-               "total_s=%.3f peak_mib=%.1f\n",
-               mode.c_str(), nodes, edges, read, total - read - lay, lay, total,
-               usage.ru_maxrss / 1024.0);
+               "mode=\"%s\" identity=%s nodes=%u edges=%u read_s=%.3f import_s=%.3f "
+               "import_cpu_s=%.3f layout_s=%.3f total_s=%.3f peak_mib=%.1f\n",
+               mode.c_str(), identity.c_str(), nodes, edges, read, total - read - lay,
+               median(importCpu), lay, total, usage.ru_maxrss / 1024.0);
   return 0;
 }

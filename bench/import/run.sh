@@ -15,6 +15,10 @@ echo "file: $bib ($(stat -c %s "$bib") bytes), medians of $repeat runs"
 for mode in read "Publications" "Authors & Publications" "Authors"; do
   "$build/bench/import/import_phases" "$bib" "$mode" "$repeat" 2>&1 >/dev/null | tail -n 1
 done
+# Matching by full first names waits for every spelling; its cost against the initials.
+for mode in "Authors & Publications" "Authors"; do
+  "$build/bench/import/import_phases" "$bib" "$mode" "$repeat" full 2>&1 >/dev/null | tail -n 1
+done
 out=$(mktemp -d)
 for mode in "Publications" "Authors & Publications" "Authors"; do
   /usr/bin/time -f "norvane import \"$mode\" -o .json: %e s, peak %M KiB" \

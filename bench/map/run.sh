@@ -6,12 +6,13 @@
 # Usage: run.sh BUILD_DIR [WORK_DIR]
 #   BUILD_DIR  a build tree configured with -DZB_BUILD_BENCH=ON (bin/norvane, bench/map/map_write)
 #   WORK_DIR   where the graphs and pages go (default: BUILD_DIR/bench/map/work)
-# Needs chromium and the map's npm packages (scripts/setup), and ../shared/data/bench.bib.
+# Needs chromium, the map's npm packages (configure installs them in BUILD_DIR/norvane/map-npm)
+# and ../shared/data/bench.bib.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 data="${ZB_SHARED_DATA:-$here/../../../shared/data}"
-[ $# -ge 1 ] || { sed -n '2,9p' "$0" >&2; exit 2; }
+[ $# -ge 1 ] || { sed -n '2,10p' "$0" >&2; exit 2; }
 build="$(cd "$1" && pwd)"
 work="${2:-$build/bench/map/work}"
 mkdir -p "$work"
@@ -25,7 +26,7 @@ browser="$here/../../tests/norvane/io/map_browser.mjs"
 report() {
   local name="$1" search="$2" written="$3"
   local opened
-  opened="$(node "$browser" "$work/$name.html" --search "$search" --timings)"
+  opened="$(node "$browser" --npm "$build/norvane/map-npm" "$work/$name.html" --search "$search" --timings)"
   python3 - "$name" "$written" "$opened" <<'PY'
 import json, statistics, sys
 name, written, opened = sys.argv[1], json.loads(sys.argv[2]), json.loads(sys.argv[3])

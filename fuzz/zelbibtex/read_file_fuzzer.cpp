@@ -65,6 +65,7 @@ struct Outcome {
   std::string picture;
   std::string entries;
   std::string error;
+  std::string what;  // the error's message alone
 };
 
 std::string describe(const zelbib::parsing_error& e) {
@@ -81,6 +82,7 @@ Outcome read(const std::string& path, int option) {
   } catch (const zelbib::parsing_error& e) {
     ZB_FUZZ_CHECK(e.what()[0] != '\0', "parsing_error without message");
     o.error = describe(e);
+    o.what = e.what();
   } catch (const std::exception& e) {
     ZB_FUZZ_CHECK(false, std::string("foreign exception: ") + e.what());
   } catch (...) {
@@ -118,8 +120,14 @@ void checkRecovering(const std::string& path, int option, const Outcome& plain) 
     ZB_FUZZ_CHECK(dump(f) == plain.picture, "recovering read differs on a good file");
     return;
   }
-  ZB_FUZZ_CHECK(!errors.empty() && describe(errors.front()) == plain.error,
-                "first error differs from the plain read's");
+  ZB_FUZZ_CHECK(!errors.empty(), "no error where the plain read has one");
+  // Inside an entry the recovering read adds what the entry kept and lost.
+  const std::string what = errors.front().what();
+  std::string first = describe(errors.front());
+  if (what.size() > plain.what.size() && what.compare(0, plain.what.size(), plain.what) == 0 &&
+      what.compare(plain.what.size(), 8, "; entry ") == 0)
+    first.erase(plain.what.size(), what.size() - plain.what.size());
+  ZB_FUZZ_CHECK(first == plain.error, "first error differs from the plain read's");
   ZB_FUZZ_CHECK(dumpEntries(f).compare(0, plain.entries.size(), plain.entries) == 0,
                 "entries read before the error differ");
 }

@@ -11,7 +11,7 @@ inline constexpr const char kPageRankProperty[] = "pagerank";
 inline constexpr const char kBetweennessProperty[] = "betweenness";
 
 /// Sets double "pagerank" on every node (damping 0.85, edges weighing their "weight"; the
-/// values sum to 1).
+/// values sum to 1). It runs on the calling thread.
 void computePageRank(Graph& g);
 
 /// Exact betweenness costs one search of the whole graph per node, nodes x edges steps; past
@@ -23,6 +23,9 @@ struct BetweennessOptions {
   double workLimit = 2e8;
   unsigned minSamples = 100;
   unsigned long seed = 1;
+  /// Threads the searches are shared among; 0: every core the process may use. The values do
+  /// not depend on it, bit for bit.
+  unsigned threads = 0;
 };
 
 /// What computeBetweenness() did.

@@ -8,16 +8,20 @@
 #include "norvane/graph/color.h"
 #include "norvane/graph/graph.h"
 #include "norvane/graph/lookup.h"
+#include "norvane/layout/fm3/parallel.h"
 
 namespace nrv {
 namespace analysis {
 
-unsigned detectCommunities(Graph& g, const CommunityOptions& options) {
+CommunityResult detectCommunities(Graph& g, const CommunityOptions& options) {
+  const Partition found =
+      options.method == CommunityMethod::Leiden
+          ? leidenModularity(g, options.resolution, options.seed, options.starts,
+                             options.threads != 0 ? options.threads : fm3::usableCores())
+          : louvain(g, options.resolution, options.seed);
   auto* community = g.getProperty<IntegerProperty>(kCommunityProperty);
-  if (g.numberOfNodes() == 0) return 0;
-  const std::vector<long> raw = options.method == CommunityMethod::Leiden
-                                    ? leidenModularity(g, options.resolution, options.seed)
-                                    : louvain(g, options.resolution, options.seed);
+  if (g.numberOfNodes() == 0) return {};
+  const std::vector<long>& raw = found.membership;
   // Raw labels are dense from 0; rank them by size, then by their first node.
   const long labels = raw.empty() ? 0 : *std::max_element(raw.begin(), raw.end()) + 1;
   std::vector<unsigned> size(static_cast<size_t>(labels), 0), first(size.size(), 0);
@@ -36,7 +40,7 @@ unsigned detectCommunities(Graph& g, const CommunityOptions& options) {
   const std::vector<node>& nodes = g.nodes();
   for (size_t k = 0; k < nodes.size(); ++k)
     community->setNodeValue(nodes[k], number[static_cast<size_t>(raw[k])]);
-  return static_cast<unsigned>(order.size());
+  return {static_cast<unsigned>(order.size()), found.modularity};
 }
 
 Color communityColor(int community) {

@@ -13,10 +13,22 @@ namespace analysis {
 // property (1 without one), and returns one value per node of g.nodes(), in that order. A failure
 // inside igraph leaves as std::runtime_error.
 
-/// Community of each node, numbered from 0 in no particular order: Leiden on the modularity
-/// objective, or Louvain. Results are the same for the same graph and seed.
-std::vector<long> leidenModularity(const Graph& g, double resolution, unsigned long seed);
-std::vector<long> louvain(const Graph& g, double resolution, unsigned long seed);
+/// A community of each node, numbered from 0 in no particular order, and the modularity of that
+/// partition at the resolution it was searched with.
+struct Partition {
+  std::vector<long> membership;
+  double modularity = 0;
+};
+
+/// Leiden on the modularity objective from `starts` seeded starts, each moved on until an
+/// iteration gains less than a thousandth of its quality (at most 10 iterations), keeping
+/// the best; `parallel` starts run at once, in helper processes, with the same result as one
+/// at a time. Or Louvain from one start. Results are the same for the same graph and seed.
+/// A resolution that is not a positive finite number is std::invalid_argument; weights that add
+/// up past the largest double are std::runtime_error.
+Partition leidenModularity(const Graph& g, double resolution, unsigned long seed,
+                           unsigned starts = 10, unsigned parallel = 1);
+Partition louvain(const Graph& g, double resolution, unsigned long seed);
 
 /// PageRank with weights; the values sum to 1.
 std::vector<double> pageRank(const Graph& g, double damping);

@@ -3,26 +3,38 @@
 
 #include <CLI/CLI.hpp>
 #include <climits>
+#include <cmath>
 #include <iostream>
 
-#include "norvane/analysis/centrality.h"
-#include "bibnet/coauthorship.h"
-#include "norvane/analysis/communities.h"
-#include "bibnet/filters.h"
+#include "bibnet/network.h"
+#include "bibnet/vocabulary.h"
 #include "norvane/cli/progressbar.h"
 #include "norvane/cli/status.h"
 #include "norvane/graph/graph.h"
 #include "norvane/graph/valuetext.h"
 #include "norvane/layout/fm3layout.h"
+#include "toolsupport/atomicfile.h"
+#include "toolsupport/commandline.h"
 
 namespace nrv {
 namespace cli {
 namespace {
 
 const char* const kNetworkOptions[] = {
-    "--fractional",  "--years",         "--max-authors",       "--min-papers",
-    "--min-weight",  "--drop-isolated", "--largest-component", "--top",
-    "--communities", "--resolution",
+    "--fractional",
+    "--years",
+    "--max-authors",
+    "--min-papers",
+    "--min-weight",
+    "--drop-isolated",
+    "--largest-component",
+    "--top",
+    "--communities",
+    "--resolution",
+    "--dedupe",
+    "--no-dedupe",
+    "--duplicates-report",
+    "--keep-pseudo-authors",
 };
 
 // "FROM:TO", "FROM:", ":TO" or one year.
@@ -42,9 +54,11 @@ bool parseYears(const std::string& text, bibnet::CoauthorshipOptions& o) {
 void addAnalysisOptions(CLI::App& c, AnalysisOptions& o, bool withSwitch) {
   if (withSwitch)
     c.add_flag("--coauthors", o.coauthors,
-               "Write the weighted co-authorship network instead of the imported graph: the "
-               "import runs as \"Authors & Publications\" whatever \"Nodes to import\" says, so "
-               "single-author papers count too (default: off)");
+               std::string("Write the weighted co-authorship network instead of the imported "
+                           "graph: the import runs as \"") +
+                   bibnet::kAuthorsAndPublicationsChoice + "\" whatever \"" +
+                   bibnet::kNodesParameter +
+                   "\" says, so single-author papers count too (default: off)");
   c.add_flag("--fractional", o.fractional,
              "Each joint publication of n authors adds 1/(n-1) to the weight of its pairs "
              "instead of 1 (default: off, whole counting)");
@@ -54,19 +68,26 @@ void addAnalysisOptions(CLI::App& c, AnalysisOptions& o, bool withSwitch) {
   c.add_option("--max-authors", o.maxAuthors,
                "Publications with more authors make no co-authorship links; they still count as "
                "papers (default: 0, no limit)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(toolsupport::wholeNumber(0, UINT_MAX));
   c.add_option("--min-papers", o.minPapers,
                "Drop authors with fewer papers. From a saved \"Authors\" graph, papers can only "
                "count co-authored publications (default: 0)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(toolsupport::wholeNumber(0, INT_MAX));
   c.add_option("--min-weight", o.minWeight, "Drop links of a lower weight (default: 0)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(toolsupport::numberAtLeast(0));
   c.add_flag("--drop-isolated", o.dropIsolated,
              "Drop authors left without a co-author (default: off)");
   c.add_flag("--largest-component", o.largestComponent,
              "Keep only the largest connected component (default: off)");
   c.add_option("--top", o.top, "Keep the N authors with most papers (default: 0, all)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(toolsupport::wholeNumber(0, UINT_MAX));
+  c.add_flag("--dedupe,!--no-dedupe", o.dedupe,
+             "Count a publication read twice once: entries with the same DOI, or else the same "
+             "title (read as text, case, accents and punctuation aside), year and first author, "
+             "are one publication, the first one read kept (default: on)");
+  c.add_option("--duplicates-report", o.duplicatesReport,
+               "Write the duplicate publications merged to this tab-separated file: kept key, "
+               "dropped key, reason");
   c.add_option("--communities", o.communities,
                "Find communities with leiden (modularity) or louvain; alone it means leiden. "
                "\"community\" numbers them by size, 1 the largest, and colours follow "
@@ -76,13 +97,33 @@ void addAnalysisOptions(CLI::App& c, AnalysisOptions& o, bool withSwitch) {
   c.add_option("--resolution", o.resolution,
                "Resolution of the community search: above 1 more, smaller communities "
                "(default: 1)")
-      ->check(CLI::PositiveNumber);
+      ->check(toolsupport::numberAbove(0));
+  c.add_flag("--keep-pseudo-authors", o.keepPseudoAuthors,
+             "Keep authors named Anonymous, Anon., Unknown, N. N. or NN in the network "
+             "(default: off, they are left out and counted)");
+  if (withSwitch) {
+    c.add_option("--identity", o.identity,
+                 "How spellings of an author are matched: initials (initials and last name) or "
+                 "full (written-out first names keep people apart) (default: full with "
+                 "--coauthors, else the plug-in's own, initials)")
+        ->check(CLI::IsMember({"initials", "full"}));
+    c.add_option("--thesaurus", o.thesaurus,
+                 "Tab-separated UTF-8 file with the header label<TAB>replace by: each row "
+                 "renames an author (display name or identity key) before matching, an empty "
+                 "replacement leaves the author out");
+    c.add_option("--identity-report", o.identityReport,
+                 "Write one row per author node to this .tsv file: key, label, papers, "
+                 "spellings with their counts, and a check column flagging nodes that may be "
+                 "several people or one person");
+  }
+  const analysis::BetweennessOptions limits;
   c.footer(
       "Filters apply in this order: --years, --max-authors, --min-papers, --min-weight, "
       "--drop-isolated, --largest-component, --top. Every network also gets PageRank and "
-      "betweenness (estimated from the paths of some authors past 50,000 authors or 2e8 "
-      "authors x links, with a note) and is laid out with "
-      "\"FM^3 (OGDF)\". --format vosviewer -o map.txt writes map.txt and map_network.txt.");
+      "betweenness (estimated from the paths of some authors past " +
+      std::to_string(limits.exactLimit) + " authors or " + realText(limits.workLimit) +
+      " authors x links, with a note) and is laid out with \"" + FM3Layout::kName +
+      "\". --format vosviewer -o map.txt writes map.txt and map_network.txt.");
 }
 
 bool anyNetworkOption(const CLI::App& c) {
@@ -91,58 +132,72 @@ bool anyNetworkOption(const CLI::App& c) {
   return false;
 }
 
-std::string finishAnalysisOptions(const CLI::App& c, AnalysisOptions& o) {
+void finishAnalysisOptions(const CLI::App& c, AnalysisOptions& o) {
   if (c.count("--communities") > 0 && o.communities.empty()) o.communities = "leiden";
   bibnet::CoauthorshipOptions counting;
   if (!parseYears(o.years, counting))
-    return "--years takes FROM:TO, FROM:, :TO or one year (FROM not after TO), got \"" + o.years +
-           "\"";
-  return "";
+    throw UsageError("--years takes FROM:TO, FROM:, :TO or one year (FROM not after TO), got \"" +
+                     o.years + "\"");
 }
 
-std::string makeNetwork(const Graph& source, Graph& network, const AnalysisOptions& o) {
-  bibnet::CoauthorshipOptions counting;
-  counting.fractional = o.fractional;
-  counting.maxAuthors = o.maxAuthors;
-  parseYears(o.years, counting);
-  try {
-    bibnet::buildCoauthorship(source, network, counting);
-  } catch (const std::invalid_argument& e) {
-    throw UsageError(e.what());
-  }
+namespace {
 
-  bibnet::NetworkFilters filters;
-  filters.minPapers = o.minPapers;
-  filters.minWeight = o.minWeight;
-  filters.dropIsolated = o.dropIsolated;
-  filters.largestComponent = o.largestComponent;
-  filters.top = o.top;
-  bibnet::applyFilters(network, filters);
+// The flag that sets each counting option, for the refusals of the bibliometrics layer.
+std::string flagOf(const std::string& option) {
+  if (option == "fractional") return "--fractional";
+  if (option == "maxAuthors") return "--max-authors";
+  return "--years";
+}
 
-  try {
-    if (!o.communities.empty()) {
-      analysis::CommunityOptions c;
-      c.method = o.communities == "louvain" ? analysis::CommunityMethod::Louvain
-                                            : analysis::CommunityMethod::Leiden;
-      c.resolution = o.resolution;
-      analysis::detectCommunities(network, c);
-    }
-    analysis::computePageRank(network);
-    const analysis::BetweennessRun b = analysis::computeBetweenness(network);
-    if (b.kind == analysis::BetweennessRun::Sampled)
-      std::cerr << "norvane: note: betweenness estimated from the paths of " << b.sources << " of "
-                << network.numberOfNodes() << " authors\n";
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  analysis::colorByCommunity(network);
+}  // namespace
+
+void makeNetwork(Graph& source, Graph& network, const AnalysisOptions& o,
+                 bibnet::NetworkRun* result) {
+  bibnet::NetworkOptions options;
+  options.counting.fractional = o.fractional;
+  options.counting.maxAuthors = o.maxAuthors;
+  options.counting.keepPseudoAuthors = o.keepPseudoAuthors;
+  parseYears(o.years, options.counting);
+  options.filters.minPapers = o.minPapers;
+  options.filters.minWeight = o.minWeight;
+  options.filters.dropIsolated = o.dropIsolated;
+  options.filters.largestComponent = o.largestComponent;
+  options.filters.top = o.top;
+  options.findCommunities = !o.communities.empty();
+  options.communities.method = o.communities == "louvain" ? analysis::CommunityMethod::Louvain
+                                                          : analysis::CommunityMethod::Leiden;
+  options.communities.resolution = o.resolution;
+  options.dedupe = o.dedupe;
+  options.communities.threads = FM3Layout::defaultThreads();  // --threads: Leiden's starts at once
+  options.betweenness.threads = FM3Layout::defaultThreads();
 
   TerminalProgress progress;
-  std::string error;
-  bool ok = network.applyPropertyAlgorithm(
-      FM3Layout::kName, network.getProperty<LayoutProperty>("viewLayout"), error, &progress);
+  bibnet::NetworkRun run;
+  try {
+    run = bibnet::makeNetwork(source, network, options, &progress);
+  } catch (const bibnet::RecountRefused& e) {
+    progress.finish();
+    throw UsageError(flagOf(e.option()) +
+                     " needs the bibliography graph: a saved co-authorship network has no "
+                     "publications left to count again");
+  } catch (const std::runtime_error& e) {
+    progress.finish();
+    throw Failure(e.what());
+  }
   progress.finish();
-  return ok ? "" : "layout failed: " + error;
+  if (!o.duplicatesReport.empty()) {
+    try {
+      toolsupport::AtomicFile report(o.duplicatesReport);
+      bibnet::writeDuplicatesReport(run.duplicates, report.stream());
+      report.commit();
+    } catch (const std::exception& e) {
+      throw StatusError(WriteFailed, o.duplicatesReport + ": cannot be written: " + e.what());
+    }
+  }
+  if (run.betweenness.kind == analysis::BetweennessRun::Sampled)
+    std::cerr << "norvane: note: betweenness estimated from the paths of "
+              << run.betweenness.sources << " of " << network.numberOfNodes() << " authors\n";
+  if (result) *result = std::move(run);
 }
 
 }  // namespace cli

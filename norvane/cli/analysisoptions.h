@@ -1,10 +1,16 @@
 // The co-authorship options of `norvane import` and `norvane analyse`, and the run they ask for.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
+}
+
+namespace bibnet {
+struct NetworkRun;
 }
 
 namespace nrv {
@@ -15,10 +21,14 @@ namespace cli {
 
 struct AnalysisOptions {
   bool coauthors = false, fractional = false, dropIsolated = false, largestComponent = false;
-  std::string years, communities;
+  bool dedupe = true;
+  std::string years, communities, duplicatesReport;
   unsigned maxAuthors = 0, top = 0;
   int minPapers = 0;
   double minWeight = 0, resolution = 1;
+  // Author identity: import only, but for --keep-pseudo-authors.
+  std::string identity, thesaurus, identityReport;
+  bool keepPseudoAuthors = false;
 };
 
 /// Declares the options on `command`; `--coauthors` only where `withSwitch` (on import; analyse
@@ -28,14 +38,17 @@ void addAnalysisOptions(CLI::App& command, AnalysisOptions& options, bool withSw
 /// Whether an option other than --coauthors was given.
 bool anyNetworkOption(const CLI::App& command);
 
-/// Completes the options after parsing (--communities alone is Leiden) and returns a usage
-/// fault (a --years that is no range), or "".
-std::string finishAnalysisOptions(const CLI::App& command, AnalysisOptions& options);
+/// Completes the options after parsing (--communities alone is Leiden); throws UsageError for a
+/// --years that is no range.
+void finishAnalysisOptions(const CLI::App& command, AnalysisOptions& options);
 
 /// Makes the laid-out network of `source` into the empty `network`, with options that passed
-/// finishAnalysisOptions(). Returns "" when done, else a one-line message; notes (betweenness
-/// estimated) go to standard error. Throws UsageError for counting options on a saved network.
-std::string makeNetwork(const Graph& source, Graph& network, const AnalysisOptions& options);
+/// finishAnalysisOptions() (duplicate publications are deleted from `source`), and writes the
+/// duplicates report when asked; notes (betweenness estimated) go to standard error, and what
+/// the run did to `run`. Throws Failure (status.h) when it cannot be made, UsageError for
+/// counting options on a saved network.
+void makeNetwork(Graph& source, Graph& network, const AnalysisOptions& options,
+                 bibnet::NetworkRun* run = nullptr);
 
 }  // namespace cli
 }  // namespace nrv

@@ -1,4 +1,4 @@
-// The subcommands of norvane; each returns an exit status (see status.h) or throws UsageError.
+// The subcommands of norvane; each returns Ok or Reported (status.h), or throws a StatusError.
 #pragma once
 
 #include <string>

@@ -1,9 +1,15 @@
 // The import command: run an import plug-in on a new graph and write the graph.
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <streambuf>
 
+#include "bibnet/drawingview.h"
+#include "bibnet/identityreport.h"
+#include "bibnet/network.h"
+#include "bibnet/tables.h"
+#include "bibnet/vocabulary.h"
 #include "norvane/cli/analysisoptions.h"
 #include "norvane/cli/commands.h"
 #include "norvane/cli/importsummary.h"
@@ -16,6 +22,7 @@
 #include "norvane/plugin/error.h"
 #include "norvane/plugin/importmodule.h"
 #include "norvane/plugin/pluginlister.h"
+#include "toolsupport/atomicfile.h"
 
 namespace nrv {
 namespace cli {
@@ -52,10 +59,6 @@ class CountingBuffer : public std::streambuf {
   size_t count_ = 0;
 };
 
-constexpr const char* kNodesToImport = "Nodes to import";
-constexpr const char* kAuthorsAndPublications = "Authors & Publications";
-constexpr const char* kThreads = "threads";
-
 }  // namespace
 
 int runImport(const std::string& name, const std::vector<std::string>& assignments,
@@ -69,12 +72,32 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   const Plugin& info = lister->pluginInformation(name);
   // The threads of --threads read the file too, unless a setting names others.
   std::vector<std::string> settings = assignments;
-  if (info.getParameter(kThreads) != nullptr)
-    settings.insert(settings.begin(),
-                    std::string(kThreads) + "=" + std::to_string(FM3Layout::defaultThreads()));
+  if (info.getParameter(bibnet::kThreadsParameter) != nullptr)
+    settings.insert(settings.begin(), std::string(bibnet::kThreadsParameter) + "=" +
+                                          std::to_string(FM3Layout::defaultThreads()));
   // The network needs the publications, single-author ones included.
-  if (analysis.coauthors && info.getParameter(kNodesToImport) != nullptr)
-    settings.push_back(std::string(kNodesToImport) + "=" + kAuthorsAndPublications);
+  if ((analysis.coauthors || format == "tables") &&
+      info.getParameter(bibnet::kNodesParameter) != nullptr)
+    settings.push_back(std::string(bibnet::kNodesParameter) + "=" +
+                       bibnet::kAuthorsAndPublicationsChoice);
+  // Identity: the network counts people, so it matches full first names unless told otherwise.
+  std::string identity = analysis.identity;
+  bool identityGiven = false;
+  for (const std::string& a : assignments)
+    if (a.compare(0, std::strlen(bibnet::kIdentityParameter) + 1,
+                  std::string(bibnet::kIdentityParameter) + "=") == 0)
+      identityGiven = true;
+  if (identity.empty() && analysis.coauthors && !identityGiven) identity = "full";
+  if (!identity.empty() || !analysis.thesaurus.empty()) {
+    if (info.getParameter(bibnet::kIdentityParameter) == nullptr)
+      throw UsageError("\"" + name +
+                       "\" has no author identity to choose (--identity, --thesaurus)");
+    if (!identity.empty())
+      settings.push_back(std::string(bibnet::kIdentityParameter) + "=" +
+                         (identity == "full" ? bibnet::kFullNamesChoice : bibnet::kInitialsChoice));
+    if (!analysis.thesaurus.empty())
+      settings.push_back(std::string(bibnet::kThesaurusParameter) + "=" + analysis.thesaurus);
+  }
   DataSet data = parameterSet(info, name, settings);
   // The input is only ever read: an output that is the same file would replace it.
   for (const std::string& a : assignments) {
@@ -92,37 +115,56 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   CountingBuffer counter(std::cerr.rdbuf(), progress);
   std::ostream errors(&counter);
   setErrorStream(&errors);
+  // Warnings are not counted as reported errors; --quiet silences them.
+  CountingBuffer warned(std::cerr.rdbuf(), progress);
+  std::ostream warnings(quiet ? nullptr : &warned);
+  setWarningStream(&warnings);
   bool ok = false;
   try {
     ok = module->importGraph();
   } catch (const std::exception& e) {
     setErrorStream(nullptr);
+    setWarningStream(nullptr);
     progress.finish();
-    std::cerr << "norvane: import \"" << name << "\" failed: " << e.what() << "\n";
-    return Failed;
+    throw Failure("import \"" + name + "\" failed: " + e.what());
   }
   errors.flush();
+  warnings.flush();
   setErrorStream(nullptr);
+  setWarningStream(nullptr);
   progress.finish();
   if (!ok) {
     std::string why = progress.getError();
-    std::cerr << "norvane: import \"" << name << "\" failed"
-              << (why.empty() ? std::string() : ": " + why) << "\n";
-    return Failed;
+    throw Failure("import \"" + name + "\" failed" + (why.empty() ? std::string() : ": " + why));
+  }
+  if (!analysis.identityReport.empty()) {
+    try {
+      toolsupport::AtomicFile report(analysis.identityReport);
+      bibnet::writeIdentityReport(graph, report.stream());
+      report.commit();
+    } catch (const std::exception& e) {
+      throw StatusError(WriteFailed, analysis.identityReport + ": cannot be written: " + e.what());
+    }
+  }
+  if (format == "tables") {  // the bibliography's own tables, the network among them
+    try {
+      bibnet::writeTables(graph, out);
+    } catch (const std::exception& e) {
+      std::cerr << "norvane: " << e.what() << "\n";
+      return WriteFailed;
+    }
+    if (!quiet) std::cerr << importSummary(data, graph, out) << "\n";
+    return counter.count() > 0 ? Reported : Ok;
   }
   // The summary gives the size of the graph written, the network when there is one.
   Graph network;
-  if (analysis.coauthors) {
-    const std::string why = makeNetwork(graph, network, analysis);
-    if (!why.empty()) {
-      std::cerr << "norvane: " << why << "\n";
-      return Failed;
-    }
-  }
+  bibnet::NetworkRun run;
+  if (analysis.coauthors) makeNetwork(graph, network, analysis, &run);
   const Graph& result = analysis.coauthors ? network : graph;
-  int written = writeOutput(result, out, format);
-  if (written != Ok) return written;
-  if (!quiet) std::cerr << importSummary(data, result, out) << "\n";
+  const DrawingView view = analysis.coauthors ? bibnet::drawingView(network, graph, run.papers)
+                                              : bibnet::drawingView(graph);
+  writeOutput(result, view, out, format);
+  if (!quiet) std::cerr << importSummary(data, result, out, run.summary()) << "\n";
   return counter.count() > 0 ? Reported : Ok;
 }
 

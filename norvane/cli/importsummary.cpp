@@ -16,7 +16,8 @@ std::string counted(unsigned n, const char* one, const char* many) {
 
 }  // namespace
 
-std::string importSummary(const DataSet& data, const Graph& graph, const std::string& out) {
+std::string importSummary(const DataSet& data, const Graph& graph, const std::string& out,
+                          const std::vector<std::string>& notes) {
   std::string line;
   unsigned n = 0;
   if (data.get(ImportReport::entries, n)) line = counted(n, "entry", "entries");
@@ -24,6 +25,7 @@ std::string importSummary(const DataSet& data, const Graph& graph, const std::st
   if (data.get(ImportReport::duplicates, n))
     passed.push_back(counted(n, "duplicate", "duplicates"));
   if (data.get(ImportReport::errors, n)) passed.push_back(counted(n, "error", "errors"));
+  passed.insert(passed.end(), notes.begin(), notes.end());
   if (!passed.empty()) {
     line += line.empty() ? "(" : " (";
     for (size_t i = 0; i < passed.size(); ++i) line += (i ? ", " : "") + passed[i];

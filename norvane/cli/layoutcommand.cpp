@@ -1,6 +1,4 @@
 // The layout command: lay out a graph file again with the host's layout.
-#include <iostream>
-
 #include "norvane/cli/commands.h"
 #include "norvane/cli/output.h"
 #include "norvane/cli/parameters.h"
@@ -8,6 +6,7 @@
 #include "norvane/cli/status.h"
 #include "norvane/graph/graph.h"
 #include "norvane/io/export.h"
+#include "norvane/io/formats.h"
 #include "norvane/io/graphreaders.h"
 #include "norvane/layout/fm3layout.h"
 #include "norvane/plugin/pluginlister.h"
@@ -18,35 +17,23 @@ namespace cli {
 int runLayout(const std::string& in, const std::vector<std::string>& assignments,
               const std::string& out, const std::string& format) {
   outputFormat(out, format);
-  if (!isReadPath(in)) {
-    std::string list;
-    for (const std::string& f : readFormats()) list += (list.empty() ? "." : ", .") + f;
-    throw UsageError("cannot read the format of \"" + in + "\" (use " + list + ")");
-  }
+  if (!isReadPath(in))
+    throw UsageError("cannot read the format of \"" + in + "\" (use " +
+                     formatList(FormatUse::Read) + ")");
   PluginLister* lister = PluginLister::instance();
   DataSet parameters =
       parameterSet(lister->pluginInformation(FM3Layout::kName), FM3Layout::kName, assignments);
   Graph graph;
-  try {
-    readGraphFile(in, graph);
-  } catch (const std::exception& e) {
-    std::cerr << "norvane: " << e.what() << "\n";
-    return Failed;
-  }
+  readGraphFile(in, graph);
   LayoutProperty* layout = graph.getProperty<LayoutProperty>("viewLayout");
-  if (layout == nullptr) {
-    std::cerr << "norvane: " << in << ": \"viewLayout\" is not a layout property\n";
-    return Failed;
-  }
+  if (layout == nullptr) throw Failure(in + ": \"viewLayout\" is not a layout property");
   TerminalProgress progress;
   std::string error;
   bool ok = graph.applyPropertyAlgorithm(FM3Layout::kName, layout, error, &progress, &parameters);
   progress.finish();
-  if (!ok) {
-    std::cerr << "norvane: layout failed: " << error << "\n";
-    return Failed;
-  }
-  return writeOutput(graph, out, format);
+  if (!ok) throw Failure("layout failed: " + error);
+  writeOutput(graph, out, format);
+  return Ok;
 }
 
 }  // namespace cli

@@ -1,17 +1,22 @@
 // The norvane command: list plug-ins, show their help, run an import, lay out a graph file.
-// Exit statuses are listed in status.h.
+// Exit statuses are listed in status.h; every failure is an exception that main turns into one.
 #include <CLI/CLI.hpp>
+#include <climits>
 #include <filesystem>
 #include <iostream>
+#include <new>
 
+#include "bibnet/vocabulary.h"
 #include "norvane/cli/analysisoptions.h"
 #include "norvane/cli/commands.h"
 #include "norvane/cli/status.h"
-#include "norvane/io/atomicfile.h"
 #include "norvane/io/export.h"
+#include "norvane/io/formats.h"
 #include "norvane/io/graphreaders.h"
+#include "norvane/io/textures.h"
 #include "norvane/layout/fm3layout.h"
 #include "norvane/plugin/pluginloader.h"
+#include "toolsupport/commandline.h"
 
 namespace nrv {
 namespace cli {
@@ -29,56 +34,35 @@ std::string pluginFolder(const std::string& option) {
   return NORVANE_PLUGIN_BUILD_DIR;
 }
 
-// False when the folder itself cannot be read; a library that fails is reported and skipped.
-bool loadAll(const std::string& folder) {
-  bool folderRead = true;
+// A library that fails is reported and skipped; a folder that cannot be read ends the run when
+// it was asked for, and is only reported when it is the default one.
+void loadAll(const std::string& folder, bool asked) {
   for (const PluginLoadFailure& f : loadPlugins(folder)) {
-    if (f.file == folder) {
-      std::cerr << "norvane: cannot read the plug-in folder " << folder << ": " << f.message
-                << "\n";
-      folderRead = false;
-    } else {
+    if (f.file != folder) {
       std::cerr << "norvane: cannot load plug-in " << f.file << ": " << f.message << "\n";
+      continue;
     }
+    const std::string message = "cannot read the plug-in folder " + folder + ": " + f.message;
+    if (asked) throw Failure(message);
+    std::cerr << "norvane: " << message << "\n";
   }
-  return folderRead;
 }
 
-// CLI11 takes an unknown word for a missing subcommand and words unknown options as
-// unexpected arguments; say what was not understood instead.
-int parseFailure(const CLI::App& app, const CLI::ParseError& e) {
-  std::vector<std::string> extras = app.remaining(true);
-  std::string message = e.what();
-  if (!extras.empty()) {
-    const std::string& first = extras.front();
-    if (first.size() > 1 && first[0] == '-')
-      message = "unknown option '" + first + "'";
-    else if (app.get_subcommands().empty())
-      message = "unknown command '" + first + "'";
-    else
-      message = "unexpected argument '" + first + "'";
-  }
-  std::cerr << "norvane: " << message << "\nRun with --help for more information.\n";
-  return Usage;
+}  // namespace
+
+std::string statusHelp() {
+  return toolsupport::statusHelp(
+      {{Failed, "the import or layout failed, or the input graph or plug-in folder is unreadable"},
+       {Reported, "the import reported errors"}});
 }
 
-// ".json .graphml ..."
-std::string extensions(const std::vector<std::string>& formats) {
-  std::string list;
-  for (const std::string& f : formats) list += (list.empty() ? "." : " .") + f;
-  return list;
-}
-
-void allowExtras(CLI::App& app) {
-  app.allow_extras();
-  for (CLI::App* sub : app.get_subcommands({})) sub->allow_extras();
-}
+namespace {
 
 int run(int argc, char** argv) {
   CLI::App app{"Norvane stand-in: runs graph import plug-ins and writes graph files.", "norvane"};
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string("norvane ") + ZB_VERSION);
-  app.footer(kStatusHelp);
+  app.footer(statusHelp());
   std::string folder;
   app.add_option("--plugins", folder, "Folder of plug-in libraries to load");
 
@@ -90,11 +74,11 @@ int run(int argc, char** argv) {
   std::string importName, out, format;
   std::vector<std::string> assignments;
   const std::string outputHelp =
-      "Output file (" + extensions(exportFormats()) + "), or - for standard output";
-  const char* formatHelp =
-      "Format of standard output (json graphml gexf dot svg png html net; default json), or "
-      "vosviewer: the map file at -o and the network file beside it, \"_network\" added to its "
-      "name";
+      "Output file (" + formatList(FormatUse::Write) + "), or - for standard output";
+  const std::string formatHelp =
+      "Format of standard output (" + formatList(FormatUse::Stream, false) +
+      "; default json), or vosviewer: the map file at -o and the network file beside it, "
+      "\"_network\" added to its name";
   CLI::App* import = app.add_subcommand("import", "Import a new graph with a plug-in");
   import->add_option("name", importName, "Import plug-in name")->required();
   import->add_option("parameters", assignments, "PARAMETER=VALUE settings");
@@ -104,9 +88,14 @@ int run(int argc, char** argv) {
   const char* threadsHelp =
       "Threads of the layout and of an import's reading (default 0: every core the process may "
       "use); the graph and the drawing do not depend on it";
-  import->add_option("--threads", threads, threadsHelp);
+  const CLI::Validator threadCount = toolsupport::wholeNumber(0, UINT_MAX);
+  import->add_option("--threads", threads, threadsHelp)->check(threadCount);
   bool quiet = false;
-  import->add_flag("-q,--quiet", quiet, "No summary line on standard error");
+  import->add_flag("-q,--quiet", quiet, "No warnings and no summary line on standard error");
+  bool crossref = false;
+  import->add_flag("--crossref", crossref,
+                   "An entry takes every field it lacks from the entry its crossref names (sets "
+                   "the parameter \"Inherit crossref fields\")");
   AnalysisOptions importAnalysis;
   addAnalysisOptions(*import, importAnalysis, true);
 
@@ -116,58 +105,61 @@ int run(int argc, char** argv) {
       app.add_subcommand("analyse", "Make the co-authorship network of a saved graph");
   analyse
       ->add_option("input", analyseIn,
-                   "\"Authors & Publications\" or \"Authors\" graph, or a saved network (.json "
-                   ".graphml .gexf)")
+                   std::string("\"") + bibnet::kAuthorsAndPublicationsChoice + "\" or \"" +
+                       bibnet::kAuthorsChoice +
+                       "\" graph, or a saved network (.json .graphml .gexf)")
       ->required();
   analyse->add_option("-o,--output", out, outputHelp)->required();
   analyse->add_option("-f,--format", format, formatHelp);
   addAnalysisOptions(*analyse, analyseOptions, false);
-  analyse->add_option("--threads", threads, threadsHelp);
+  analyse->add_option("--threads", threads, threadsHelp)->check(threadCount);
 
   std::string layoutIn;
   CLI::App* layout = app.add_subcommand("layout", "Lay out a graph file again");
-  layout->add_option("input", layoutIn, "Graph file (" + extensions(readFormats()) + ")")
+  layout->add_option("input", layoutIn, "Graph file (" + formatList(FormatUse::Read) + ")")
       ->required();
   layout->add_option("parameters", assignments,
                      std::string("PARAMETER=VALUE settings of the layout (norvane help '") +
                          FM3Layout::kName + "')");
   layout->add_option("-o,--output", out, outputHelp)->required();
   layout->add_option("-f,--format", format, formatHelp);
-  layout->add_option("--threads", threads, threadsHelp);
-  allowExtras(app);
+  layout->add_option("--threads", threads, threadsHelp)->check(threadCount);
+  std::string textures;
+  const char* texturesHelp =
+      "Folder the pictures may read \"viewTexture\" files from (default: none, the host's own "
+      "resources only)";
+  for (CLI::App* command : {import, analyse, layout})
+    command->add_option("--textures", textures, texturesHelp);
+  toolsupport::allowExtras(app);
 
   try {
     app.parse(argc, argv);
-    if (!app.remaining(true).empty()) throw CLI::ExtrasError(app.remaining(true));
-  } catch (const CLI::Success& e) {
-    return app.exit(e);
+    toolsupport::rejectExtras(app);
   } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) return app.exit(e);
-    return parseFailure(app, e);
+    return toolsupport::parseFailure(app, e, "norvane");
   }
 
   FM3Layout::setDefaultThreads(threads);
-  if (!loadAll(pluginFolder(folder)) && !folder.empty()) return Failed;
   try {
-    if (*plugins) return listPlugins();
-    if (*help) return showHelp(helpName);
-    if (*import) {
-      if (!importAnalysis.coauthors && anyNetworkOption(*import))
-        throw UsageError("the co-authorship options need --coauthors");
-      const std::string problem = finishAnalysisOptions(*import, importAnalysis);
-      if (!problem.empty()) throw UsageError(problem);
-      return runImport(importName, assignments, out, format, quiet, importAnalysis);
-    }
-    if (*analyse) {
-      const std::string problem = finishAnalysisOptions(*analyse, analyseOptions);
-      if (!problem.empty()) throw UsageError(problem);
-      return runAnalyse(analyseIn, out, format, analyseOptions);
-    }
-    return runLayout(layoutIn, assignments, out, format);
-  } catch (const UsageError& e) {
-    std::cerr << "norvane: " << e.what() << "\n";
-    return Usage;
+    allowTextureFolder(textures);
+  } catch (const std::runtime_error& e) {
+    throw UsageError(e.what());
   }
+  loadAll(pluginFolder(folder), !folder.empty());
+  if (*plugins) return listPlugins();
+  if (*help) return showHelp(helpName);
+  if (*import) {
+    if (!importAnalysis.coauthors && anyNetworkOption(*import))
+      throw UsageError("the co-authorship options need --coauthors");
+    finishAnalysisOptions(*import, importAnalysis);
+    if (crossref) assignments.push_back(std::string(bibnet::kCrossrefParameter) + "=true");
+    return runImport(importName, assignments, out, format, quiet, importAnalysis);
+  }
+  if (*analyse) {
+    finishAnalysisOptions(*analyse, analyseOptions);
+    return runAnalyse(analyseIn, out, format, analyseOptions);
+  }
+  return runLayout(layoutIn, assignments, out, format);
 }
 
 }  // namespace
@@ -175,11 +167,17 @@ int run(int argc, char** argv) {
 }  // namespace nrv
 
 int main(int argc, char** argv) {
-  nrv::AtomicFile::removeTemporariesOnSignals();
+  nrv::removeExportTemporariesOnSignals();
+  // Every failure ends here, as one line and its status.
   try {
     return nrv::cli::run(argc, argv);
+  } catch (const toolsupport::StatusError& e) {
+    if (*e.what() != '\0') std::cerr << "norvane: " << e.what() << "\n";
+    return e.status();
+  } catch (const std::bad_alloc&) {
+    std::cerr << "norvane: out of memory\n";
+    return nrv::cli::Failed;
   } catch (const std::exception& e) {
-    // Out of memory, mostly; still one line and a failure status rather than an abort.
     std::cerr << "norvane: " << e.what() << "\n";
     return nrv::cli::Failed;
   }

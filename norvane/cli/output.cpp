@@ -2,22 +2,15 @@
 #include "norvane/cli/output.h"
 
 #include <iostream>
+#include <new>
 
+#include "bibnet/drawingview.h"
 #include "norvane/cli/status.h"
 #include "norvane/io/export.h"
+#include "norvane/io/formats.h"
 
 namespace nrv {
 namespace cli {
-namespace {
-
-std::string formatList() {
-  std::string list;
-  for (const std::string& f : exportFormats()) list += (list.empty() ? "." : ", .") + f;
-  return list;
-}
-
-}  // namespace
-
 std::string outputFormat(const std::string& out, const std::string& format) {
   if (out == "-") {
     const std::string chosen = format.empty() ? "json" : format;
@@ -25,32 +18,40 @@ std::string outputFormat(const std::string& out, const std::string& format) {
       throw UsageError("the format \"" + chosen + "\" cannot be written to standard output");
     return chosen;
   }
-  // The VOSviewer pair is two files, named after the map file.
-  if (format == "vosviewer") return format;
+  // The VOSviewer pair is two files, named after the map file; tables are a folder of files.
+  if (format == "vosviewer" || format == "tables") return format;
   if (!format.empty() && format != pathFormat(out))
     throw UsageError("--format " + format + " is for standard output; \"" + out +
                      "\" is written in the format of its extension");
   if (!isExportPath(out))
-    throw UsageError("unknown output format of \"" + out + "\" (use " + formatList() + ")");
+    throw UsageError("unknown output format of \"" + out + "\" (use " +
+                     formatList(FormatUse::Write) + ")");
   return pathFormat(out);
 }
 
-int writeOutput(const Graph& graph, const std::string& out, const std::string& format) {
+void writeOutput(const Graph& graph, const std::string& out, const std::string& format) {
+  // The command line draws bibliographies as the bibliometrics layer says, any other graph as
+  // the host does.
+  writeOutput(graph, bibnet::drawingView(graph), out, format);
+}
+
+void writeOutput(const Graph& graph, const DrawingView& view, const std::string& out,
+                 const std::string& format) {
   try {
     if (out == "-") {
-      writeGraph(graph, outputFormat(out, format), std::cout);
+      writeGraph(graph, outputFormat(out, format), std::cout, view);
       std::cout.flush();
-      if (!std::cout) throw io_error("standard output: cannot be written");
+      if (!std::cout) throw io_error("standard output", 0, 0, "cannot be written");
     } else if (format == "vosviewer") {
-      exportVosviewer(graph, out);
+      exportVosviewer(graph, out, view);
     } else {
-      exportGraph(graph, out);
+      exportGraph(graph, out, view);
     }
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception& e) {
-    std::cerr << "norvane: " << e.what() << "\n";
-    return WriteFailed;
+    throw StatusError(WriteFailed, e.what());
   }
-  return Ok;
 }
 
 }  // namespace cli

@@ -6,6 +6,7 @@
 namespace nrv {
 
 class Graph;
+struct DrawingView;
 
 namespace cli {
 
@@ -14,9 +15,12 @@ namespace cli {
 /// that cannot go there.
 std::string outputFormat(const std::string& out, const std::string& format);
 
-/// Writes `graph` in the format outputFormat() chose; Ok, or WriteFailed with the message on
-/// standard error.
-int writeOutput(const Graph& graph, const std::string& out, const std::string& format);
+/// Writes `graph` in the format outputFormat() chose, drawn as the bibliometrics layer says;
+/// throws StatusError(WriteFailed) when it cannot.
+void writeOutput(const Graph& graph, const std::string& out, const std::string& format);
+/// The same, drawn as `view` says.
+void writeOutput(const Graph& graph, const DrawingView& view, const std::string& out,
+                 const std::string& format);
 
 }  // namespace cli
 }  // namespace nrv

@@ -1,23 +1,35 @@
-// Exit statuses of the norvane command, and the error that ends a run with a usage status.
+// Exit statuses of the norvane command (the table both tools share), and the errors that end a
+// run with one of them; main turns them into the status.
 #pragma once
 
-#include <stdexcept>
+#include <string>
+
+#include "toolsupport/exitstatus.h"
 
 namespace nrv {
 namespace cli {
 
-enum Status { Ok = 0, Failed = 1, Usage = 2, Reported = 3, WriteFailed = 4 };
+using toolsupport::Failed;
+using toolsupport::Ok;
+using toolsupport::Reported;
+using toolsupport::Status;
+using toolsupport::StatusError;
+using toolsupport::Usage;
+using toolsupport::WriteFailed;
 
 /// The statuses as --help lists them.
-constexpr const char* kStatusHelp =
-    "Exit statuses: 0 done; 1 the import or layout failed, or the input graph or plug-in folder\n"
-    "is unreadable; 2 usage error; 3 done, but the import reported errors; 4 the output could\n"
-    "not be written.";
+std::string statusHelp();
 
 /// A command line that asks for something impossible; the message is shown after "norvane: ".
-class UsageError : public std::runtime_error {
+class UsageError : public StatusError {
  public:
-  using std::runtime_error::runtime_error;
+  explicit UsageError(const std::string& message) : StatusError(Usage, message) {}
+};
+
+/// A run that could not be done (status 1): an unreadable input, a failed import or layout.
+class Failure : public StatusError {
+ public:
+  explicit Failure(const std::string& message) : StatusError(Failed, message) {}
 };
 
 }  // namespace cli

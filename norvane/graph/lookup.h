@@ -27,6 +27,12 @@ bool hasEdgeWeights(const Graph& g, const std::string& name = kWeightProperty);
 /// The host's node shapes ("viewShape").
 enum NodeShape : int { Square = 0, Triangle = 1, Diamond = 2, Circle = 4 };
 /// Where the host draws a label ("viewLabelPosition").
-enum LabelPosition : int { LabelCenter = 0, LabelTop = 1, LabelBottom = 2, LabelLeft = 3, LabelRight = 4 };
+enum LabelPosition : int {
+  LabelCenter = 0,
+  LabelTop = 1,
+  LabelBottom = 2,
+  LabelLeft = 3,
+  LabelRight = 4
+};
 
 }  // namespace nrv

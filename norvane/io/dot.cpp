@@ -3,17 +3,19 @@
 #include <ostream>
 
 #include "norvane/graph/graph.h"
+#include "norvane/graph/lookup.h"
+#include "norvane/io/escape.h"
 #include "norvane/io/export.h"
-#include "norvane/io/utf8.h"
+#include "norvane/io/numbertext.h"
 
 namespace nrv {
 
-void writeDot(const Graph& g, std::ostream& out) {
-  const auto* color = dynamic_cast<const ColorProperty*>(g.getProperty("viewColor"));
-  const auto* layout = dynamic_cast<const LayoutProperty*>(g.getProperty("viewLayout"));
-  const auto* label = dynamic_cast<const StringProperty*>(g.getProperty("viewLabel"));
-  const auto* realWeight = dynamic_cast<const DoubleProperty*>(g.getProperty("weight"));
-  const auto* intWeight = dynamic_cast<const IntegerProperty*>(g.getProperty("weight"));
+void writeDot(const Graph& g, std::ostream& out, const DrawingView&) {
+  const auto* color = findProperty<ColorProperty>(g, "viewColor");
+  const auto* layout = findProperty<LayoutProperty>(g, "viewLayout");
+  const auto* label = findProperty<StringProperty>(g, "viewLabel");
+  const bool weighted = hasEdgeWeights(g);
+  const std::vector<double> weight = edgeWeights(g);
   const char* arrow = g.isDirected() ? " -> " : " -- ";
   out << (g.isDirected() ? "digraph" : "graph") << " G {\n  node [style=filled];\n";
   char hex[16];
@@ -43,10 +45,8 @@ void writeDot(const Graph& g, std::ostream& out) {
   for (edge e : g.edges()) {
     out << "  " << g.source(e).id << arrow << g.target(e).id;
     const char* sep = " [";
-    if (realWeight || intWeight) {
-      out << sep << "weight="
-          << (realWeight ? realText(realWeight->getEdgeValue(e))
-                         : std::to_string(intWeight->getEdgeValue(e)));
+    if (weighted) {
+      out << sep << "weight=" << io::weightText(weight[e.id]);
       sep = ", ";
     }
     if (color) {

@@ -1,4 +1,4 @@
-// Positions, sizes and labels of drawings.
+// Positions, link widths and the view of drawings.
 #include "norvane/io/drawing.h"
 
 #include <algorithm>
@@ -6,6 +6,8 @@
 #include <string>
 
 #include "norvane/graph/graph.h"
+#include "norvane/graph/lookup.h"
+#include "norvane/io/drawingview.h"
 #include "norvane/layout/fm3layout.h"
 
 namespace nrv {
@@ -29,51 +31,27 @@ void drawingPositions(const Graph& g, LayoutProperty& out) {
   }
 }
 
-namespace {
-
-const StringProperty* text(const Graph& g, const char* name) {
-  return dynamic_cast<const StringProperty*>(g.getProperty(name));
+std::vector<double> relativeWeights(const Graph& g) {
+  std::vector<double> weight = edgeWeights(g);
+  double heaviest = 0;
+  for (edge e : g.edges()) heaviest = std::max(heaviest, weight[e.id]);
+  if (heaviest <= 1) return {};
+  for (edge e : g.edges())
+    weight[e.id] = std::log1p(std::max(0.0, weight[e.id])) / std::log1p(heaviest);
+  return weight;
 }
 
-const std::string& valueOf(const StringProperty* p, node n) {
-  static const std::string none;
-  return p ? p->getNodeValue(n) : none;
+std::string DrawingView::label(const Graph& g, node n) const {
+  if (!labels.empty()) return labels[n.id];
+  const auto* label = findProperty<StringProperty>(g, "viewLabel");
+  return label ? label->getNodeValue(n) : std::string();
 }
 
-std::string withoutBraces(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == '{' || s[i + 1] == '}'))
-      out += s[++i];
-    else if (s[i] != '{' && s[i] != '}')
-      out += s[i];
-  }
-  return out;
-}
-
-}  // namespace
-
-bool sizedByPapers(const Graph& g) {
-  return dynamic_cast<const IntegerProperty*>(g.getProperty("papers")) != nullptr;
-}
-
-std::vector<double> sizeValues(const Graph& g) {
+std::vector<double> DrawingView::sizeValues(const Graph& g) const {
+  if (!sizes.empty()) return sizes;
   std::vector<double> values(g.nodeIdBound(), 0);
-  const auto* papers = dynamic_cast<const IntegerProperty*>(g.getProperty("papers"));
-  for (node n : g.nodes()) values[n.id] = papers ? std::max(0, papers->getNodeValue(n)) : g.deg(n);
+  for (node n : g.nodes()) values[n.id] = g.deg(n);
   return values;
-}
-
-bool isPublication(const Graph& g, node n) {
-  return !valueOf(text(g, "key"), n).empty() || !valueOf(text(g, "title"), n).empty();
-}
-
-std::string displayLabel(const Graph& g, node n) {
-  const std::string& title = valueOf(text(g, "title"), n);
-  if (!title.empty()) return withoutBraces(title);
-  const std::string& label = valueOf(text(g, "viewLabel"), n);
-  return label.empty() ? valueOf(text(g, "name"), n) : label;
 }
 
 }  // namespace nrv

@@ -1,9 +1,13 @@
-// The GEXF 1.3 writer; elements are escaped by pugixml and streamed one at a time.
+// The GEXF writer, 1.2 unless the graph needs 1.3; elements are escaped by pugixml and streamed
+// one at a time.
 #include <ostream>
 #include <pugixml.hpp>
 
 #include "norvane/graph/graph.h"
+#include "norvane/graph/lookup.h"
+#include "norvane/io/drawingview.h"
 #include "norvane/io/export.h"
+#include "norvane/io/numbertext.h"
 #include "norvane/io/visit.h"
 #include "norvane/io/xmlvalues.h"
 
@@ -26,11 +30,11 @@ const char* gexfType(const std::vector<std::string>&) { return "liststring"; }
 // GEXF shapes for the host's shape codes.
 const char* gexfShape(int code) {
   switch (code) {
-    case 0:
+    case Square:
       return "square";
-    case 1:
+    case Triangle:
       return "triangle";
-    case 2:
+    case Diamond:
       return "diamond";
     default:
       return "disc";
@@ -41,6 +45,13 @@ const char* gexfShape(int code) {
 // of GEXF in scripts, takes as the edge's multigraph key and then fails on.
 std::string gexfTitle(const std::string& name, bool isNode) {
   return !isNode && name == "key" ? "key_" : name;
+}
+
+// GEXF 1.2 (which Gephi and networkx 2 and 3 all read) lacks integer lists; 1.3 only for those.
+bool needsGexf13(const Graph& g) {
+  for (const std::string& name : g.getPropertyNames())
+    if (dynamic_cast<const IntegerVectorProperty*>(g.getProperty(name)) != nullptr) return true;
+  return false;
 }
 
 void vizColor(pugi::xml_node parent, const Color& c) {
@@ -69,23 +80,30 @@ void attValues(const std::vector<Column>& columns, Element e, bool isNode, pugi:
 
 }  // namespace
 
-void writeGexf(const Graph& g, std::ostream& out) {
+void writeGexf(const Graph& g, std::ostream& out, const DrawingView& view) {
   ElementWriter w(out);
-  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<gexf xmlns=\"http://gexf.net/1.3\" xmlns:viz=\"http://gexf.net/1.3/viz\" "
-         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-         "xsi:schemaLocation=\"http://gexf.net/1.3 http://gexf.net/1.3/gexf.xsd\" "
-         "version=\"1.3\">\n"
-         "  <graph mode=\"static\" defaultedgetype=\""
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  if (needsGexf13(g))
+    out << "<gexf xmlns=\"http://gexf.net/1.3\" xmlns:viz=\"http://gexf.net/1.3/viz\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+           "xsi:schemaLocation=\"http://gexf.net/1.3 http://gexf.net/1.3/gexf.xsd\" "
+           "version=\"1.3\">\n";
+  else
+    // The draft's own namespace, with "www.", as its schema declares it and readers match it.
+    out << "<gexf xmlns=\"http://www.gexf.net/1.2draft\" "
+           "xmlns:viz=\"http://www.gexf.net/1.2draft/viz\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+           "xsi:schemaLocation=\"http://www.gexf.net/1.2draft "
+           "http://www.gexf.net/1.2draft/gexf.xsd\" version=\"1.2\">\n";
+  out << "  <graph mode=\"static\" defaultedgetype=\""
       << (g.isDirected() ? "directed" : "undirected") << "\">\n";
-  const auto* color = dynamic_cast<const ColorProperty*>(g.getProperty("viewColor"));
-  const auto* layout = dynamic_cast<const LayoutProperty*>(g.getProperty("viewLayout"));
-  const auto* label = dynamic_cast<const StringProperty*>(g.getProperty("viewLabel"));
-  const auto* shape = dynamic_cast<const IntegerProperty*>(g.getProperty("viewShape"));
+  const auto* color = findProperty<ColorProperty>(g, "viewColor");
+  const auto* layout = findProperty<LayoutProperty>(g, "viewLayout");
+  const auto* label = findProperty<StringProperty>(g, "viewLabel");
+  const auto* shape = findProperty<IntegerProperty>(g, "viewShape");
   // Gephi's sizes and edge weights; the properties stay attributes as well.
-  const auto* papers = dynamic_cast<const IntegerProperty*>(g.getProperty("papers"));
-  const auto* realWeight = dynamic_cast<const DoubleProperty*>(g.getProperty("weight"));
-  const auto* intWeight = dynamic_cast<const IntegerProperty*>(g.getProperty("weight"));
+  const bool weighted = hasEdgeWeights(g);
+  const std::vector<double> weight = edgeWeights(g);
   std::vector<Column> columns;
   for (const std::string& name : g.getPropertyNames()) {
     const PropertyInterface* p = g.getProperty(name);
@@ -124,7 +142,8 @@ void writeGexf(const Graph& g, std::ostream& out) {
       v.append_attribute("y") = realText(c.y).c_str();
       v.append_attribute("z") = realText(c.z).c_str();
     }
-    if (papers) x.append_child("viz:size").append_attribute("value") = papers->getNodeValue(n);
+    if (!view.sizes.empty())
+      x.append_child("viz:size").append_attribute("value") = realText(view.sizes[n.id]).c_str();
     if (shape)
       x.append_child("viz:shape").append_attribute("value") = gexfShape(shape->getNodeValue(n));
     w.flush(3);
@@ -135,8 +154,7 @@ void writeGexf(const Graph& g, std::ostream& out) {
     x.append_attribute("id") = e.id;
     x.append_attribute("source") = g.source(e).id;
     x.append_attribute("target") = g.target(e).id;
-    if (realWeight) x.append_attribute("weight") = realText(realWeight->getEdgeValue(e)).c_str();
-    if (intWeight) x.append_attribute("weight") = intWeight->getEdgeValue(e);
+    if (weighted) x.append_attribute("weight") = weightText(weight[e.id]).c_str();
     attValues(columns, e, false, x);
     if (color) vizColor(x, color->getEdgeValue(e));
     w.flush(3);

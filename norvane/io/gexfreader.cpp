@@ -71,13 +71,15 @@ class GexfReader {
     pugi::xml_node graph = root.child("graph");
     if (!graph) doc_.fail(root, "no <graph> in the document");
     for (pugi::xml_node a : graph.children("attributes")) attributes(a);
+    // Undirected unless the file says otherwise, as the format defines.
+    const bool directed = direction(graph, "defaultedgetype", false);
     io::XmlGraphBuilder builder(doc_, g_);
     for (pugi::xml_node n : graph.child("nodes").children("node"))
       builder.addNode(n, doc_.required(n, "id"));
     for (pugi::xml_node e : graph.child("edges").children("edge"))
       builder.addEdge(e, e.attribute("id").value(), doc_.required(e, "source"),
-                      doc_.required(e, "target"));
-    builder.build("", "");
+                      doc_.required(e, "target"), direction(e, "type", directed));
+    builder.build("", "", directed);
     bool labelled = false;
     for (const auto& n : builder.nodes()) {
       values(n.first, n.second.id, 0);
@@ -95,6 +97,18 @@ class GexfReader {
   }
 
  private:
+  // An edge type: directed, or undirected or mutual (both ways, which a graph of ours can only
+  // say as undirected).
+  bool direction(pugi::xml_node x, const char* attribute, bool fallback) const {
+    pugi::xml_attribute a = x.attribute(attribute);
+    if (!a) return fallback;
+    const std::string v = a.value();
+    if (v == "directed") return true;
+    if (v == "undirected" || v == "mutual") return false;
+    doc_.fail(
+        x, "\"" + v + "\" is no value of \"" + attribute + "\" (directed, undirected or mutual)");
+  }
+
   void attributes(pugi::xml_node list) {
     const std::string cls = list.attribute("class").value();
     if (cls != "node" && cls != "edge") return;
@@ -170,7 +184,7 @@ class GexfReader {
     pugi::xml_attribute a = x.attribute(attribute);
     if (!a) return fallback;
     double v = 0;
-    if (!fromText(a.value(), v) || std::fabs(v) > 3.4e38)
+    if (!fromText(a.value(), v) || !io::fitsFloat(v))
       doc_.fail(x, "\"" + std::string(a.value()) + "\" is no number for \"" + attribute + "\"");
     return v;
   }

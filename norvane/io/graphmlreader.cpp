@@ -6,6 +6,7 @@
 
 #include "norvane/io/export.h"
 #include "norvane/io/graphreaders.h"
+#include "norvane/io/jsontext.h"
 #include "norvane/io/xmlgraph.h"
 
 namespace nrv {
@@ -50,6 +51,8 @@ class GraphMLReader {
     for (pugi::xml_node k : root.children("key")) key(k);
     pugi::xml_node graph = root.child("graph");
     if (!graph) doc_.fail(root, "no <graph> in the document");
+    // The attribute is required; a file without it was read as directed, and still is.
+    const bool directed = direction(graph, "edgedefault", true);
     io::XmlGraphBuilder builder(doc_, g_);
     for (pugi::xml_node x : graph.children()) {
       const std::string kind = x.name();
@@ -57,16 +60,28 @@ class GraphMLReader {
         builder.addNode(x, doc_.required(x, "id"));
       } else if (kind == "edge") {
         builder.addEdge(x, x.attribute("id").value(), doc_.required(x, "source"),
-                        doc_.required(x, "target"));
+                        doc_.required(x, "target"), direction(x, "directed", directed));
       }
     }
-    builder.build("n", "e");
+    builder.build("n", "e", directed);
     for (const auto& n : builder.nodes()) values(n.first, n.second.id, Nodes);
     for (const auto& e : builder.edges()) values(e.first, e.second.id, Edges);
     views();
   }
 
  private:
+  // The graph's "edgedefault" (directed, undirected) or an edge's "directed" (a boolean).
+  bool direction(pugi::xml_node x, const char* attribute, bool fallback) const {
+    pugi::xml_attribute a = x.attribute(attribute);
+    if (!a) return fallback;
+    const std::string v = a.value();
+    const bool isDefault = x.name() == std::string("graph");
+    if (v == (isDefault ? "directed" : "true") || (!isDefault && v == "1")) return true;
+    if (v == (isDefault ? "undirected" : "false") || (!isDefault && v == "0")) return false;
+    doc_.fail(x, "\"" + v + "\" is no value of \"" + attribute + "\" (" +
+                     (isDefault ? "directed or undirected" : "true or false") + ")");
+  }
+
   void key(pugi::xml_node k) {
     const std::string id = doc_.required(k, "id");
     const std::string domain = k.attribute("for").value();
@@ -108,7 +123,9 @@ class GraphMLReader {
   void component(const Key& key, const std::string& text, std::array<int, 3>& color,
                  std::array<double, 3>& layout, pugi::xml_node at) {
     double v = 0;
-    if (!fromText(text, v)) doc_.fail(at, "\"" + text + "\" is no number for \"" + key.name + "\"");
+    // Positions are floats: a larger number would not survive the conversion.
+    if (!fromText(text, v) || (key.layoutPart >= 0 && !io::fitsFloat(v)))
+      doc_.fail(at, "\"" + text + "\" is no number for \"" + key.name + "\"");
     if (key.colorPart >= 0) {
       if (v < 0 || v > 255 || v != static_cast<int>(v))
         doc_.fail(at, "\"" + text + "\" is no colour component (0 to 255)");

@@ -3,17 +3,21 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <map>
 #include <ostream>
 #include <string>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
+#include "bytetext/jsonstring.h"
 #include "norvane/graph/graph.h"
+#include "norvane/graph/lookup.h"
 #include "norvane/graph/valuetext.h"
 #include "norvane/io/drawing.h"
+#include "norvane/io/drawingview.h"
 #include "norvane/io/export.h"
-#include "norvane/io/utf8.h"
 
 namespace nrv {
 namespace {
@@ -35,18 +39,13 @@ std::string inertScript(std::string text) {
   return text;
 }
 
-template <class P>
-const P* property(const Graph& g, const char* name) {
-  return dynamic_cast<const P*>(g.getProperty(name));
-}
-
 // JSON numbers with a point whatever the locale; JSON has no infinity.
 template <class T>
 std::string number(T v) {
   return std::isfinite(v) ? realText(v) : "0";
 }
 
-// Writes a JSON array of `count` values, each produced by `item(k)`.
+// Writes `,"name":[…]` with `count` values, each produced by `item(k)`.
 template <class F>
 void array(std::ostream& out, const char* name, size_t count, F item) {
   out << ",\"" << name << "\":[";
@@ -57,103 +56,196 @@ void array(std::ostream& out, const char* name, size_t count, F item) {
   out << ']';
 }
 
-void writeData(const Graph& g, std::ostream& out) {
+// A JSON string that may stand inside a script element.
+std::string jsonText(const std::string& s) {
+  return bytetext::jsonString(s, bytetext::JsonForm::Script);
+}
+
+// Texts by node index: an array when most nodes have one, else an object of the nodes that do.
+void texts(std::ostream& out, const std::vector<std::string>& byIndex) {
+  size_t filled = 0;
+  for (const std::string& v : byIndex) filled += !v.empty();
+  if (2 * filled >= byIndex.size()) {
+    out << '[';
+    for (size_t k = 0; k < byIndex.size(); ++k) out << (k ? "," : "") << jsonText(byIndex[k]);
+    out << ']';
+    return;
+  }
+  out << '{';
+  bool first = true;
+  for (size_t k = 0; k < byIndex.size(); ++k) {
+    if (byIndex[k].empty()) continue;
+    out << (first ? "" : ",") << '"' << k << "\":" << jsonText(byIndex[k]);
+    first = false;
+  }
+  out << '}';
+}
+
+// Disc radii in the map's pixels: the area follows the size's value, and large maps draw
+// smaller discs so that they stay apart.
+std::vector<double> radii(const std::vector<double>& values) {
+  const size_t n = values.size();
+  double largest = 1;
+  for (double v : values) largest = std::max(largest, v);
+  const double most = n > 20000 ? 9 : n > 2000 ? 12 : 16, least = n > 20000 ? 1.2 : 2;
+  std::vector<double> r(n);
+  for (size_t k = 0; k < n; ++k)
+    r[k] = least + (most - least) * std::sqrt(std::max(0.0, values[k]) / largest);
+  return r;
+}
+
+// One link per pair of nodes, parallel edges summed, in the order first met.
+struct Links {
+  std::vector<unsigned> source, target;
+  std::vector<double> weight, width;
+  std::vector<int> first, last;  // when the view has years of links
+};
+
+Links linksOf(const Graph& g, const std::vector<unsigned>& index, const DrawingView& view) {
+  const bool years = !view.linkFirstYear.empty() && !view.linkLastYear.empty();
+  const std::vector<double> weight = edgeWeights(g);
+  Links l;
+  std::unordered_map<uint64_t, size_t> at;
+  for (edge e : g.edges()) {
+    unsigned s = index[g.source(e).id], t = index[g.target(e).id];
+    const uint64_t pair = (uint64_t(std::min(s, t)) << 32) | std::max(s, t);
+    auto [it, fresh] = at.emplace(pair, l.source.size());
+    const double w = std::max(0.0, weight[e.id]);
+    const int first = years ? view.linkFirstYear[e.id] : 0,
+              last = years ? view.linkLastYear[e.id] : 0;
+    if (!fresh) {
+      const size_t k = it->second;
+      l.weight[k] += w;
+      if (years && first != 0 && (l.first[k] == 0 || first < l.first[k])) l.first[k] = first;
+      if (years) l.last[k] = std::max(l.last[k], last);
+      continue;
+    }
+    l.source.push_back(s);
+    l.target.push_back(t);
+    l.weight.push_back(w);
+    if (years) {
+      l.first.push_back(first);
+      l.last.push_back(last);
+    }
+  }
+  double heaviest = 0;
+  for (double w : l.weight) heaviest = std::max(heaviest, w);
+  l.width.resize(l.weight.size());
+  for (size_t k = 0; k < l.weight.size(); ++k)
+    l.width[k] = heaviest > 1 ? 0.5 + 2.5 * std::log1p(l.weight[k]) / std::log1p(heaviest) : 0.6;
+  return l;
+}
+
+const char* orderName(DrawingView::List::Order o) {
+  switch (o) {
+    case DrawingView::List::ByWeight:
+      return "weight";
+    case DrawingView::List::ByYear:
+      return "year";
+    default:
+      return "label";
+  }
+}
+
+void writeData(const Graph& g, const DrawingView& view, std::ostream& out) {
   LayoutProperty where(const_cast<Graph*>(&g));
   drawingPositions(g, where);
   const auto& nodes = g.nodes();
   const size_t n = nodes.size();
   std::vector<unsigned> index(g.nodeIdBound(), 0);
   for (size_t k = 0; k < n; ++k) index[nodes[k].id] = static_cast<unsigned>(k);
-
-  const auto* name = property<StringProperty>(g, "name");
-  const auto* key = property<StringProperty>(g, "key");
-  const auto* color = property<ColorProperty>(g, "viewColor");
-  const auto* papers = property<IntegerProperty>(g, "papers");
-  const auto* firstYear = property<IntegerProperty>(g, "first year");
-  const auto* lastYear = property<IntegerProperty>(g, "last year");
-  const auto* year = property<IntegerProperty>(g, "year");
-  const auto* community = property<IntegerProperty>(g, "community");
-  const auto* team = property<StringProperty>(g, "Kevra team");
-
-  auto text = [](const StringProperty* p, node v) -> const std::string& {
-    static const std::string none;
-    return p ? p->getNodeValue(v) : none;
+  // The view is by node id, the page by position.
+  auto byIndex = [&](const auto& byId) {
+    std::vector<std::decay_t<decltype(byId[0])>> v(n);
+    for (size_t k = 0; k < n; ++k) v[k] = byId[nodes[k].id];
+    return v;
   };
-  std::vector<char> publication(n, 0);
+  const auto* color = findProperty<ColorProperty>(g, "viewColor");
   std::vector<std::string> labels(n);
-  bool anyPublication = false;
-  for (size_t k = 0; k < n; ++k) {
-    publication[k] = isPublication(g, nodes[k]);
-    anyPublication = anyPublication || publication[k];
-    labels[k] = displayLabel(g, nodes[k]);
-  }
+  for (size_t k = 0; k < n; ++k) labels[k] = view.label(g, nodes[k]);
+  const std::vector<double> values = byIndex(view.sizeValues(g));
+  const std::vector<double> size = radii(values);
+  const bool anyTime = !view.firstYear.empty() || !view.lastYear.empty();
 
-  out << "{\"nodes\":{\"count\":" << n;
-  array(out, "label", n, [&](size_t k) { return io::scriptJsonQuote(labels[k]); });
+  out << "{\"title\":" << jsonText(view.title) << ",\"nodes\":{\"count\":" << n;
+  array(out, "label", n, [&](size_t k) { return jsonText(labels[k]); });
   array(out, "x", n, [&](size_t k) { return number(where.getNodeValue(nodes[k]).x); });
   array(out, "y", n, [&](size_t k) { return number(where.getNodeValue(nodes[k]).y); });
   array(out, "color", n, [&](size_t k) {
     Color c = color ? color->getNodeValue(nodes[k]) : Color::Gray;
     return std::to_string((c.r << 16) | (c.g << 8) | c.b);
   });
-  if (anyPublication) array(out, "kind", n, [&](size_t k) { return publication[k] ? "1" : "0"; });
-  if (papers)
-    array(out, "papers", n,
-          [&](size_t k) { return std::to_string(papers->getNodeValue(nodes[k])); });
-  if (firstYear || lastYear || year) {
-    auto value = [&](const IntegerProperty* p, size_t k) {
-      int y = p ? p->getNodeValue(nodes[k]) : 0;
-      if (y == 0 && year) y = year->getNodeValue(nodes[k]);
-      return std::to_string(y);
-    };
-    array(out, "first", n, [&](size_t k) { return value(firstYear, k); });
-    array(out, "last", n, [&](size_t k) { return value(lastYear, k); });
+  array(out, "size", n, [&](size_t k) { return number(size[k]); });
+  array(out, "value", n, [&](size_t k) { return number(values[k]); });
+  if (!view.kinds.empty()) array(out, "kind", n, [&](size_t k) { return view.kinds[nodes[k].id]; });
+  if (anyTime) {
+    auto year = [&](const std::vector<int>& y, size_t k) { return y.empty() ? 0 : y[nodes[k].id]; };
+    array(out, "first", n, [&](size_t k) { return year(view.firstYear, k); });
+    array(out, "last", n, [&](size_t k) { return year(view.lastYear, k); });
   }
-  if (community && community->numberOfNonDefaultValuatedNodes() > 0)
-    array(out, "community", n,
-          [&](size_t k) { return std::to_string(community->getNodeValue(nodes[k])); });
-  std::vector<std::string> teams;
-  if (team && team->numberOfNonDefaultValuatedNodes() > 0) {
-    std::map<std::string, int> teamIndex;
-    array(out, "team", n, [&](size_t k) {
-      const std::string& t = team->getNodeValue(nodes[k]);
-      if (t.empty()) return std::string("-1");
-      auto it = teamIndex.emplace(t, static_cast<int>(teams.size())).first;
-      if (it->second == static_cast<int>(teams.size())) teams.push_back(t);
-      return std::to_string(it->second);
-    });
-  }
-  // Full names and citation keys only where they say more than the label.
-  auto sparse = [&](const char* field, auto value) {
-    out << ",\"" << field << "\":{";
-    bool first = true;
-    for (size_t k = 0; k < n; ++k) {
-      std::string v = value(k);
-      if (v.empty()) continue;
-      out << (first ? "" : ",") << '"' << k << "\":" << io::scriptJsonQuote(v);
-      first = false;
-    }
+  if (!view.meanYear.empty())
+    array(out, "mean", n,
+          [&](size_t k) { return number(std::round(view.meanYear[nodes[k].id] * 10) / 10); });
+  out << "},\"size\":{\"one\":" << jsonText(view.sizeOne) << ",\"many\":" << jsonText(view.sizeMany)
+      << ",\"legend\":" << jsonText(view.sizeLegend) << '}';
+  out << ",\"kinds\":[";
+  for (size_t k = 0; k < view.kindNames.size(); ++k)
+    out << (k ? "," : "") << jsonText(view.kindNames[k]);
+  out << "],\"isolated\":" << jsonText(view.isolatedName) << ",\"groupings\":[";
+  for (size_t k = 0; k < view.groupings.size(); ++k) {
+    const DrawingView::Grouping& gr = view.groupings[k];
+    out << (k ? "," : "") << "{\"name\":" << jsonText(gr.name)
+        << ",\"none\":" << jsonText(gr.noneName)
+        << ",\"palette\":" << (gr.palette ? "true" : "false")
+        << ",\"byCount\":" << (gr.byCount ? "true" : "false") << ",\"names\":[";
+    for (size_t j = 0; j < gr.names.size(); ++j) out << (j ? "," : "") << jsonText(gr.names[j]);
+    out << ']';
+    array(out, "groups", n, [&](size_t i) { return gr.groups[nodes[i].id]; });
     out << '}';
-  };
-  if (name)
-    sparse("name", [&](size_t k) {
-      const std::string& v = text(name, nodes[k]);
-      return v == labels[k] ? std::string() : v;
-    });
-  if (anyPublication && key)
-    sparse("key", [&](size_t k) { return publication[k] ? text(key, nodes[k]) : std::string(); });
-  out << "},\"teams\":[";
-  for (size_t t = 0; t < teams.size(); ++t) out << (t ? "," : "") << io::scriptJsonQuote(teams[t]);
-  out << "],\"edges\":{\"count\":" << g.numberOfEdges();
-  const auto& edges = g.edges();
-  array(out, "source", edges.size(), [&](size_t k) { return index[g.source(edges[k]).id]; });
-  array(out, "target", edges.size(), [&](size_t k) { return index[g.target(edges[k]).id]; });
-  if (const auto* weight = property<DoubleProperty>(g, "weight"))
-    array(out, "weight", edges.size(),
-          [&](size_t k) { return number(std::max(0.0, weight->getEdgeValue(edges[k]))); });
-  else if (const auto* count = property<IntegerProperty>(g, "weight"))
-    array(out, "weight", edges.size(),
-          [&](size_t k) { return std::max(0, count->getEdgeValue(edges[k])); });
+  }
+  out << "],\"facts\":[";
+  for (size_t k = 0; k < view.facts.size(); ++k) {
+    out << (k ? "," : "") << "{\"name\":" << jsonText(view.facts[k].name) << ",\"values\":";
+    texts(out, byIndex(view.facts[k].values));
+    out << '}';
+  }
+  out << "],\"documents\":{\"heading\":" << jsonText(view.documentsHeading)
+      << ",\"shared\":" << jsonText(view.sharedHeading);
+  array(out, "title", view.documents.size(),
+        [&](size_t k) { return jsonText(view.documents[k].title); });
+  array(out, "year", view.documents.size(), [&](size_t k) { return view.documents[k].year; });
+  if (!view.nodeDocuments.empty()) {
+    // A node's documents are [start[k], start[k + 1]) of one list, by node position.
+    std::vector<size_t> start(n + 1, 0);
+    for (size_t k = 0; k < n; ++k) start[k + 1] = start[k] + view.nodeDocuments[nodes[k].id].size();
+    array(out, "start", n + 1, [&](size_t k) { return start[k]; });
+    out << ",\"list\":[";
+    bool first = true;
+    for (size_t k = 0; k < n; ++k)
+      for (unsigned d : view.nodeDocuments[nodes[k].id]) {
+        out << (first ? "" : ",") << d;
+        first = false;
+      }
+    out << ']';
+  }
+  out << "},\"lists\":[";
+  for (size_t k = 0; k < view.lists.size(); ++k) {
+    const DrawingView::List& l = view.lists[k];
+    out << (k ? "," : "") << "{\"for\":" << l.forKind << ",\"heading\":" << jsonText(l.heading)
+        << ",\"kind\":" << l.kind << ",\"through\":" << l.through << ",\"order\":\""
+        << orderName(l.order) << "\"}";
+  }
+  const Links links = linksOf(g, index, view);
+  const size_t m = links.source.size();
+  out << "],\"edges\":{\"count\":" << m;
+  array(out, "source", m, [&](size_t k) { return links.source[k]; });
+  array(out, "target", m, [&](size_t k) { return links.target[k]; });
+  array(out, "weight", m, [&](size_t k) { return number(links.weight[k]); });
+  array(out, "width", m, [&](size_t k) { return number(links.width[k]); });
+  if (!links.first.empty()) {
+    array(out, "first", m, [&](size_t k) { return links.first[k]; });
+    array(out, "last", m, [&](size_t k) { return links.last[k]; });
+  }
   out << "}}";
 }
 
@@ -173,7 +265,7 @@ void expand(const std::string& page, std::ostream& out, F fill) {
 
 }  // namespace
 
-void writeHtmlMap(const Graph& g, std::ostream& out) {
+void writeHtmlMap(const Graph& g, std::ostream& out, const DrawingView& view) {
   const std::string page = resource("map.html");
   expand(page, out, [&](const std::string& marker) {
     if (marker == "STYLE")
@@ -186,7 +278,7 @@ void writeHtmlMap(const Graph& g, std::ostream& out) {
     else if (marker == "SCRIPT")
       out << inertScript(resource("map.js"));
     else if (marker == "DATA")
-      writeData(g, out);
+      writeData(g, view, out);
   });
 }
 

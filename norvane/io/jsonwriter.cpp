@@ -84,7 +84,7 @@ void writeProperty(const Graph& g, const P& p, std::string& buf, std::ostream& o
 
 }  // namespace
 
-void writeJson(const Graph& g, std::ostream& out) {
+void writeJson(const Graph& g, std::ostream& out, const DrawingView&) {
   // The mark is written only when it differs from the default, like every other value.
   std::string buf = g.isDirected() ? "{\"nodes\": [" : "{\"directed\": false,\n \"nodes\": [";
   bool first = true;

@@ -1,7 +1,6 @@
 // Pictures of a graph: SVG (textures embedded as data: URIs) and PNG through Qt's painter.
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -17,9 +16,13 @@
 #include <unordered_map>
 
 #include "norvane/graph/graph.h"
+#include "norvane/graph/lookup.h"
 #include "norvane/io/drawing.h"
+#include "norvane/io/drawingview.h"
+#include "norvane/io/escape.h"
 #include "norvane/io/export.h"
-#include "norvane/io/utf8.h"
+#include "norvane/io/textures.h"
+#include "norvane/io/xmlvalues.h"
 
 namespace nrv {
 namespace {
@@ -50,8 +53,10 @@ struct Scene {
 
 QImage loadTexture(const std::string& path) {
   QImage image;
-  QFile file(QString::fromStdString(path));
-  if (file.open(QIODevice::ReadOnly)) image.loadFromData(file.readAll());
+  const std::string bytes = readTexture(path);
+  if (!bytes.empty())
+    image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                       static_cast<int>(bytes.size()));
   return image;
 }
 
@@ -59,123 +64,169 @@ QImage loadTexture(const std::string& path) {
 // width of a text is estimated from its length, as an SVG is measured only by its viewer.
 void chooseLabels(Scene& s);
 
-Scene buildScene(const Graph& g) {
-  Scene s;
-  LayoutProperty where(const_cast<Graph*>(&g));
-  drawingPositions(g, where);
-  const auto* color = dynamic_cast<const ColorProperty*>(g.getProperty("viewColor"));
-  const auto* labelPos = dynamic_cast<const IntegerProperty*>(g.getProperty("viewLabelPosition"));
-  const auto* shape = dynamic_cast<const IntegerProperty*>(g.getProperty("viewShape"));
-  const auto* texture = dynamic_cast<const StringProperty*>(g.getProperty("viewTexture"));
-
-  const auto& nodes = g.nodes();
+// The extent of the finite positions.
+struct Bounds {
   double minX = 0, maxX = 0, minY = 0, maxY = 0;
+  double span() const { return std::max(maxX - minX, maxY - minY); }
+};
+
+Bounds boundsOf(const Graph& g, const LayoutProperty& where) {
+  Bounds b;
   bool first = true;
-  for (node n : nodes) {
+  for (node n : g.nodes()) {
     Coord c = where.getNodeValue(n);
     if (!std::isfinite(c.x) || !std::isfinite(c.y)) continue;
     if (first) {
-      minX = maxX = c.x;
-      minY = maxY = c.y;
+      b.minX = b.maxX = c.x;
+      b.minY = b.maxY = c.y;
       first = false;
     }
-    minX = std::min<double>(minX, c.x), maxX = std::max<double>(maxX, c.x);
-    minY = std::min<double>(minY, c.y), maxY = std::max<double>(maxY, c.y);
+    b.minX = std::min<double>(b.minX, c.x), b.maxX = std::max<double>(b.maxX, c.x);
+    b.minY = std::min<double>(b.minY, c.y), b.maxY = std::max<double>(b.maxY, c.y);
   }
-  double span = std::max(maxX - minX, maxY - minY);
-  // Edges of about 60 pixels between nodes of 10 pixels' radius, shrunk together when that
-  // makes the picture too big for a viewer; without edges, the nodes' average spacing decides.
-  const double kEdge = 60, kRadius = 10, kMaxCanvas = 6000;
+  return b;
+}
+
+// The layout length drawn as one edge: the median edge length, or without edges the nodes'
+// average spacing.
+double layoutUnit(const Graph& g, const LayoutProperty& where, double span) {
   std::vector<double> lengths;
   for (edge e : g.edges()) {
     Coord d = where.getNodeValue(g.source(e)) - where.getNodeValue(g.target(e));
     double len = std::hypot(d.x, d.y);
     if (len > 0 && std::isfinite(len)) lengths.push_back(len);
   }
-  double unit;  // layout length shown as kEdge pixels
   if (!lengths.empty()) {
     std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
-    unit = lengths[lengths.size() / 2];
-  } else {
-    unit = span > 0 ? span / std::sqrt(std::max<double>(1, static_cast<double>(nodes.size()))) : 1;
+    return lengths[lengths.size() / 2];
   }
-  double scale = kEdge / unit;
-  double shrink = span * scale > kMaxCanvas ? kMaxCanvas / (span * scale) : 1;
-  scale *= shrink;
-  // Sizes grow with the square root of papers (or degree), so that area follows the count.
-  const std::vector<double> size = sizeValues(g);
-  double largest = 1;
-  for (node n : nodes) largest = std::max(largest, size[n.id]);
-  const double radius = std::max(1.5, kRadius * shrink);
-  auto relative = [&](node n) { return std::sqrt(size[n.id] / largest); };
-  s.fontSize = std::clamp(radius * 1.1, 3.0, 12.0);
-  double margin = 2.2 * radius + 4 * 1.8 * s.fontSize + 10;
-  s.width = (maxX - minX) * scale + 2 * margin;
-  s.height = (maxY - minY) * scale + 2 * margin;
+  return span > 0 ? span / std::sqrt(std::max<double>(1, static_cast<double>(g.numberOfNodes())))
+                  : 1;
+}
 
-  std::map<std::string, int> textureIndex;
-  std::vector<std::pair<double, double>> at(g.nodeIdBound(), {margin, margin});
-  for (node n : nodes) {
-    Coord c = where.getNodeValue(n);
-    double x = std::isfinite(c.x) ? margin + (c.x - minX) * scale : margin;
-    double y = std::isfinite(c.y) ? margin + (maxY - c.y) * scale : margin;  // y grows upward
+// From layout coordinates to pixels, and the sizes that go with the scale.
+struct Frame {
+  Bounds bounds;
+  double scale, radius, margin;
+  std::pair<double, double> at(const Coord& c) const {
+    double x = std::isfinite(c.x) ? margin + (c.x - bounds.minX) * scale : margin;
+    double y =
+        std::isfinite(c.y) ? margin + (bounds.maxY - c.y) * scale : margin;  // y grows upward
+    return {x, y};
+  }
+};
+
+// Edges of about 60 pixels between nodes of 10 pixels' radius, shrunk together when that makes
+// the picture too big for a viewer. Sets the scene's size and font.
+Frame frameFor(const Graph& g, const LayoutProperty& where, Scene& s) {
+  const double kEdge = 60, kRadius = 10, kMaxCanvas = 6000;
+  Frame f;
+  f.bounds = boundsOf(g, where);
+  const double span = f.bounds.span();
+  double scale = kEdge / layoutUnit(g, where, span);
+  double shrink = span * scale > kMaxCanvas ? kMaxCanvas / (span * scale) : 1;
+  f.scale = scale * shrink;
+  f.radius = std::max(1.5, kRadius * shrink);
+  s.fontSize = std::clamp(f.radius * 1.1, 3.0, 12.0);
+  f.margin = 2.2 * f.radius + 4 * 1.8 * s.fontSize + 10;
+  s.width = (f.bounds.maxX - f.bounds.minX) * f.scale + 2 * f.margin;
+  s.height = (f.bounds.maxY - f.bounds.minY) * f.scale + 2 * f.margin;
+  return f;
+}
+
+// Each texture path read once; -1 for those that cannot be drawn.
+class TextureCache {
+ public:
+  explicit TextureCache(std::vector<QImage>& textures) : textures_(textures) {}
+  int indexOf(const std::string& path) {
+    auto it = index_.find(path);
+    if (it == index_.end()) {
+      QImage image = loadTexture(path);
+      int index = -1;
+      if (!image.isNull()) {
+        index = static_cast<int>(textures_.size());
+        textures_.push_back(image);
+      }
+      it = index_.emplace(path, index).first;
+    }
+    return it->second;
+  }
+
+ private:
+  std::vector<QImage>& textures_;
+  std::map<std::string, int> index_;
+};
+
+// The nodes in pixels; their places by node id go to `at` for the edges.
+void addNodes(const Graph& g, const DrawingView& view, const LayoutProperty& where, const Frame& f,
+              Scene& s, std::vector<std::pair<double, double>>& at) {
+  const auto* color = findProperty<ColorProperty>(g, "viewColor");
+  const auto* labelPos = findProperty<IntegerProperty>(g, "viewLabelPosition");
+  const auto* shape = findProperty<IntegerProperty>(g, "viewShape");
+  const auto* texture = findProperty<StringProperty>(g, "viewTexture");
+  // Sizes grow with the square root of what the view counts, so that area follows the count.
+  const std::vector<double> size = view.sizeValues(g);
+  double largest = 1;
+  for (node n : g.nodes()) largest = std::max(largest, size[n.id]);
+  TextureCache textures(s.textures);
+  at.assign(g.nodeIdBound(), {f.margin, f.margin});
+  for (node n : g.nodes()) {
+    const auto [x, y] = f.at(where.getNodeValue(n));
     at[n.id] = {x, y};
-    const double r = relative(n);
+    const double r = std::sqrt(size[n.id] / largest);
     Scene::Node item{x,
                      y,
-                     radius * (0.4 + 1.8 * r),
+                     f.radius * (0.4 + 1.8 * r),
                      color ? color->getNodeValue(n) : Color::Gray,
-                     shape ? shape->getNodeValue(n) : 4,
-                     displayLabel(g, n),
+                     shape ? shape->getNodeValue(n) : Circle,
+                     view.label(g, n),
                      "",
                      s.fontSize * (0.85 + 0.65 * r),
-                     labelPos ? labelPos->getNodeValue(n) : 0,
+                     labelPos ? labelPos->getNodeValue(n) : LabelCenter,
                      -1};
-    if (texture && !texture->getNodeValue(n).empty()) {
-      const std::string& path = texture->getNodeValue(n);
-      auto it = textureIndex.find(path);
-      if (it == textureIndex.end()) {
-        QImage image = loadTexture(path);
-        int index = -1;
-        if (!image.isNull()) {
-          index = static_cast<int>(s.textures.size());
-          s.textures.push_back(image);
-        }
-        it = textureIndex.emplace(path, index).first;
-      }
-      item.texture = it->second;
-    }
+    if (texture && !texture->getNodeValue(n).empty())
+      item.texture = textures.indexOf(texture->getNodeValue(n));
     s.nodes.push_back(std::move(item));
   }
-  const auto* weight = dynamic_cast<const DoubleProperty*>(g.getProperty("weight"));
-  double heaviest = 0;
-  if (weight)
-    for (edge e : g.edges()) heaviest = std::max(heaviest, weight->getEdgeValue(e));
+}
+
+// The edges between the nodes' places, wider for heavier weights.
+void addEdges(const Graph& g, const std::vector<std::pair<double, double>>& at, Scene& s) {
+  const auto* color = findProperty<ColorProperty>(g, "viewColor");
+  const std::vector<double> relative = relativeWeights(g);
   for (edge e : g.edges()) {
     auto a = at[g.source(e).id], b = at[g.target(e).id];
-    double width = 1;
-    if (heaviest > 1)
-      width = 0.6 + 2 * std::log1p(std::max(0.0, weight->getEdgeValue(e))) / std::log1p(heaviest);
+    const double width = relative.empty() ? 1 : 0.6 + 2 * relative[e.id];
     s.edges.push_back({a.first, a.second, b.first, b.second,
                        color ? color->getEdgeValue(e) : Color::Gray, width,
                        g.source(e) == g.target(e)});
   }
+}
+
+Scene buildScene(const Graph& g, const DrawingView& view) {
+  Scene s;
+  LayoutProperty where(const_cast<Graph*>(&g));
+  drawingPositions(g, where);
+  const Frame frame = frameFor(g, where, s);
+  std::vector<std::pair<double, double>> at;
+  addNodes(g, view, where, frame, s, at);
+  addEdges(g, at, s);
   chooseLabels(s);
   return s;
 }
 
-// Where a label goes for the host's label position codes: 0 centre, 1 top, 2 bottom, 3 left,
-// 4 right. Returns the anchor and the text alignment ("middle", "start", "end").
+// Where a label goes for the host's label positions. Returns the anchor and the text alignment
+// ("middle", "start", "end").
 std::pair<std::pair<double, double>, const char*> labelAnchor(const Scene::Node& n) {
   const double font = n.fontSize;
   switch (n.labelPosition) {
-    case 1:
+    case LabelTop:
       return {{n.x, n.y - n.r - 0.3 * font}, "middle"};
-    case 2:
+    case LabelBottom:
       return {{n.x, n.y + n.r + font}, "middle"};
-    case 3:
+    case LabelLeft:
       return {{n.x - n.r - 0.3 * font, n.y + 0.35 * font}, "end"};
-    case 4:
+    case LabelRight:
       return {{n.x + n.r + 0.3 * font, n.y + 0.35 * font}, "start"};
     default:
       return {{n.x, n.y + 0.35 * font}, "middle"};
@@ -269,17 +320,11 @@ QByteArray pngBytes(const QImage& image) {
 
 }  // namespace
 
-void writeSvg(const Graph& g, std::ostream& out) {
-  Scene s = buildScene(g);
-  pugi::xml_document doc;
-  pugi::xml_node svg = doc.append_child("svg");
-  svg.append_attribute("xmlns") = "http://www.w3.org/2000/svg";
-  svg.append_attribute("xmlns:xlink") = "http://www.w3.org/1999/xlink";
-  svg.append_attribute("version") = "1.1";
-  svg.append_attribute("viewBox") = ("0 0 " + num(s.width) + " " + num(s.height)).c_str();
-  pugi::xml_node defs = svg.append_child("defs");
+namespace {
+
+// Each picture embedded once, drawn by reference.
+void svgTextures(pugi::xml_node defs, const Scene& s) {
   for (size_t k = 0; k < s.textures.size(); ++k) {
-    // Each picture is embedded once and drawn by reference.
     const QImage& image = s.textures[k];
     pugi::xml_node symbol = defs.append_child("symbol");
     symbol.append_attribute("id") = ("texture" + std::to_string(k)).c_str();
@@ -291,11 +336,9 @@ void writeSvg(const Graph& g, std::ostream& out) {
     img.append_attribute("xlink:href") =
         ("data:image/png;base64," + pngBytes(image).toBase64().toStdString()).c_str();
   }
-  pugi::xml_node background = svg.append_child("rect");
-  background.append_attribute("width") = "100%";
-  background.append_attribute("height") = "100%";
-  background.append_attribute("fill") = "white";
+}
 
+void svgEdges(pugi::xml_node svg, const Scene& s) {
   pugi::xml_node edges = svg.append_child("g");
   edges.append_attribute("fill") = "none";
   for (const Scene::Edge& e : s.edges) {
@@ -316,12 +359,15 @@ void writeSvg(const Graph& g, std::ostream& out) {
     line.append_attribute("stroke-width") = num(e.width).c_str();
     line.append_attribute("stroke-opacity") = num(e.color.a / 255.0 * 0.7).c_str();
   }
+}
+
+void svgNodes(pugi::xml_node svg, const Scene& s) {
   pugi::xml_node nodes = svg.append_child("g");
   nodes.append_attribute("stroke") = "#333333";
   nodes.append_attribute("stroke-width") = "0.5";
   for (const Scene::Node& n : s.nodes) {
     pugi::xml_node shape;
-    if (n.shape == 0) {
+    if (n.shape == Square) {
       shape = nodes.append_child("rect");
       shape.append_attribute("x") = num(n.x - n.r).c_str();
       shape.append_attribute("y") = num(n.y - n.r).c_str();
@@ -345,6 +391,9 @@ void writeSvg(const Graph& g, std::ostream& out) {
       use.append_attribute("height") = num(2 * n.r).c_str();
     }
   }
+}
+
+void svgLabels(pugi::xml_node svg, const Scene& s) {
   pugi::xml_node labels = svg.append_child("g");
   labels.append_attribute("font-family") = "DejaVu Sans, Verdana, sans-serif";
   labels.append_attribute("font-size") = num(s.fontSize).c_str();
@@ -360,11 +409,32 @@ void writeSvg(const Graph& g, std::ostream& out) {
       text.append_attribute("font-size") = num(n.fontSize).c_str();
     text.text() = n.label.c_str();
   }
-  doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+}
+
+}  // namespace
+
+void writeSvg(const Graph& g, std::ostream& out, const DrawingView& view) {
+  const Scene s = buildScene(g, view);
+  pugi::xml_document doc;
+  pugi::xml_node svg = doc.append_child("svg");
+  svg.append_attribute("xmlns") = "http://www.w3.org/2000/svg";
+  svg.append_attribute("xmlns:xlink") = "http://www.w3.org/1999/xlink";
+  svg.append_attribute("version") = "1.1";
+  svg.append_attribute("viewBox") = ("0 0 " + num(s.width) + " " + num(s.height)).c_str();
+  svgTextures(svg.append_child("defs"), s);
+  pugi::xml_node background = svg.append_child("rect");
+  background.append_attribute("width") = "100%";
+  background.append_attribute("height") = "100%";
+  background.append_attribute("fill") = "white";
+  svgEdges(svg, s);
+  svgNodes(svg, s);
+  svgLabels(svg, s);
+  io::CrEscapingWriter writer(out);
+  doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
   out << "\n";
 }
 
-void writePng(const Graph& g, std::ostream& out) {
+void writePng(const Graph& g, std::ostream& out, const DrawingView& view) {
   // Text needs Qt's font database, which exists only with a GUI application object; one made
   // here lives for this call only, since tearing it down among static destructors crashes.
   std::unique_ptr<QGuiApplication> app;
@@ -379,7 +449,7 @@ void writePng(const Graph& g, std::ostream& out) {
     app = std::make_unique<QGuiApplication>(argc, argv);
     qInstallMessageHandler(previous);
   }
-  Scene s = buildScene(g);
+  Scene s = buildScene(g, view);
   QImage image(static_cast<int>(std::ceil(s.width)), static_cast<int>(std::ceil(s.height)),
                QImage::Format_ARGB32);
   if (image.isNull()) throw io_error("picture too large");
@@ -399,7 +469,7 @@ void writePng(const Graph& g, std::ostream& out) {
   for (const Scene::Node& n : s.nodes) {
     p.setBrush(QColor(n.color.r, n.color.g, n.color.b, n.color.a));
     QRectF box(n.x - n.r, n.y - n.r, 2 * n.r, 2 * n.r);
-    if (n.shape == 0)
+    if (n.shape == Square)
       p.drawRect(box);
     else
       p.drawEllipse(box);

@@ -1,11 +1,15 @@
 // The VOSviewer map and network files.
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "norvane/graph/graph.h"
+#include "norvane/graph/lookup.h"
+#include "norvane/io/drawingview.h"
+#include "norvane/io/escape.h"
 #include "norvane/io/export.h"
-#include "norvane/io/utf8.h"
+#include "norvane/io/numbertext.h"
 
 namespace nrv {
 namespace {
@@ -20,12 +24,6 @@ std::string vosLabel(const std::string& s) {
   return out + "\"";
 }
 
-std::string weightText(const DoubleProperty* real, const IntegerProperty* whole, edge e) {
-  if (real) return realText(real->getEdgeValue(e));
-  if (whole) return std::to_string(whole->getEdgeValue(e));
-  return "1";
-}
-
 void flushIfFull(std::string& buf, std::ostream& out) {
   if (buf.size() < (1u << 20)) return;
   out << buf;
@@ -34,13 +32,12 @@ void flushIfFull(std::string& buf, std::ostream& out) {
 
 }  // namespace
 
-void writeVosviewer(const Graph& g, std::ostream& map, std::ostream& network) {
-  const auto* label = dynamic_cast<const StringProperty*>(g.getProperty("viewLabel"));
-  const auto* layout = dynamic_cast<const LayoutProperty*>(g.getProperty("viewLayout"));
-  const auto* community = dynamic_cast<const IntegerProperty*>(g.getProperty("community"));
-  const auto* papers = dynamic_cast<const IntegerProperty*>(g.getProperty("papers"));
-  const auto* realWeight = dynamic_cast<const DoubleProperty*>(g.getProperty("weight"));
-  const auto* intWeight = dynamic_cast<const IntegerProperty*>(g.getProperty("weight"));
+void writeVosviewer(const Graph& g, std::ostream& map, std::ostream& network,
+                    const DrawingView& view) {
+  const auto* label = findProperty<StringProperty>(g, "viewLabel");
+  const auto* layout = findProperty<LayoutProperty>(g, "viewLayout");
+  const auto* community = findProperty<IntegerProperty>(g, "community");
+  const std::vector<double> weight = edgeWeights(g);
 
   // Ids from 1 in node order; links and strengths summed over the edges first.
   std::vector<unsigned> number(g.nodeIdBound(), 0), links(g.nodeIdBound(), 0);
@@ -50,20 +47,21 @@ void writeVosviewer(const Graph& g, std::ostream& map, std::ostream& network) {
   std::string buf;
   for (edge e : g.edges()) {
     unsigned s = g.source(e).id, t = g.target(e).id;
-    double w = realWeight  ? realWeight->getEdgeValue(e)
-               : intWeight ? intWeight->getEdgeValue(e)
-                           : 1;
+    const double w = weight[e.id];
     for (unsigned end : {s, t}) {
       ++links[end];
       strength[end] += w;
     }
-    buf += std::to_string(number[s]) + "\t" + std::to_string(number[t]) + "\t" +
-           weightText(realWeight, intWeight, e) + "\n";
+    buf += std::to_string(number[s]) + "\t" + std::to_string(number[t]) + "\t" + io::weightText(w) +
+           "\n";
     flushIfFull(buf, network);
   }
   network << buf;
 
-  buf = "id\tlabel\tx\ty\tcluster\tweight<Links>\tweight<Total link strength>\tweight<Documents>\n";
+  // VOSviewer's overlay colours authors by a score; a mean year is the one it suggests.
+  const bool years = !view.meanYear.empty();
+  buf = "id\tlabel\tx\ty\tcluster\tweight<Links>\tweight<Total link strength>\tweight<Documents>";
+  buf += years ? "\tscore<Avg. pub. year>\n" : "\n";
   for (node n : g.nodes()) {
     Coord c = layout ? layout->getNodeValue(n) : Coord();
     // Clusters start at 1 there; a graph without communities is one cluster.
@@ -72,7 +70,9 @@ void writeVosviewer(const Graph& g, std::ostream& map, std::ostream& network) {
            vosLabel(label ? label->getNodeValue(n) : std::to_string(n.id)) + "\t" + realText(c.x) +
            "\t" + realText(c.y) + "\t" + std::to_string(cluster > 0 ? cluster : 1) + "\t" +
            std::to_string(links[n.id]) + "\t" + realText(strength[n.id]) + "\t" +
-           std::to_string(papers ? papers->getNodeValue(n) : 0) + "\n";
+           realText(view.sizes.empty() ? 0.0 : view.sizes[n.id]);
+    if (years) buf += "\t" + realText(std::round(view.meanYear[n.id] * 100) / 100);
+    buf += "\n";
     flushIfFull(buf, map);
   }
   map << buf;

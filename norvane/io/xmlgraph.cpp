@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "norvane/io/export.h"
+#include "norvane/io/jsontext.h"
 
 namespace nrv {
 namespace io {
@@ -15,7 +16,7 @@ namespace io {
 XmlGraphDocument::XmlGraphDocument(std::istream& in, std::string fileName)
     : text_((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
       file_(std::move(fileName)) {
-  if (in.bad()) throw io_error(file_ + ": cannot be read");
+  if (in.bad()) throw io_error(shownBytes(file_), 0, 0, "cannot be read");
   pugi::xml_parse_result r = doc_.load_buffer(text_.data(), text_.size(),
                                               pugi::parse_default | pugi::parse_ws_pcdata_single);
   if (!r) failAt(r.offset, r.description());
@@ -38,7 +39,10 @@ std::string XmlGraphDocument::required(pugi::xml_node x, const char* attribute) 
 }
 
 void XmlGraphDocument::failAt(ptrdiff_t offset, const std::string& message) const {
-  throw errorAt(file_, text_, offset < 0 ? 0 : static_cast<size_t>(offset), message);
+  // Names, keys and ids are quoted from the document: what a terminal would obey is shown as
+  // bytes.
+  throw errorAt(shownBytes(file_), text_, offset < 0 ? 0 : static_cast<size_t>(offset),
+                shownBytes(message));
 }
 
 namespace {
@@ -56,12 +60,12 @@ bool idNumber(const std::string& id, const std::string& prefix, unsigned& n) {
 }  // namespace
 
 void XmlGraphBuilder::addNode(pugi::xml_node element, const std::string& id) {
-  pendingNodes_.push_back({element, id, "", ""});
+  pendingNodes_.push_back({element, id, "", "", false});
 }
 
 void XmlGraphBuilder::addEdge(pugi::xml_node element, const std::string& id,
-                              const std::string& source, const std::string& target) {
-  pendingEdges_.push_back({element, id, source, target});
+                              const std::string& source, const std::string& target, bool directed) {
+  pendingEdges_.push_back({element, id, source, target, directed});
 }
 
 std::vector<unsigned> XmlGraphBuilder::numbers(const std::vector<Pending>& items,
@@ -86,7 +90,14 @@ std::vector<unsigned> XmlGraphBuilder::numbers(const std::vector<Pending>& items
   return out;
 }
 
-void XmlGraphBuilder::build(const char* nodePrefix, const char* edgePrefix) {
+void XmlGraphBuilder::build(const char* nodePrefix, const char* edgePrefix, bool directed) {
+  if (!pendingEdges_.empty()) directed = pendingEdges_.front().directed;
+  for (const Pending& p : pendingEdges_)
+    if (p.directed != directed)
+      doc_.fail(p.element, std::string(p.directed ? "a directed" : "an undirected") +
+                               " edge among " + (directed ? "directed" : "undirected") +
+                               " ones: a graph of both kinds cannot be read");
+  graph_.setDirected(directed);
   std::vector<unsigned> nodeIds = numbers(pendingNodes_, nodePrefix, "node");
   std::vector<size_t> order(pendingNodes_.size());
   std::iota(order.begin(), order.end(), size_t(0));

@@ -32,15 +32,18 @@ class XmlGraphDocument {
 
 /// Gives nodes and edges the ids of the document: an id of the form <prefix><number> keeps its
 /// number when every element of its kind has one; otherwise elements are numbered in document
-/// order. Ids must be unique and edges must join listed nodes.
+/// order. Ids must be unique and edges must join listed nodes. The graph is as directed as its
+/// edges, each by its own mark or the document's default: edges of both kinds are refused, as a
+/// graph of ours is one or the other.
 class XmlGraphBuilder {
  public:
   XmlGraphBuilder(const XmlGraphDocument& doc, Graph& graph) : doc_(doc), graph_(graph) {}
   void addNode(pugi::xml_node element, const std::string& id);
   void addEdge(pugi::xml_node element, const std::string& id, const std::string& source,
-               const std::string& target);
-  /// Creates the elements collected; `nodePrefix` and `edgePrefix` are the id forms kept.
-  void build(const char* nodePrefix, const char* edgePrefix);
+               const std::string& target, bool directed);
+  /// Creates the elements collected; `nodePrefix` and `edgePrefix` are the id forms kept, and
+  /// `directed` the direction of a graph without edges.
+  void build(const char* nodePrefix, const char* edgePrefix, bool directed);
   /// After build(): the element made of each XML element, in document order.
   const std::vector<std::pair<pugi::xml_node, node>>& nodes() const { return nodeElements_; }
   const std::vector<std::pair<pugi::xml_node, edge>>& edges() const { return edgeElements_; }
@@ -49,6 +52,7 @@ class XmlGraphBuilder {
   struct Pending {
     pugi::xml_node element;
     std::string id, source, target;
+    bool directed;
   };
   std::vector<unsigned> numbers(const std::vector<Pending>& items, const char* prefix,
                                 const char* what) const;

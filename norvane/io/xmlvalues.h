@@ -8,7 +8,7 @@
 
 #include "bytetext/jsonstring.h"
 #include "norvane/graph/property.h"
-#include "norvane/io/utf8.h"
+#include "norvane/io/escape.h"
 
 namespace nrv {
 namespace io {
@@ -39,6 +39,28 @@ inline std::string xmlValue(const Coord& c) {
 inline std::string xmlValue(const std::vector<int>& v) { return jsonList(v); }
 inline std::string xmlValue(const std::vector<std::string>& v) { return xmlText(jsonList(v)); }
 
+// Passes pugixml's output on with carriage returns as "&#13;": pugixml escapes them in attributes
+// only, and a reader turns a raw one in text into a line feed. Indentation has none, so every CR
+// here comes from a text.
+class CrEscapingWriter : public pugi::xml_writer {
+ public:
+  explicit CrEscapingWriter(std::ostream& out) : out_(out) {}
+  void write(const void* data, size_t size) override {
+    const char* bytes = static_cast<const char*>(data);
+    size_t start = 0;
+    for (size_t k = 0; k < size; ++k)
+      if (bytes[k] == '\r') {
+        out_.write(bytes + start, static_cast<std::streamsize>(k - start));
+        out_ << "&#13;";
+        start = k + 1;
+      }
+    out_.write(bytes + start, static_cast<std::streamsize>(size - start));
+  }
+
+ private:
+  std::ostream& out_;
+};
+
 // Prints one element built in a scratch document, then drops it.
 class ElementWriter {
  public:
@@ -52,7 +74,7 @@ class ElementWriter {
   }
 
  private:
-  std::ostream& out_;
+  CrEscapingWriter out_;
   pugi::xml_document doc_;
 };
 

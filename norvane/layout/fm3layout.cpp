@@ -20,13 +20,17 @@ namespace {
 constexpr const char* kUnitEdgeLength = "unit edge length";
 constexpr const char* kSeed = "seed";
 constexpr const char* kThreads = "threads";
+// The core's defaults are the parameters' defaults.
+const fm3::Options kDefaults;
 
 std::atomic<unsigned> processThreads{0};
 }  // namespace
 
 FM3Layout::FM3Layout(const PluginContext* context) : LayoutAlgorithm(context) {
-  addInParameter<double>(kUnitEdgeLength, "Desired length of an edge.", "10", false);
-  addInParameter<unsigned>(kSeed, "Seed of the random choices; one seed, one drawing.", "1", false);
+  addInParameter<double>(kUnitEdgeLength, "Desired length of an edge.",
+                         realText(kDefaults.unitEdgeLength), false);
+  addInParameter<unsigned>(kSeed, "Seed of the random choices; one seed, one drawing.",
+                           std::to_string(kDefaults.seed), false);
   addInParameter<unsigned>(kThreads,
                            "Threads of the layout; 0: the process's default, every core it may "
                            "use unless set otherwise. The drawing does not depend on it.",
@@ -45,7 +49,7 @@ std::string FM3Layout::info() const {
 std::string FM3Layout::release() const { return "1.0"; }
 
 bool FM3Layout::check(std::string& errorMessage) {
-  double unit = 10;
+  double unit = kDefaults.unitEdgeLength;
   if (dataSet != nullptr && dataSet->get(kUnitEdgeLength, unit) &&
       !(std::isfinite(unit) && unit > 0)) {
     errorMessage = "\"unit edge length\" must be a positive number, not " + realText(unit);

@@ -12,25 +12,25 @@
 
 namespace nrv {
 
-PluginLoadFailure loadPlugin(const std::string& file) {
+std::optional<PluginLoadFailure> loadPlugin(const std::string& file) {
   // A library loaded before would register nothing the second time.
   static std::set<std::string> loaded;
   std::error_code ec;
   std::string canonical = std::filesystem::weakly_canonical(file, ec).string();
   if (ec) canonical = file;
-  if (loaded.count(canonical)) return {file, ""};
+  if (loaded.count(canonical)) return std::nullopt;
   unsigned before = PluginLister::instance()->registrationCount();
   dlerror();
   void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* why = dlerror();
-    return {file, why ? why : "cannot be opened"};
+    return PluginLoadFailure{file, why ? why : "cannot be opened"};
   }
   // Kept open: the registry holds factories that live in the library.
   loaded.insert(canonical);
   if (PluginLister::instance()->registrationCount() == before)
-    return {file, "registers no plug-in"};
-  return {file, ""};
+    return PluginLoadFailure{file, "registers no plug-in"};
+  return std::nullopt;
 }
 
 std::vector<PluginLoadFailure> loadPlugins(const std::string& folder) {
@@ -46,8 +46,7 @@ std::vector<PluginLoadFailure> loadPlugins(const std::string& folder) {
   }
   std::sort(files.begin(), files.end());
   for (const auto& f : files) {
-    PluginLoadFailure r = loadPlugin(f);
-    if (!r.message.empty()) failures.push_back(std::move(r));
+    if (std::optional<PluginLoadFailure> r = loadPlugin(f)) failures.push_back(std::move(*r));
   }
   return failures;
 }

@@ -1,6 +1,7 @@
 // Loading of the plug-in libraries of a folder.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ struct PluginLoadFailure {
 /// on. A missing or unreadable folder gives one failure naming the folder.
 std::vector<PluginLoadFailure> loadPlugins(const std::string& folder);
 
-/// Loads one library the same way; empty message on success.
-PluginLoadFailure loadPlugin(const std::string& file);
+/// Loads one library the same way; nothing on success (also when it was loaded before).
+std::optional<PluginLoadFailure> loadPlugin(const std::string& file);
 
 }  // namespace nrv

@@ -68,10 +68,16 @@ TEST(AuthorIdentityTest, NamesAsWrittenInAField) {
       {"Jo Smith\\relax", "Jo Smith\\relax", "J. Smith\\relax"},
       // Pairs that have no composed letter lose the accent; plain names stay as they are.
       {"{\\'X}ena Nord", "Xena Nord", "X. Nord"},
-      {"Ludo van Berkel", "Ludo Berkel", "L. Berkel"},
+      // The whole name: von words in the label and the key, jr words after a comma.
+      {"Ludo van Berkel", "Ludo van Berkel", "L. van Berkel"},
+      {"van Berkel, Ludo", "Ludo van Berkel", "L. van Berkel"},
+      {"C. G. {van der Laan}", "C. G. van der Laan", "C. G. van der Laan"},
+      {"C. G. van der Laan", "C. G. van der Laan", "C. G. van der Laan"},
+      {"Marc de La Tour", "Marc de La Tour", "M. de La Tour"},
+      {"Hale, Jr., Owen", "Owen Hale, Jr.", "O. Hale"},
       {"et, al.", "al. et", "a. et"},
   };
-  Names first, last;
+  Names first, von, last, jr, family;
   ReadableWords words;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
@@ -79,9 +85,13 @@ TEST(AuthorIdentityTest, NamesAsWrittenInAField) {
     list.readFrom(c.field);
     ASSERT_EQ(list.size(), 1u);
     words.read(list[0].first(), first);
+    words.read(list[0].von(), von);
     words.read(list[0].last(), last);
-    EXPECT_EQ(displayName(first, last), c.display);
-    EXPECT_EQ(identityKey(first, last, false), c.key);
+    words.read(list[0].jr(), jr);
+    family = von;
+    family.insert(family.end(), last.begin(), last.end());
+    EXPECT_EQ(displayName(first, von, last, jr), c.display);
+    EXPECT_EQ(identityKey(first, family, false), c.key);
   }
 }
 
@@ -133,7 +143,7 @@ TEST(AuthorIdentityTest, DisplayNameAndKey) {
   };
   for (const IdentityCase& c : cases) {
     SCOPED_TRACE(c.display);
-    EXPECT_EQ(displayName(c.first, c.last), c.display);
+    EXPECT_EQ(displayName(c.first, {}, c.last), c.display);
     EXPECT_EQ(identityKey(c.first, c.last, c.member), c.key);
   }
 }

@@ -13,28 +13,18 @@
 #include <vector>
 
 #include "scratchdir.h"
+#include "shellquote.h"
+#include "testfiles.h"
 
 namespace {
 
 using nlohmann::json;
 using Strings = std::vector<std::string>;
 
-std::string fixture(const std::string& relative) {
-  return std::string(ZB_TEST_DATA_DIR) + "/ImportBibTeX/" + relative;
-}
+using zbtest::shellQuote;
+using zbtest::slurp;
 
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+const zbtest::Fixtures fixture("ImportBibTeX");
 
 // One run of the command line and the graph it wrote, read back through its JSON export.
 struct Export {
@@ -94,10 +84,10 @@ int importTo(const std::string& path, const std::string& mode, const std::string
   const std::string& target = out;
   const std::string err = dir / "stderr.txt";
   std::remove(target.c_str());
-  const std::string command = quoted(ZB_NORVANE_CLI) + " --plugins " + quoted(ZB_PLUGIN_DIR) +
-                              " import BibTeX " + quoted("file::filename=" + path) + " " +
-                              quoted("Nodes to import=" + mode) + " -o " + quoted(target) + " " +
-                              options + " >/dev/null 2>" + quoted(err);
+  const std::string command =
+      shellQuote(ZB_NORVANE_CLI) + " --plugins " + shellQuote(ZB_PLUGIN_DIR) + " import BibTeX " +
+      shellQuote("file::filename=" + path) + " " + shellQuote("Nodes to import=" + mode) + " -o " +
+      shellQuote(target) + " " + options + " >/dev/null 2>" + shellQuote(err);
   const int raw = std::system(command.c_str());
   errors = slurp(err);
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -118,7 +108,7 @@ TEST(NorvaneImportBibTeXTest, EachModeInTheJsonExport) {
     unsigned nodes, edges;
   };
   const Case cases[] = {
-      {"Authors", 8, 13}, {"Authors & Publications", 14, 14}, {"Publications", 6, 0}};
+      {"Authors", 9, 13}, {"Authors & Publications", 15, 14}, {"Publications", 6, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     const Export e = runImport(fixture("valid/basic.bib"), c.mode);
@@ -238,6 +228,54 @@ TEST(NorvaneImportBibTeXTest, FailuresOnTheErrorStream) {
   EXPECT_EQ(absent.status, 1);
   EXPECT_NE(absent.errors.find("Cannot open file: " + missing), std::string::npos) << absent.errors;
   EXPECT_TRUE(absent.graph.is_null());
+}
+
+// Reader warnings go to standard error, never into an output on standard output; --quiet
+// silences them and the summary, and warnings alone are no reported error.
+TEST(NorvaneImportBibTeXTest, WarningsStayOutOfStandardOutput) {
+  const zbtest::ScratchDir dir;
+  const std::string bib = dir / "warned.bib";
+  std::ofstream(bib) << "@misc{a, author = {Ann Smith}, title = {T}, Title = {U}}\n"
+                     << "@misc{b, author = aumacro, journal = aumacro, month = Jul}\n";
+  const std::string out = dir / "out.graphml", err = dir / "err.txt";
+  auto run = [&](const std::string& options) {
+    const std::string command =
+        shellQuote(ZB_NORVANE_CLI) + " --plugins " + shellQuote(ZB_PLUGIN_DIR) + " import BibTeX " +
+        shellQuote("file::filename=" + bib) + " " + options + " -o - --format graphml >" +
+        shellQuote(out) + " 2>" + shellQuote(err);
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  };
+  ASSERT_EQ(run(""), 0);
+  const std::string graphml = slurp(out);
+  EXPECT_EQ(graphml.rfind("<?xml", 0), 0u) << graphml.substr(0, 200);
+  pugi::xml_document doc;
+  EXPECT_TRUE(doc.load_string(graphml.c_str()));
+  const std::string errors = slurp(err);
+  EXPECT_NE(
+      errors.find("Warning--multiple field Title in a -> extra ignored-- in " + bib + ", line 1\n"),
+      std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find(bib + ":2: undefined macro 'aumacro' (2 uses)\n"), std::string::npos)
+      << errors;
+  // The month macros are defined before the file, in their usual spellings.
+  EXPECT_EQ(errors.find("'Jul'"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("2 entries (0 duplicates, 0 errors)"), std::string::npos) << errors;
+
+  ASSERT_EQ(run("--quiet"), 0);
+  EXPECT_EQ(slurp(out), graphml);
+  EXPECT_EQ(slurp(err), "");
+}
+
+TEST(NorvaneImportBibTeXTest, CrossrefInheritsEveryMissingField) {
+  for (bool crossref : {false, true}) {
+    const Export e =
+        runImport(fixture("valid/years.bib"), "Publications", crossref ? "--crossref" : "");
+    ASSERT_EQ(e.status, 0) << e.errors;
+    const unsigned child = e.only("child");
+    EXPECT_EQ(e.value("year", child), 2004);
+    EXPECT_EQ(e.value("booktitle", child), crossref ? "Proc" : "");
+  }
 }
 
 }  // namespace

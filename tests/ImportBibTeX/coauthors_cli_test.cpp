@@ -11,41 +11,28 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "scratchdir.h"
+#include "shellquote.h"
+#include "testfiles.h"
 
 namespace {
 
 using nlohmann::json;
 
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using zbtest::shellQuote;
+using zbtest::slurp;
 
 class CoauthorsCliTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("coauthors_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string path(const std::string& name) const { return dir_ / name; }
   // Runs norvane with `args`; returns the exit status and keeps standard error.
   int norvane(const std::string& args) {
     const std::string err = path("stderr.txt");
-    const std::string command = quoted(ZB_NORVANE_CLI) + " --plugins " + quoted(ZB_PLUGIN_DIR) +
-                                " " + args + " >/dev/null 2>" + quoted(err);
+    const std::string command = shellQuote(ZB_NORVANE_CLI) + " --plugins " +
+                                shellQuote(ZB_PLUGIN_DIR) + " " + args + " >/dev/null 2>" +
+                                shellQuote(err);
     const int raw = std::system(command.c_str());
     errors = slurp(err);
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -53,16 +40,16 @@ class CoauthorsCliTest : public ::testing::Test {
   std::string import(const std::string& options, const std::string& out,
                      const std::string& mode = "Authors") {
     return "import BibTeX " +
-           quoted("file::filename=" + std::string(ZB_TEST_DATA_DIR) +
-                  "/ImportBibTeX/valid/coauthors.bib") +
-           " " + quoted("Nodes to import=" + mode) + " " + options + " -o " +
-           (out == "-" ? out : quoted(path(out)));
+           shellQuote("file::filename=" + std::string(ZB_TEST_DATA_DIR) +
+                      "/ImportBibTeX/valid/coauthors.bib") +
+           " " + shellQuote("Nodes to import=" + mode) + " " + options + " -o " +
+           (out == "-" ? out : shellQuote(path(out)));
   }
 
   std::string errors;
 
  private:
-  std::filesystem::path dir_;
+  zbtest::ScratchDir dir_;
 };
 
 // Node values of one property by "name".
@@ -100,9 +87,9 @@ TEST_F(CoauthorsCliTest, ImportMakesTheNetworkWithSingleAuthorPapers) {
 
 TEST_F(CoauthorsCliTest, LaboratoryPropertiesStayWithTheirAuthors) {
   ASSERT_EQ(norvane("import BibTeX " +
-                    quoted("file::filename=" + std::string(ZB_TEST_DATA_DIR) +
-                           "/ImportBibTeX/valid/kevra.bib") +
-                    " --coauthors -o " + quoted(path("net.json"))),
+                    shellQuote("file::filename=" + std::string(ZB_TEST_DATA_DIR) +
+                               "/ImportBibTeX/valid/kevra.bib") +
+                    " --coauthors -o " + shellQuote(path("net.json"))),
             0)
       << errors;
   const json g = json::parse(slurp(path("net.json")));
@@ -120,7 +107,7 @@ TEST_F(CoauthorsCliTest, VosviewerPairAfterFilters) {
   const std::string map = slurp(path("map.txt"));
   EXPECT_EQ(map.substr(0, map.find('\n')),
             "id\tlabel\tx\ty\tcluster\tweight<Links>\tweight<Total link strength>\t"
-            "weight<Documents>");
+            "weight<Documents>\tscore<Avg. pub. year>");
   EXPECT_EQ(std::count(map.begin(), map.end(), '\n'), 3);
   EXPECT_NE(map.find("\tAnn Smith\t"), std::string::npos);
   EXPECT_EQ(slurp(path("map_network.txt")), "1\t2\t2\n");
@@ -128,8 +115,8 @@ TEST_F(CoauthorsCliTest, VosviewerPairAfterFilters) {
 
 TEST_F(CoauthorsCliTest, AnalyseASavedAuthorsGraph) {
   ASSERT_EQ(norvane(import("", "authors.json")), 0) << errors;
-  ASSERT_EQ(norvane("analyse " + quoted(path("authors.json")) +
-                    " --fractional --communities louvain -o " + quoted(path("net.net"))),
+  ASSERT_EQ(norvane("analyse " + shellQuote(path("authors.json")) +
+                    " --fractional --communities louvain -o " + shellQuote(path("net.net"))),
             0)
       << errors;
   const std::string net = slurp(path("net.net"));
@@ -140,14 +127,14 @@ TEST_F(CoauthorsCliTest, AnalyseASavedAuthorsGraph) {
 
 TEST_F(CoauthorsCliTest, AnalyseASavedNetworkAgain) {
   ASSERT_EQ(norvane(import("--coauthors", "net.json")), 0) << errors;
-  ASSERT_EQ(norvane("analyse " + quoted(path("net.json")) + " --min-weight 2 --drop-isolated -o " +
-                    quoted(path("pair.json"))),
+  ASSERT_EQ(norvane("analyse " + shellQuote(path("net.json")) +
+                    " --min-weight 2 --drop-isolated -o " + shellQuote(path("pair.json"))),
             0)
       << errors;
   const json g = json::parse(slurp(path("pair.json")));
   EXPECT_EQ(byName(g, "papers"), (std::map<std::string, json>{{"Ann Smith", 3}, {"Bob Jones", 3}}));
-  EXPECT_EQ(norvane("analyse " + quoted(path("net.json")) + " --years 2000: -o " +
-                    quoted(path("x.json"))),
+  EXPECT_EQ(norvane("analyse " + shellQuote(path("net.json")) + " --years 2000: -o " +
+                    shellQuote(path("x.json"))),
             2);
   EXPECT_NE(errors.find("no publications left"), std::string::npos) << errors;
 }
@@ -159,7 +146,10 @@ TEST_F(CoauthorsCliTest, UsageFaults) {
       {import("--coauthors --years abc", "x.json"), "--years"},
       {import("--coauthors --communities walktrap", "x.json"), "walktrap"},
       {import("--coauthors --format vosviewer", "-"), "standard output"},
-      {"analyse " + quoted(path("missing.json")) + " -o " + quoted(path("x.json")), "missing.json"},
+      {import("--keep-pseudo-authors", "x.json"), "need --coauthors"},
+      {import("--identity first", "x.json"), "--identity"},
+      {"analyse " + shellQuote(path("missing.json")) + " -o " + shellQuote(path("x.json")),
+       "missing.json"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
@@ -167,6 +157,85 @@ TEST_F(CoauthorsCliTest, UsageFaults) {
     EXPECT_NE(errors.find(c.second), std::string::npos) << errors;
     EXPECT_FALSE(std::filesystem::exists(path("x.json")));
   }
+}
+
+TEST_F(CoauthorsCliTest, BadOptionValuesSayWhatIsAllowed) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"--min-papers -1", "--min-papers must be 0 or more"},
+      {"--top 1.5", "--top must be a whole number"},
+      {"--max-authors 99999999999", "--max-authors must be 4294967295 or less"},
+      {"--min-weight -0.5", "--min-weight must be 0 or more"},
+      {"--resolution 0", "--resolution must be more than 0"},
+      {"--resolution nan", "--resolution must be a number"},
+      {"--threads ''", "--threads must be a whole number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    EXPECT_EQ(norvane(import("--coauthors " + c.first, "x.json")), 2);
+    EXPECT_EQ(errors.rfind("norvane: " + c.second + "\n", 0), 0u) << errors;
+    EXPECT_FALSE(std::filesystem::exists(path("x.json")));
+  }
+}
+
+// Full first names by default in the network, pseudo-authors counted, and the report.
+TEST_F(CoauthorsCliTest, AuthorIdentityOnTheCommandLine) {
+  const std::string bib = path("ids.bib");
+  std::ofstream(bib) << "@misc{a, author = {Jinsu Kim and Anonymous}, year = 2000}\n"
+                        "@misc{b, author = {Jeongsu Kim and J. Kim and {Anonymous}}, year = 2001}\n"
+                        "@misc{c, author = {Anonymous}, year = 2002}\n";
+  const std::string file = shellQuote("file::filename=" + bib);
+  auto names = [&](const std::string& options) {
+    std::vector<std::string> out;
+    EXPECT_EQ(
+        norvane("import BibTeX " + file + " " + options + " -o " + shellQuote(path("g.json"))), 0)
+        << errors;
+    for (const auto& [name, papers] : byName(json::parse(slurp(path("g.json"))), "papers"))
+      out.push_back(name);
+    return out;
+  };
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(names("--coauthors"), (Names{"J. Kim", "Jeongsu Kim", "Jinsu Kim"}));
+  EXPECT_NE(errors.find(", 3 authorships by pseudo-authors left out), "), std::string::npos)
+      << errors;
+  EXPECT_EQ(names("--coauthors --identity initials"), (Names{"Jinsu Kim"}));
+  EXPECT_EQ(names("--coauthors " + shellQuote("Author identity=Initials and last name")),
+            (Names{"Jinsu Kim"}));
+  EXPECT_EQ(names("--coauthors --keep-pseudo-authors"),
+            (Names{"Anonymous", "J. Kim", "Jeongsu Kim", "Jinsu Kim"}));
+  EXPECT_EQ(errors.find("pseudo-authors"), std::string::npos) << errors;
+
+  // The plug-in's own graph keeps the pseudo-author and matches by initials.
+  ASSERT_EQ(norvane("import BibTeX " + file + " " +
+                    shellQuote("Nodes to import=Authors & Publications") + " --identity-report " +
+                    shellQuote(path("ids.tsv")) + " -q -o " + shellQuote(path("g.json"))),
+            0)
+      << errors;
+  EXPECT_EQ(slurp(path("ids.tsv")),
+            "key\tlabel\tpapers\tspellings\tcheck\n"
+            " Anonymous\tAnonymous\t3\tAnonymous (3)\t\n"
+            "J. Kim\tJinsu Kim\t2\tJinsu Kim (1); Jeongsu Kim (1); J. Kim (1)\t"
+            "may be several people (Jinsu, Jeongsu)\n");
+
+  // A thesaurus that cannot be used stops the import before anything is written.
+  std::ofstream(path("bad.txt")) << "label\treplace by\nJ. Kim Jinsu Kim\n";
+  EXPECT_EQ(norvane("import BibTeX " + file + " --coauthors --thesaurus " +
+                    shellQuote(path("bad.txt")) + " -o " + shellQuote(path("x.json"))),
+            1);
+  EXPECT_NE(errors.find(path("bad.txt") + ":2: no tab"), std::string::npos) << errors;
+  EXPECT_FALSE(std::filesystem::exists(path("x.json")));
+}
+
+// The bundled example's map (docs/map.png): its laboratory member and its plain entries are one.
+TEST_F(CoauthorsCliTest, TheExampleHasOneArnoBVelt) {
+  ASSERT_EQ(norvane("import BibTeX " +
+                    shellQuote("file::filename=" + std::string(ZB_EXAMPLES_DIR) + "/example.bib") +
+                    " --coauthors -o " + shellQuote(path("net.json"))),
+            0)
+      << errors;
+  const auto papers = byName(json::parse(slurp(path("net.json"))), "papers");
+  ASSERT_EQ(papers.count("Arno B. Velt"), 1u);
+  EXPECT_EQ(papers.at("Arno B. Velt"), 4);
+  EXPECT_EQ(papers.size(), 10u);
 }
 
 }  // namespace

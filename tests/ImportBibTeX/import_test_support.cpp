@@ -25,18 +25,20 @@ void loadPluginsOnce() {
   ASSERT_TRUE(nrv::PluginLister::instance()->pluginExists("BibTeX"));
 }
 
-std::string fixture(const std::string& relative) {
-  return std::string(ZB_TEST_DATA_DIR) + "/ImportBibTeX/" + relative;
-}
-
 void runImportInto(ImportRun& run, const std::string& path, const std::string& mode,
-                   nrv::PluginProgress* progress) {
+                   nrv::PluginProgress* progress, const IdentitySettings& identity,
+                   bool inheritCrossref) {
   loadPluginsOnce();
   nrv::DataSet data;
   data.set("file::filename", path);
   nrv::StringCollection nodes("Authors;Authors & Publications;Publications");
   EXPECT_TRUE(nodes.setCurrent(mode));
   data.set("Nodes to import", nodes);
+  nrv::StringCollection rule("Initials and last name;Full first names");
+  rule.setCurrent(identity.fullNames ? 1u : 0u);
+  data.set("Author identity", rule);
+  if (!identity.thesaurus.empty()) data.set("author thesaurus::filename", identity.thesaurus);
+  if (inheritCrossref) data.set("Inherit crossref fields", true);
   nrv::PluginProgress silent;
   if (progress == nullptr) progress = &silent;
   nrv::AlgorithmContext context(run.graph.get(), &data, progress);
@@ -45,20 +47,23 @@ void runImportInto(ImportRun& run, const std::string& path, const std::string& m
   auto* module = dynamic_cast<nrv::ImportModule*>(plugin.get());
   ASSERT_NE(module, nullptr);
 
-  std::ostringstream errors;
+  std::ostringstream errors, warnings;
   nrv::setErrorStream(&errors);
+  nrv::setWarningStream(&warnings);
   testing::internal::CaptureStdout();
   run.result = module->importGraph();
   run.standardOutput = testing::internal::GetCapturedStdout();
   nrv::setErrorStream(nullptr);
+  nrv::setWarningStream(nullptr);
   run.errorStream = errors.str();
+  run.warningStream = warnings.str();
   run.progressError = progress->getError();
 }
 
-ImportRun runImport(const std::string& path, const std::string& mode,
-                    nrv::PluginProgress* progress) {
+ImportRun runImport(const std::string& path, const std::string& mode, nrv::PluginProgress* progress,
+                    const IdentitySettings& identity) {
   ImportRun run;
-  runImportInto(run, path, mode, progress);
+  runImportInto(run, path, mode, progress, identity);
   return run;
 }
 

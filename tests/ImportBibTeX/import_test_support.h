@@ -9,6 +9,7 @@
 
 #include "norvane/graph/graph.h"
 #include "norvane/plugin/progress.h"
+#include "testfiles.h"
 
 namespace importtest {
 
@@ -21,7 +22,14 @@ struct ImportRun {
   bool result = false;
   std::string progressError;
   std::string errorStream;     // what the import wrote to nrv::error()
-  std::string standardOutput;  // the reader's warnings
+  std::string standardOutput;  // anything written to standard output
+  std::string warningStream;   // what the import wrote to nrv::warning()
+};
+
+/// The identity parameters of an import: "Author identity" and the thesaurus file.
+struct IdentitySettings {
+  bool fullNames = false;
+  std::string thesaurus;
 };
 
 /// Loads the plug-in folder of the build tree once per process; fails the test when the
@@ -31,12 +39,13 @@ void loadPluginsOnce();
 /// Imports `path` in the mode named `mode` into a new graph, capturing both output streams;
 /// `progress` is the import's progress object (none: a silent one of its own).
 ImportRun runImport(const std::string& path, const std::string& mode,
-                    nrv::PluginProgress* progress = nullptr);
-/// The same into `run.graph` as it stands.
+                    nrv::PluginProgress* progress = nullptr, const IdentitySettings& identity = {});
+/// The same into `run.graph` as it stands; `inheritCrossref` sets "Inherit crossref fields".
 void runImportInto(ImportRun& run, const std::string& path, const std::string& mode,
-                   nrv::PluginProgress* progress = nullptr);
+                   nrv::PluginProgress* progress = nullptr, const IdentitySettings& identity = {},
+                   bool inheritCrossref = false);
 
-std::string fixture(const std::string& relative);
+inline const zbtest::Fixtures fixture("ImportBibTeX");
 
 /// Nodes whose "viewLabel" is `label`.
 std::vector<nrv::node> labelled(nrv::Graph& g, const std::string& label);

@@ -46,7 +46,7 @@ TEST(ImportBibTeXTest, ModuleWithNullContextListsMetadataAndParameters) {
   EXPECT_EQ(module->getGroup(), "Import");
 
   const auto& params = module->getParameters();
-  ASSERT_EQ(params.size(), 3u);
+  ASSERT_EQ(params.size(), 6u);
   EXPECT_EQ(params[0].name, "file::filename");
   EXPECT_EQ(params[0].typeName, "string");
   EXPECT_EQ(params[0].defaultValue, "");
@@ -58,6 +58,14 @@ TEST(ImportBibTeXTest, ModuleWithNullContextListsMetadataAndParameters) {
   EXPECT_EQ(params[1].name, "Nodes to import");
   EXPECT_EQ(params[1].typeName, "StringCollection");
   EXPECT_EQ(params[1].defaultValue, "Authors;Authors & Publications;Publications");
+  EXPECT_EQ(params[2].name, "Author identity");
+  EXPECT_EQ(params[2].typeName, "StringCollection");
+  EXPECT_EQ(params[2].defaultValue, "Initials and last name;Full first names");
+  EXPECT_EQ(params[3].name, "author thesaurus::filename");
+  EXPECT_EQ(params[3].typeName, "string");
+  EXPECT_EQ(params[3].defaultValue, "");
+  EXPECT_FALSE(params[2].mandatory);
+  EXPECT_FALSE(params[3].mandatory);
   EXPECT_TRUE(params[1].mandatory);
   for (const char* piece :
        {"<td><b>type</b></td><td>String Collection</td>", "<td><b>default</b></td><td>Authors</td>",
@@ -68,11 +76,15 @@ TEST(ImportBibTeXTest, ModuleWithNullContextListsMetadataAndParameters) {
     SCOPED_TRACE(piece);
     EXPECT_NE(params[1].help.find(piece), std::string::npos);
   }
-  EXPECT_EQ(params[2].name, "threads");
-  EXPECT_EQ(params[2].typeName, "unsigned int");
-  EXPECT_EQ(params[2].defaultValue, "0");
-  EXPECT_FALSE(params[2].mandatory);
-  // Both help texts share the host's one-line style sheet.
+  EXPECT_EQ(params[4].name, "Inherit crossref fields");
+  EXPECT_EQ(params[4].typeName, "bool");
+  EXPECT_EQ(params[4].defaultValue, "false");
+  EXPECT_FALSE(params[4].mandatory);
+  EXPECT_EQ(params[5].name, "threads");
+  EXPECT_EQ(params[5].typeName, "unsigned int");
+  EXPECT_EQ(params[5].defaultValue, "0");
+  EXPECT_FALSE(params[5].mandatory);
+  // The help texts share the host's one-line style sheet.
   for (const auto& p : params) {
     EXPECT_EQ(p.help.find('\n'), std::string::npos);
     EXPECT_NE(p.help.find(".body { font-family: \"Segoe UI\", Candara, \"Bitstream Vera Sans\", "
@@ -179,7 +191,7 @@ void expectPublications(nrv::Graph& g) {
   EXPECT_EQ(nodeValue<S>(g, "type (field)", tr), "Memo");
   EXPECT_EQ(nodeValue<S>(g, "title", tr), "Caf\xC3\xA9 cr\xC3\xA8me");
   EXPECT_EQ(nodeValue<S>(g, "number", tr), "7");
-  EXPECT_EQ(nodeValue<V>(g, "authors", tr), (Strings{"Ludo Berkel", "Ludo Berkel", "Orlo"}));
+  EXPECT_EQ(nodeValue<V>(g, "authors", tr), (Strings{"Ludo van Berkel", "Ludo Berkel", "Orlo"}));
 
   const node nodate = only(g, "nodate");
   EXPECT_EQ(nodeValue<I>(g, "year", nodate), 0);
@@ -199,10 +211,11 @@ void expectPublications(nrv::Graph& g) {
   EXPECT_TRUE(labelled(g, "Someone Else").empty());
 }
 
-// The authors of basic.bib: one node per identity key, named as first met.
+// The authors of basic.bib: one node per identity key, named as first met. The von word is
+// part of the key, so Ludo van Berkel and Ludo Berkel are two.
 void expectAuthors(nrv::Graph& g) {
-  for (const char* name : {"John Doe", "Richard Roe", "John Paul Doe", "Ludo Berkel", "Orlo",
-                           "Ann Smith", "Bob Jones", "Jean Dupr\xC3\xA9"}) {
+  for (const char* name : {"John Doe", "Richard Roe", "John Paul Doe", "Ludo van Berkel",
+                           "Ludo Berkel", "Orlo", "Ann Smith", "Bob Jones", "Jean Dupr\xC3\xA9"}) {
     SCOPED_TRACE(name);
     const node n = only(g, name);
     EXPECT_EQ(nodeValue<nrv::StringProperty>(g, "name", n), name);
@@ -240,7 +253,7 @@ TEST(ImportBibTeXTest, AuthorsAndPublications) {
   nrv::Graph& g = *run.graph;
   EXPECT_TRUE(run.result) << run.progressError;
   EXPECT_EQ(run.errorStream, "");
-  EXPECT_EQ(g.numberOfNodes(), 6u + 8u);
+  EXPECT_EQ(g.numberOfNodes(), 6u + 9u);
   expectPublications(g);
   expectAuthors(g);
   const std::string dupre = "Jean Dupr\xC3\xA9";
@@ -248,7 +261,7 @@ TEST(ImportBibTeXTest, AuthorsAndPublications) {
             sorted({"Orlo -> tr1", "Ann Smith -> twice", "Ann Smith -> twice", "Bob Jones -> twice",
                     dupre + " -> nodate", dupre + " -> nodate", dupre + " -> nodate",
                     "John Doe -> Doe2014", "John Doe -> Doe2014", "John Doe -> doe2014",
-                    "John Paul Doe -> Doe2014", "Ludo Berkel -> tr1", "Ludo Berkel -> tr1",
+                    "John Paul Doe -> Doe2014", "Ludo van Berkel -> tr1", "Ludo Berkel -> tr1",
                     "Richard Roe -> doe2014"}));
   for (nrv::edge e : g.edges()) {
     EXPECT_EQ(edgeValue<nrv::IntegerProperty>(g, "year", e),
@@ -265,15 +278,16 @@ TEST(ImportBibTeXTest, AuthorsOnly) {
   ImportRun run = runImport(fixture("valid/basic.bib"), "Authors");
   nrv::Graph& g = *run.graph;
   EXPECT_TRUE(run.result) << run.progressError;
-  EXPECT_EQ(g.numberOfNodes(), 8u);
+  EXPECT_EQ(g.numberOfNodes(), 9u);
   expectAuthors(g);
   const std::string dupre = "Jean Dupr\xC3\xA9";
-  EXPECT_EQ(edgeList(g),
-            sorted({"Ann Smith -> Ann Smith", "Ann Smith -> Bob Jones", "Bob Jones -> Ann Smith",
-                    dupre + " -> " + dupre, dupre + " -> " + dupre, dupre + " -> " + dupre,
-                    "John Doe -> John Doe", "John Doe -> John Paul Doe",
-                    "John Doe -> John Paul Doe", "John Doe -> Richard Roe",
-                    "Ludo Berkel -> Ludo Berkel", "Ludo Berkel -> Orlo", "Ludo Berkel -> Orlo"}));
+  EXPECT_EQ(
+      edgeList(g),
+      sorted({"Ann Smith -> Ann Smith", "Ann Smith -> Bob Jones", "Bob Jones -> Ann Smith",
+              dupre + " -> " + dupre, dupre + " -> " + dupre, dupre + " -> " + dupre,
+              "John Doe -> John Doe", "John Doe -> John Paul Doe", "John Doe -> John Paul Doe",
+              "John Doe -> Richard Roe", "Ludo van Berkel -> Ludo Berkel",
+              "Ludo van Berkel -> Orlo", "Ludo Berkel -> Orlo"}));
   for (nrv::edge e : g.edges()) {
     const std::string key = edgeValue<nrv::StringProperty>(g, "key", e);
     if (key == "twice") {
@@ -486,10 +500,12 @@ TEST(ImportBibTeXTest, ErrorsInThreeEntriesCostThoseEntriesOnly) {
       {"Authors", 7, 2}, {"Authors & Publications", 14, 9}, {"Publications", 7, 0}};
   const std::string path = fixture("invalid/three-errors.bib");
   const std::string expected =
-      "BibTeX file parsing error: " + path + ":9:1: unexpected char: '%'\n" +
-      "BibTeX file parsing error: " + path + ":21:3: unexpected token: year\n" +
       "BibTeX file parsing error: " + path +
-      ":30:9: expecting EQUAL, found 'Field without its equals sign'\n";
+      ":21:3: unexpected token: year; entry nocomma kept author, title, lost 1 field after line "
+      "21\n" +
+      "BibTeX file parsing error: " + path +
+      ":30:9: expecting EQUAL, found 'Field without its equals sign'; entry noequal kept author, "
+      "lost 1 field after line 30\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     ImportRun run = runImport(path, c.mode);
@@ -507,9 +523,34 @@ TEST(ImportBibTeXTest, ErrorsInThreeEntriesCostThoseEntriesOnly) {
     }
     if (std::string(c.mode) == "Authors") continue;
     EXPECT_EQ(nodeValue<nrv::StringProperty>(g, "title", only(g, "stray")), "Stray comment line");
+    // A '%' line inside an entry is a comment: the fields after it are kept.
+    EXPECT_EQ(nodeValue<nrv::IntegerProperty>(g, "year", only(g, "stray")), 2002);
     EXPECT_EQ(nodeValue<nrv::IntegerProperty>(g, "year", only(g, "good4")), 2004);
     EXPECT_EQ(nodeValue<nrv::StringVectorProperty>(g, "authors", only(g, "good2")),
               (Strings{"Ann Smith", "others"}));
+  }
+}
+
+// "year" holds the year field, else the year a biblatex date starts with, else the year of the
+// entry the crossref names; with "Inherit crossref fields" every missing field is taken.
+TEST(ImportBibTeXTest, YearsFromDatesAndCrossrefs) {
+  const std::pair<const char*, int> years[] = {
+      {"byyear", 1999},  {"both", 2001},      {"dateonly", 2020}, {"datemonth", 2020},
+      {"dateday", 2020}, {"daterange", 2020}, {"child", 2004},    {"childdated", 2018},
+      {"orphan", 0},     {"none", 0},         {"proc:2004", 2004}};
+  for (bool inherit : {false, true}) {
+    SCOPED_TRACE(inherit ? "inheriting" : "year only");
+    ImportRun run;
+    runImportInto(run, fixture("valid/years.bib"), "Publications", nullptr, {}, inherit);
+    nrv::Graph& g = *run.graph;
+    ASSERT_TRUE(run.result) << run.progressError;
+    for (const auto& [key, year] : years)
+      EXPECT_EQ(nodeValue<nrv::IntegerProperty>(g, "year", only(g, key)), year) << key;
+    EXPECT_EQ(nodeValue<nrv::StringProperty>(g, "date", only(g, "dateday")), "2020-05-17");
+    EXPECT_EQ(nodeValue<nrv::StringProperty>(g, "booktitle", only(g, "child")),
+              inherit ? "Proc" : "");
+    // An entry's own fields win over the inherited ones.
+    EXPECT_EQ(nodeValue<nrv::StringProperty>(g, "title", only(g, "child")), "C");
   }
 }
 
@@ -532,14 +573,12 @@ TEST(ImportBibTeXTest, CoAuthorEdgesOfAtMostAThousandAuthors) {
   EXPECT_EQ(run.graph->numberOfEdges(), 1000u * 999u / 2u);
 }
 
-// Optional: the shared real-world mix, when it is there.
-TEST(ImportBibTeXTest, RealMixImportsEveryEntryItReads) {
-  const std::string path = std::string(ZB_SHARED_DATA_DIR) + "/real-mix.bib";
-  if (!std::ifstream(path)) GTEST_SKIP() << path << " is not there";
+// A real bibliography read on after each of its errors, every error one line naming its place;
+// its "%" lines inside entries, and its commented-out entries, are comments.
+void expectEveryEntryItReads(const std::string& path, unsigned entries, size_t errors) {
   ImportRun run = runImport(path, "Publications");
   EXPECT_TRUE(run.result);
-  // Its "%" lines inside entries each cost that entry's later fields, nothing more.
-  EXPECT_EQ(run.graph->numberOfNodes(), 14468u);
+  EXPECT_EQ(run.graph->numberOfNodes(), entries);
   size_t lines = 0;
   for (size_t at = 0; at < run.errorStream.size(); at = run.errorStream.find('\n', at) + 1) {
     EXPECT_EQ(run.errorStream.compare(at, 27 + path.size() + 1,
@@ -548,8 +587,18 @@ TEST(ImportBibTeXTest, RealMixImportsEveryEntryItReads) {
         << run.errorStream.substr(at, 200);
     ++lines;
   }
-  EXPECT_EQ(lines, 857u);
+  EXPECT_EQ(lines, errors);
+  // The last entry, after all the errors.
   EXPECT_EQ(nodeValue<nrv::StringProperty>(*run.graph, "type", only(*run.graph, "ETS94")), "Misc");
+}
+
+// Cut from the mix: commented-out fields and entries, and the last entry of the mix.
+TEST(ImportBibTeXTest, RealEntriesImportEveryEntryItReads) {
+  expectEveryEntryItReads(fixture("real/real-mix-slice.bib"), 11u, 0u);
+}
+
+TEST(SharedDataImportBibTeXTest, RealMixImportsEveryEntryItReads) {
+  expectEveryEntryItReads(zbtest::sharedData("real-mix.bib"), 14469u, 0u);
 }
 
 TEST(ImportBibTeXTest, FileFailingAtItsEndKeepsWhatWasRead) {

@@ -13,13 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "scratchdir.h"
+#include "shellquote.h"
+#include "testfiles.h"
+
 namespace {
 
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using zbtest::shellQuote;
+
+const zbtest::Fixtures fixture("ImportBibTeX");
 
 struct Box {
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
@@ -29,20 +31,19 @@ struct Box {
   double area() const { return x1 > x0 && y1 > y0 ? (x1 - x0) * (y1 - y0) : 0; }
 };
 
-TEST(PackingCliTest, LargestComponentFillsHalfOfARealNetwork) {
-  const std::string bib = std::string(ZB_SHARED_DATA_DIR) + "/beebe/tugboat.bib";
-  if (!std::filesystem::exists(bib)) GTEST_SKIP() << bib << " missing";
-  const auto dir = std::filesystem::path(::testing::TempDir()) / "packing_cli_test";
-  std::filesystem::create_directories(dir);
-  const std::string out = (dir / "network.json").string();
-  const std::string command = quoted(ZB_NORVANE_CLI) + " --plugins " + quoted(ZB_PLUGIN_DIR) +
-                              " import BibTeX " + quoted("file::filename=" + bib) +
-                              " --coauthors -o " + quoted(out) + " >/dev/null 2>&1";
+// Imports `bib` as its co-author network, laid out, and expects more than `fragments` components
+// with the largest in at least half of the drawing's area.
+void expectLargestComponentFillsHalf(const std::string& bib, size_t fragments) {
+  const zbtest::ScratchDir dir;
+  const std::string out = dir / "network.json";
+  const std::string command = shellQuote(ZB_NORVANE_CLI) + " --plugins " +
+                              shellQuote(ZB_PLUGIN_DIR) + " import BibTeX " +
+                              shellQuote("file::filename=" + bib) + " --coauthors -o " +
+                              shellQuote(out) + " >/dev/null 2>&1";
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw) && (WEXITSTATUS(raw) == 0 || WEXITSTATUS(raw) == 3));
   nlohmann::json doc;
   std::ifstream(out) >> doc;
-  std::filesystem::remove_all(dir);
 
   std::map<int, int> index;
   for (const auto& id : doc["nodes"]) index.emplace(id.get<int>(), static_cast<int>(index.size()));
@@ -66,10 +67,19 @@ TEST(PackingCliTest, LargestComponentFillsHalfOfARealNetwork) {
     components[root(k)].add(at[0], at[1]);
     all.add(at[0], at[1]);
   }
-  ASSERT_GT(components.size(), 100u) << "expected a fragmented network";
+  ASSERT_GT(components.size(), fragments) << "expected a fragmented network";
   double largest = 0;
   for (const auto& c : components) largest = std::max(largest, c.second.area());
   EXPECT_GE(largest, 0.5 * all.area()) << components.size() << " components";
+}
+
+// A group of co-authors among many who wrote alone, cut from the file below.
+TEST(PackingCliTest, LargestComponentFillsHalfOfRealEntries) {
+  expectLargestComponentFillsHalf(fixture("real/tugboat-slice.bib"), 40);
+}
+
+TEST(SharedDataPackingCliTest, LargestComponentFillsHalfOfARealNetwork) {
+  expectLargestComponentFillsHalf(zbtest::sharedData("beebe/tugboat.bib"), 100);
 }
 
 }  // namespace

@@ -123,20 +123,58 @@ TEST(CoauthorshipTest, ASavedNetworkIsTakenAsItIs) {
   Graph source, net, again;
   testing::authorsAndPublications(source, kPapers);
   bibnet::buildCoauthorship(source, net);
-  net.delNode(byName(net, "Cy"));  // a gap in the ids
-  net.getProperty<IntegerProperty>("community")->setAllNodeValue(4);
+  // Gaps at the front and in the middle of the ids, as the filters leave them.
+  net.delNode(byName(net, "Ann"));
+  net.delNode(byName(net, "Cy"));
+  net.getProperty<IntegerProperty>("community")->setNodeValue(byName(net, "Dee"), 4);
   bibnet::buildCoauthorship(net, again);
-  ASSERT_EQ(again.numberOfNodes(), 3u);
-  ASSERT_EQ(again.numberOfEdges(), 2u);
-  node ann = byName(again, "Ann"), bob = byName(again, "Bob");
-  EXPECT_DOUBLE_EQ(weight(again, between(again, ann, bob)), 2);
-  EXPECT_EQ(intValue(again, "papers", ann), 3);
-  EXPECT_EQ(intValue(again, "last year", between(again, ann, bob)), 2005);
+  ASSERT_EQ(again.numberOfNodes(), 2u);
+  ASSERT_EQ(again.numberOfEdges(), 1u);
+  node bob = byName(again, "Bob"), dee = byName(again, "Dee");
+  ASSERT_TRUE(bob.isValid() && dee.isValid());
+  EXPECT_EQ(intValue(again, "papers", bob), 3);
+  EXPECT_EQ(intValue(again, "first year", bob), 1999);
+  EXPECT_EQ(intValue(again, "papers", dee), 1);
+  EXPECT_EQ(intValue(again, "community", dee), 4) << "communities found before are kept";
   EXPECT_EQ(intValue(again, "community", bob), 0);
-  bibnet::CoauthorshipOptions counting;
-  counting.fractional = true;
-  Graph refused;
-  EXPECT_THROW(bibnet::buildCoauthorship(net, refused, counting), std::invalid_argument);
+  EXPECT_EQ(intValue(again, "last year", between(again, bob, dee)), 1999);
+
+  struct Refused {
+    const char* option;
+    void (*set)(bibnet::CoauthorshipOptions&);
+  };
+  for (const Refused& r :
+       {Refused{"fractional", [](bibnet::CoauthorshipOptions& o) { o.fractional = true; }},
+        Refused{"maxAuthors", [](bibnet::CoauthorshipOptions& o) { o.maxAuthors = 3; }},
+        Refused{"toYear", [](bibnet::CoauthorshipOptions& o) { o.toYear = 2000; }}}) {
+    bibnet::CoauthorshipOptions counting;
+    r.set(counting);
+    Graph refused;
+    try {
+      bibnet::buildCoauthorship(net, refused, counting);
+      ADD_FAILURE() << r.option << " was accepted";
+    } catch (const bibnet::RecountRefused& e) {
+      EXPECT_EQ(e.option(), r.option);
+    }
+  }
+}
+
+TEST(CoauthorshipTest, WholeSumsOfFractionalSharesAreWhole) {
+  // One paper of two and three of four: 1 + 3 x 1/3 is exactly 2, in any order of the papers.
+  for (bool twoFirst : {true, false}) {
+    std::vector<Paper> papers;
+    if (twoFirst) papers.push_back({"two", 2001, {"Ann", "Bob"}});
+    for (const char* k : {"q1", "q2", "q3"})
+      papers.push_back({k, 2002, {"Ann", "Bob", "Cy", "Dee"}});
+    if (!twoFirst) papers.push_back({"two", 2001, {"Ann", "Bob"}});
+    Graph source, net;
+    testing::authorsAndPublications(source, papers);
+    bibnet::CoauthorshipOptions o;
+    o.fractional = true;
+    bibnet::buildCoauthorship(source, net, o);
+    EXPECT_EQ(weight(net, between(net, byName(net, "Ann"), byName(net, "Bob"))), 2.0);
+    EXPECT_EQ(weight(net, between(net, byName(net, "Cy"), byName(net, "Dee"))), 1.0);
+  }
 }
 
 TEST(CoauthorshipTest, DegenerateInputs) {

@@ -5,8 +5,8 @@
 
 #include <set>
 
-#include "network_fixture.h"
 #include "bibnet/coauthorship.h"
+#include "network_fixture.h"
 
 namespace nrv {
 namespace {

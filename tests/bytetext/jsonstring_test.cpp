@@ -41,4 +41,21 @@ TEST(JsonStringTest, KeepsValidUtf8AndEscapesEveryOtherByte) {
   }
 }
 
+// The form for a <script> element: nothing in it closes the element or opens a comment, and a
+// byte outside UTF-8 is shown as U+FFFD.
+TEST(JsonStringTest, ScriptFormClosesNoElement) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"</script><!--", "\"\\u003c/script\\u003e\\u003c!--\""},
+      {"a & b", "\"a \\u0026 b\""},
+      {"line\xE2\x80\xA8para\xE2\x80\xA9", "\"line\\u2028para\\u2029\""},
+      {"\xE2\x80\xA7 kept", "\"\xE2\x80\xA7 kept\""},
+      {"Dupr\xE9\n", "\"Dupr\xEF\xBF\xBD\\n\""},
+      {"\"\\\x01\x7F", "\"\\\"\\\\\\u0001\\u007f\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    EXPECT_EQ(bytetext::jsonString(c.first, bytetext::JsonForm::Script), c.second);
+  }
+}
+
 }  // namespace

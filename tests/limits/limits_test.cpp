@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,9 +19,12 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "forceutf8.h"
+#include "scratchdir.h"
+#include "testfiles.h"
 #include "zelbibtex/author.h"
 #include "zelbibtex/base.h"
 #include "zelbibtex/file.h"
@@ -34,27 +38,14 @@ namespace {
 #define SKIP_WHEN_SANITIZED() \
   if (ZB_LIMITS_SANITIZED) GTEST_SKIP() << "heavy: runs in the plain build"
 
-fs::path workDir() {
-  fs::path d = fs::path(ZB_LIMITS_WORK_DIR) / std::to_string(::getpid());
-  fs::create_directories(d);
-  return d;
+// In the build tree: the large files do not fit every temporary folder.
+const fs::path& workDir() {
+  fs::create_directories(ZB_LIMITS_WORK_DIR);
+  static const zbtest::ScratchDir dir(ZB_LIMITS_WORK_DIR);
+  return dir.path();
 }
 
-// Removes what the tests generated once they are done.
-class WorkDirCleanup : public ::testing::Environment {
- public:
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(fs::path(ZB_LIMITS_WORK_DIR) / std::to_string(::getpid()), ec);
-  }
-};
-const ::testing::Environment* const cleanup =
-    ::testing::AddGlobalTestEnvironment(new WorkDirCleanup);
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using zbtest::slurp;
 
 // What a read made: the keys of its entries and the error, if any.
 struct Read {
@@ -280,9 +271,11 @@ TEST(LimitsTest, ControlAndHighBytesAnywhere) {
       }
     }
   }
-  // Free text and values take high bytes; bytes 0 to 2 in free text are refused with a location.
+  // Free text and values take high bytes, free text bytes 0 to 2 too; inside a command those are
+  // refused with a location.
   EXPECT_FALSE(readText("caf\xe9 \xff\n@misc{k, t = {\x80\xfe}}").failed);
-  Read r = readText("a\x01 b");
+  EXPECT_FALSE(readText(std::string("a\x01 b\x02\x00", 7)).failed);
+  Read r = readText("@misc{k, t = 1\x01}");
   ASSERT_TRUE(r.failed);
   EXPECT_TRUE(r.error.isInline());
 }
@@ -350,7 +343,18 @@ TEST(LimitsTest, PathsThatAreNoRegularFileReadAsEmpty) {
   fs::path fifo = dir / "fifo.bib";
   fs::remove(fifo);
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_EQ(inChild([&] { return readPath(fifo); }), 0) << "FIFO without writer (128+14: hung)";
+  // A FIFO waits for its writer, as cat does, and reads what it writes.
+  EXPECT_EQ(inChild([&] {
+              std::thread writer([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                std::ofstream(fifo) << "@misc{k, title = {T}}\n";
+              });
+              const int got = readPath(fifo);
+              writer.join();
+              return got;
+            }),
+            1)
+      << "FIFO with a late writer (128+14: hung)";
 
   fs::path locked = dir / "locked.bib";
   std::ofstream(locked) << "@misc{k, title = {T}}\n";

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "scratchdir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -50,9 +52,11 @@ unsigned long lineCount(const fs::path& p) {
 
 TEST(NetworkLimitsTest, MillionAuthorsInLinearMemory) {
   if (ZB_LIMITS_SANITIZED) GTEST_SKIP() << "heavy: runs in the plain build";
-  const fs::path work = fs::path(ZB_LIMITS_WORK_DIR) / ("network-" + std::to_string(::getpid()));
+  fs::create_directories(ZB_LIMITS_WORK_DIR);
+  const zbtest::ScratchDir scratch(ZB_LIMITS_WORK_DIR);
+  const fs::path& work = scratch.path();
   std::error_code ec;
-  if (fs::space(fs::path(ZB_LIMITS_WORK_DIR).parent_path(), ec).available < (4ull << 30))
+  if (fs::space(work, ec).available < (4ull << 30))
     GTEST_SKIP() << "less than 4 GiB free for the files";
   const ProbeRun small = probe(100000, work / "small");
   const ProbeRun large = probe(1000000, work / "large");
@@ -73,7 +77,6 @@ TEST(NetworkLimitsTest, MillionAuthorsInLinearMemory) {
   EXPECT_EQ(lineCount(files / "map_network.txt"), large.edges);
   for (const char* name : {"network.json", "network.graphml", "network.gexf"})
     EXPECT_GT(fs::file_size(files / name), 20 * large.edges) << name;
-  fs::remove_all(work, ec);
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "coauthorgen.h"
 #include "bibnet/coauthorship.h"
+#include "bibnet/drawingview.h"
+#include "coauthorgen.h"
 #include "norvane/analysis/communities.h"
 #include "norvane/io/export.h"
 
@@ -26,8 +27,8 @@ int main(int argc, char** argv) {
   }
   nrv::analysis::colorByCommunity(net);
   for (const char* ext : {"json", "graphml", "gexf", "net"})
-    nrv::exportGraph(net, folder + "/network." + ext);
-  nrv::exportVosviewer(net, folder + "/map.txt");
+    nrv::exportGraph(net, folder + "/network." + ext, bibnet::drawingView(net));
+  nrv::exportVosviewer(net, folder + "/map.txt", bibnet::drawingView(net));
   std::printf("nodes %u\nedges %u\n", net.numberOfNodes(), net.numberOfEdges());
   return 0;
 }

@@ -14,24 +14,15 @@
 
 #include "norvane/graph/graph.h"
 #include "scratchdir.h"
+#include "shellquote.h"
+#include "testfiles.h"
 
 namespace nrv {
 namespace testing {
 
 using zbtest::ScratchDir;
-
-inline std::string shellQuote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-inline std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using zbtest::shellQuote;
+using zbtest::slurp;
 
 /// Output and exit status of a shell command.
 struct RunResult {
@@ -43,7 +34,7 @@ inline RunResult run(const std::string& command, const ScratchDir& dir) {
   std::string out = dir / "stdout.txt", err = dir / "stderr.txt";
   int raw = std::system((command + " >" + shellQuote(out) + " 2>" + shellQuote(err)).c_str());
   int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return {status, readFile(out), readFile(err)};
+  return {status, slurp(out), slurp(err)};
 }
 
 /// Switches the C locale to one with a decimal comma, as a GUI host does with the user's locale,

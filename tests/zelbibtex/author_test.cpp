@@ -72,6 +72,38 @@ TEST(AuthorTest, SplitsNamesInEachOrder) {
   }
 }
 
+// Outside braces a tie parts the words of a name as a blank does; inside braces, and as an
+// accent command, it stays.
+TEST(AuthorTest, TiesSeparateNameWords) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"M.~Garey", "M.||Garey|"},
+      {"Jean-Paul~Sartre", "Jean-Paul||Sartre|"},
+      {"Garey, M.~R.", "M._R.||Garey|"},
+      {"Ludo~van~Berkel", "Ludo|van|Berkel|"},
+      {"~Garey~ and M.~~ Garey", "||Garey| ; M.||Garey|"},
+      {"{M.~Garey}", "||{M.~Garey}|"},
+      {"Jos\\~e Garey", "Jos\\~e||Garey|"},
+  };
+  AuthorList list;
+  for (const auto& [input, expected] : cases) {
+    SCOPED_TRACE(input);
+    list.readFrom(input);
+    EXPECT_EQ(dump(list), expected);
+    // The grammar's words split the same way.
+    Text parsed;
+    parsed.readFrom(input, ",");
+    std::vector<detail::NameWord> words;
+    detail::nameWordsOf(parsed, words);
+    std::vector<detail::NameWord> direct;
+    ASSERT_TRUE(detail::readNameWords(input, input + std::string(input).size(), direct));
+    ASSERT_EQ(words.size(), direct.size());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      EXPECT_EQ(words[i].raw, direct[i].raw);
+      EXPECT_EQ(words[i].wordCase, direct[i].wordCase);
+    }
+  }
+}
+
 TEST(AuthorTest, AccentedCapitalsBeginGivenNames) {
   struct Case {
     const char* input;
@@ -184,7 +216,7 @@ std::string dump(const std::vector<detail::NameWord>& words) {
 // The words read straight from the bytes must be those of the parsed text, rendered and judged
 // the same way, and the direct reader must give up wherever the grammar fails.
 TEST(AuthorTest, DirectWordsMatchTheParsedText) {
-  const std::string alphabet("aZevoOs, \t\n\r{{}}\\\\'\"1\x00\x01\xC9", 25);
+  const std::string alphabet("aZevoOs, \t\n\r{{}}\\\\'\"1\x00\x01\xC9~", 26);
   std::mt19937 random(5101);
   std::uniform_int_distribution<std::size_t> length(0, 16);
   std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);

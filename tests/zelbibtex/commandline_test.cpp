@@ -8,6 +8,7 @@
 #include <string>
 
 #include "scratchdir.h"
+#include "testfiles.h"
 
 namespace {
 
@@ -16,12 +17,7 @@ struct ToolRun {
   std::string out, err;
 };
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using zbtest::slurp;
 
 // Runs zelbib through the shell with `args` as written there.
 ToolRun zelbib(const std::string& args) {
@@ -37,7 +33,15 @@ TEST(CommandLineTest, VersionAndExitStatusesInTheHelp) {
   EXPECT_EQ(r.out.rfind("zelbib ", 0), 0u) << r.out;
   r = zelbib("--help");
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("Exit statuses: 0 done; 1 "), std::string::npos) << r.out;
+  // The host's table, with what each status means for this tool.
+  std::string help = r.out;
+  for (char& c : help)
+    if (c == '\n') c = ' ';
+  for (const char* status :
+       {"Exit statuses: 0 done; 1 failed (the input cannot be opened", "2 usage error;",
+        "3 done, with reported errors (the input has errors;",
+        "4 the output could not be written."})
+    EXPECT_NE(help.find(status), std::string::npos) << status << "\n" << r.out;
 }
 
 TEST(CommandLineTest, UnknownWordsAreNamed) {

@@ -3,14 +3,17 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "scratchdir.h"
+#include "testfiles.h"
 
 namespace {
 
@@ -27,12 +30,7 @@ std::string temp(const std::string& name) {
   return dir / name;
 }
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using zbtest::slurp;
 
 // Runs zelbib with `args` (under a watchdog of 20 s) and returns its exit status and output.
 ToolRun zelbib(const std::string& args) {
@@ -51,9 +49,7 @@ ToolRun zelbib(const std::string& args) {
   return r;
 }
 
-std::string fixture(const std::string& name) {
-  return std::string(ZB_TEST_DATA_DIR) + "/zelbibtex/" + name;
-}
+const zbtest::Fixtures fixture("zelbibtex");
 
 TEST(DumpTest, WritesTheWholeFileAsJson) {
   std::string path = fixture("valid/entries.bib");
@@ -109,7 +105,7 @@ TEST(DumpTest, WritesTheWholeFileAsJson) {
 TEST(DumpTest, ReportsAFailureWithWhatWasRead) {
   std::string path = fixture("invalid/missing-comma.bib");
   ToolRun r = zelbib("dump " + path);
-  ASSERT_EQ(r.status, 1);
+  ASSERT_EQ(r.status, 3);
   json doc = json::parse(r.out);
   EXPECT_EQ(doc["entries"].size(), 2u);
   const json error = {{"message", "unexpected token: note"},
@@ -124,26 +120,26 @@ TEST(DumpTest, ReportsAFailureWithWhatWasRead) {
 TEST(DumpTest, RecoverReadsOnAndListsEveryError) {
   std::string path = fixture("invalid/three-errors.bib");
   ToolRun plain = zelbib("dump " + path);
-  EXPECT_EQ(plain.status, 1);
-  EXPECT_EQ(json::parse(plain.out)["entries"].size(), 2u);
+  EXPECT_EQ(plain.status, 3);
+  EXPECT_EQ(json::parse(plain.out)["entries"].size(), 4u);
 
   ToolRun r = zelbib("dump --recover " + path);
-  ASSERT_EQ(r.status, 1);
+  ASSERT_EQ(r.status, 3);
   json doc = json::parse(r.out);
   std::vector<std::string> keys;
   for (const json& e : doc["entries"]) keys.push_back(e["key"]);
   EXPECT_EQ(keys, (std::vector<std::string>{"good1", "stray", "good2", "nocomma", "good3",
                                             "noequal", "good4"}));
-  ASSERT_EQ(doc["errors"].size(), 3u);
+  ASSERT_EQ(doc["errors"].size(), 2u);
   EXPECT_EQ(doc["error"], doc["errors"][0]);
-  EXPECT_EQ(doc["errors"][0]["message"], path + ":9:1: unexpected char: '%'");
-  EXPECT_EQ(doc["errors"][0]["inline"], true);
-  EXPECT_EQ(doc["errors"][1], json({{"message", "unexpected token: year"},
+  EXPECT_EQ(doc["errors"][0], json({{"message",
+                                     "unexpected token: year; entry nocomma kept title, lost 1 "
+                                     "field after line 19"},
                                     {"inline", false},
                                     {"file", path},
                                     {"line", 19},
                                     {"column", 3}}));
-  EXPECT_EQ(doc["errors"][2]["line"], 25);
+  EXPECT_EQ(doc["errors"][1]["line"], 25);
   EXPECT_EQ(doc["comment"], "\ntrailing text\n");
 }
 
@@ -167,17 +163,28 @@ TEST(DumpTest, ThreadsDoNotChangeTheOutput) {
   EXPECT_EQ(zelbib("dump --threads x " + path).status, 2);
 }
 
-TEST(DumpTest, AFifoOrAFolderReadsAsEmpty) {
+TEST(DumpTest, AFifoWaitsForItsWriterAndAFolderIsRefused) {
   const std::string fifo = temp("fifo.bib");
   std::remove(fifo.c_str());
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& path : {fifo, testing::TempDir()}) {
-    SCOPED_TRACE(path);
-    ToolRun r = zelbib("dump " + path);
-    EXPECT_EQ(r.status, 0) << "124: it waited";
-    EXPECT_EQ(json::parse(r.out)["entries"], json::array());
-  }
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::ofstream(fifo) << "@misc{k, title = {T}}\n";
+  });
+  ToolRun r = zelbib("dump " + fifo);
+  writer.join();
+  EXPECT_EQ(r.status, 0) << "124: it waited";
+  EXPECT_EQ(json::parse(r.out)["entries"].size(), 1u);
   std::remove(fifo.c_str());
+
+  // As the host's import refuses it: failed, with the reason.
+  const std::string folder = temp("folder.bib");
+  ::mkdir(folder.c_str(), 0700);
+  r = zelbib("dump " + folder);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "zelbib: cannot open " + folder + ": Is a directory\n");
+  ::rmdir(folder.c_str());
 }
 
 TEST(DumpTest, OutputIsReplacedWholeOrNotAtAll) {
@@ -185,7 +192,7 @@ TEST(DumpTest, OutputIsReplacedWholeOrNotAtAll) {
   std::ofstream(out) << "before";
   ::chmod(out.c_str(), 0640);
   ToolRun r = zelbib("dump -o " + out + " " + fixture("invalid/missing-comma.bib"));
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 3);
   EXPECT_EQ(json::parse(slurp(out))["entries"].size(), 2u);
   struct stat st;
   ASSERT_EQ(::stat(out.c_str(), &st), 0);
@@ -193,21 +200,23 @@ TEST(DumpTest, OutputIsReplacedWholeOrNotAtAll) {
 
   const std::string missing = temp("no-such-folder") + "/out.json";
   r = zelbib("dump -o " + missing + " " + fixture("valid/entries.bib"));
-  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.status, 4);
   EXPECT_NE(r.err.find("zelbib: cannot write " + missing + ": "), std::string::npos) << r.err;
   std::remove(out.c_str());
 }
 
 TEST(DumpTest, QuoteOptionAndUsageErrors) {
   std::string path = fixture("valid/escaped-quote.bib");
-  EXPECT_EQ(zelbib("dump " + path).status, 1);
+  EXPECT_EQ(zelbib("dump " + path).status, 3);
   EXPECT_EQ(zelbib("dump --quote accept " + path).status, 0);
   ToolRun warn = zelbib("dump --quote warn " + path);
   EXPECT_EQ(warn.status, 0);
   EXPECT_EQ(warn.err.rfind("Warning--Strict BibTeX would not accept", 0), 0u);
   EXPECT_EQ(zelbib("dump --quote lax " + path).status, 2);
   EXPECT_EQ(zelbib("dump").status, 2);
-  EXPECT_EQ(zelbib("dump /nonexistent/none.bib").status, 3);
+  ToolRun missing = zelbib("dump /nonexistent/none.bib");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "zelbib: cannot open /nonexistent/none.bib: No such file or directory\n");
 }
 
 TEST(DumpTest, BytesSurviveTheRoundTrip) {

@@ -12,7 +12,7 @@ using zelbib::Entry;
 using zelbib::File;
 using zelbib::ValuePart;
 
-TEST(FileTest, StringTextLooksUpExactNamesOneLevelDeep) {
+TEST(FileTest, StringTextLooksUpExactNames) {
   File f;
   EXPECT_EQ(f.stringText("jan", true), "");
   try {
@@ -25,7 +25,8 @@ TEST(FileTest, StringTextLooksUpExactNamesOneLevelDeep) {
   std::vector<ValuePart> parts = {ValuePart(zelbib::Quoted, "A "),
                                   ValuePart(zelbib::String, "jan")};
   f.defineString("Full", parts.begin(), parts.end());
-  EXPECT_EQ(f.stringText("Full", false), "A jan");
+  // jan was not defined when Full was.
+  EXPECT_EQ(f.stringText("Full", false), "A ");
   EXPECT_EQ(f.stringText("full", true), "");
 
   std::vector<ValuePart> none;

@@ -18,11 +18,16 @@ namespace {
 
 using zelbib::File;
 
-// Everything a read leaves: the model with lines and comments, the warnings and the errors.
+// Everything a read leaves: the model with lines and comments, the macros' texts, the undefined
+// macros, the warnings and the errors.
 std::string fullDump(const File& f, const std::string& warnings,
                      const std::vector<zelbib::parsing_error>& errors) {
   std::ostringstream out;
   out << zelbibtest::dump(f) << "\n";
+  for (const auto& kv : f.strings())
+    out << "macro " << kv.first << " [" << f.stringText(kv.first, true) << "]\n";
+  for (const File::UndefinedMacro& m : f.undefinedMacros())
+    out << "undefined " << m.name << " " << m.fileName << ":" << m.line << " x" << m.uses << "\n";
   for (const zelbib::FileEntry& e : f.entries()) {
     out << e.key() << "@" << e.line() << " [" << e.comment() << "]";
     for (const auto& kv : e.fields()) out << " " << kv.first << "@" << kv.second.line();
@@ -41,7 +46,8 @@ enum class Way { Plain, Recovering };
 std::string oneThread(const std::string& path, Way way, int option = File::StrictQuote) {
   File f;
   std::vector<zelbib::parsing_error> errors;
-  testing::internal::CaptureStdout();
+  std::string warnings;
+  f.setWarningSink([&](const std::string& line) { warnings += line + "\n"; });
   if (way == Way::Recovering) {
     errors = f.readFromFileRecovering(path, option);
   } else {
@@ -51,7 +57,6 @@ std::string oneThread(const std::string& path, Way way, int option = File::Stric
       errors.push_back(e);
     }
   }
-  const std::string warnings = testing::internal::GetCapturedStdout();
   return fullDump(f, warnings, errors);
 }
 
@@ -59,14 +64,14 @@ std::string oneThread(const std::string& path, Way way, int option = File::Stric
 std::string inPieces(const std::string& path, Way way, unsigned threads,
                      const std::vector<uint64_t>& starts, int option = File::StrictQuote) {
   File f;
-  testing::internal::CaptureStdout();
+  std::string warnings;
+  f.setWarningSink([&](const std::string& line) { warnings += line + "\n"; });
   std::vector<zelbib::parsing_error> errors;
   try {
     errors = zelbib::detail::readInPieces(f, path, option, way == Way::Recovering, threads, starts);
   } catch (const std::exception& e) {
     errors.push_back(zelbib::parsing_error(std::string("thrown: ") + e.what()));
   }
-  const std::string warnings = testing::internal::GetCapturedStdout();
   return fullDump(f, warnings, errors);
 }
 
@@ -75,7 +80,8 @@ std::string onThreads(const std::string& path, Way way, unsigned threads,
                       int option = File::StrictQuote) {
   File f;
   std::vector<zelbib::parsing_error> errors;
-  testing::internal::CaptureStdout();
+  std::string warnings;
+  f.setWarningSink([&](const std::string& line) { warnings += line + "\n"; });
   if (way == Way::Recovering) {
     errors = f.readFromFileRecovering(path, option, threads);
   } else {
@@ -85,7 +91,6 @@ std::string onThreads(const std::string& path, Way way, unsigned threads,
       errors.push_back(e);
     }
   }
-  const std::string warnings = testing::internal::GetCapturedStdout();
   return fullDump(f, warnings, errors);
 }
 
@@ -143,6 +148,18 @@ const std::vector<Case>& cases() {
       {"CRLF line ends inside quoted values",
        "@misc{a, t = \"one\r\ntwo\r\nthree\"}\r\n@misc{b, t = {B}}\r\n@misc{c, t = \"x\ry\"}\r\n"
        "@misc{d, t = {D} x}\r\n@misc{e, t = {E}}\r\n"},
+      {"a macro definition naming macros of earlier pieces",
+       "@string{a = {A}}\n@string{b = a # { and } c}\n@misc{x, t = b}\n@string{a = {new}}\n"
+       "@string{c = a # b # {!}}\n@string{b = b # c}\n@misc{y, t = b # a, u = c}\n"},
+      {"undefined macros across pieces",
+       "@misc{x, t = undef}\n@string{m = undef # {.}}\n@misc{y, t = other # m}\n@string{undef = "
+       "{now}}\n@string{n = undef # other}\n@misc{z, t = undef # gone}\n"},
+      {"percent comments inside commands",
+       "% top\n@misc{a, % after the key\n  t = {A} % after a value\n, u = {%not a comment}}\n"
+       "@string{s = {S} % inside\n}\n% @misc{fake, t = {F}}\n@misc{b, t = s}\n"},
+      {"errors inside entries keep and lose fields",
+       "@misc{a, t = {A}, u = {U} v = {V}, w = {W}}\n@misc{b, t = {B}, u = \"x\" y, z = {Z}}\n"
+       "@misc{c, t = {C}}\n@misc{d, t = {D},\n  u = {open\n@misc{e, t = {E}}\n"},
       {"commands indented and on one line",
        "  @misc{a, t = {A}} @misc{b, t = {B}}\n\t@misc{c, t = {C}}\n@misc{d, t = {D}}"},
   };
@@ -186,7 +203,11 @@ TEST(ParallelReaderTest, ManyPiecesOnSeveralThreadsReadAsOneThread) {
 }
 
 TEST(ParallelReaderTest, AddsToWhatTheFileHolds) {
-  const std::string path = tempFile(cases()[3].text);
+  // Two reads into one file: macros of the file and of the first read named by definitions of
+  // the second, undefined macros counted over both.
+  const std::vector<std::string> paths = {
+      tempFile("@string{k = jan # {!}}\n@misc{q, t = k # missing}\n" + cases()[3].text),
+      tempFile("@misc{r, t = missing}\n@string{l = k # j # missing}\n@misc{s, t = l}\n")};
   File one, pieces;
   for (File* f : {&one, &pieces}) {
     const std::vector<zelbib::ValuePart> parts{{zelbib::Braced, "January"}};
@@ -194,9 +215,37 @@ TEST(ParallelReaderTest, AddsToWhatTheFileHolds) {
     f->defineString("j", parts.begin(), parts.end());
     f->setComment("before");
   }
-  one.readFromFile(path, File::StrictQuote);
-  EXPECT_TRUE(zelbib::detail::readInPieces(pieces, path, 0, false, 2, {30, 60}).empty());
+  for (const std::string& path : paths) {
+    one.readFromFile(path, File::StrictQuote);
+    EXPECT_TRUE(zelbib::detail::readInPieces(pieces, path, 0, false, 2, {20, 30, 60}).empty());
+  }
   EXPECT_EQ(fullDump(pieces, "", {}), fullDump(one, "", {}));
+}
+
+// The slices of real files kept with the tests, in pieces at every 97th byte and at each
+// line-start '@'.
+TEST(ParallelReaderTest, RealSlicesReadAsOneThread) {
+  const std::filesystem::path data = ZB_TEST_DATA_DIR;
+  size_t files = 0;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(data)) {
+    if (!item.is_regular_file() || item.path().parent_path().filename() != "real") continue;
+    const std::string path = item.path().string();
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint64_t> cuts;
+    for (uint64_t i = 97; i < text.size(); i += 97) cuts.push_back(i);
+    for (size_t at = text.find("\n@"); at != std::string::npos; at = text.find("\n@", at + 1))
+      cuts.push_back(at + 1);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    for (Way way : {Way::Plain, Way::Recovering}) {
+      const std::string expected = oneThread(path, way);
+      for (unsigned threads : {2u, 7u})
+        EXPECT_EQ(inPieces(path, way, threads, cuts), expected) << path << " on " << threads;
+    }
+    ++files;
+  }
+  EXPECT_GT(files, 0u);
 }
 
 TEST(ParallelReaderTest, MissingAndEmptyFilesReadAsEmpty) {
@@ -240,13 +289,13 @@ TEST(ParallelReaderTest, FuzzCorporaReadAsOneThread) {
 // built with ZB_LARGE_FILES (label "limits"). Each is read through the public interface and in
 // pieces of about 20 KB that start at line-start '@'s and at bytes in between.
 #ifdef ZB_LARGE_FILES
-#define ZB_REAL_FILES_SUITE ParallelReaderLargeTest
+#define ZB_REAL_FILES_SUITE SharedDataParallelReaderLargeTest
 #else
-#define ZB_REAL_FILES_SUITE ParallelReaderTest
+#define ZB_REAL_FILES_SUITE SharedDataParallelReaderTest
 #endif
 TEST(ZB_REAL_FILES_SUITE, RealFilesReadAsOneThread) {
   const std::filesystem::path data = ZB_SHARED_DATA_DIR;
-  if (!std::filesystem::is_directory(data)) GTEST_SKIP() << "no shared data at " << data;
+  ASSERT_TRUE(std::filesystem::is_directory(data)) << "no shared data at " << data;
 #ifdef ZB_LARGE_FILES
   const bool large = true;
 #else

@@ -30,5 +30,31 @@ TEST(ReadableTextTest, ReadsAccentsAndSpecialLetters) {
   EXPECT_THROW(readableText("{unbalanced"), parsing_error);
 }
 
+// Name words read as TeX reads them: inside braces an accent command at the end of a word takes
+// the next word's first letter, and a discretionary hyphen is no letter at any depth.
+TEST(ReadableTextTest, ReadsNameWordsAsTeXDoes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Fran{\\c c}ois", "François"},
+      {"Old{\\v r}ich", "Oldřich"},
+      {"Old{\\v{r}}ich", "Oldřich"},
+      {"{\\' E}va", "Éva"},
+      {"Ra{\\' \\i}l", "Raíl"},
+      {"{\\\" o \\' e}", "ö é"},
+      {"Ko\\-ło\\-dziej\\-ska", "Kołodziejska"},
+      {"Ko\\-{\\l}o\\-dziej", "Kołodziej"},
+      {"{Ko{\\-}ło}", "Koło"},
+      // Only a letter the accent composes with is taken; other commands take nothing.
+      {"{\\c 1}", "\\c 1"},
+      {"{\\v x}", "\\v x"},
+      {"{\\TeX x}", "\\TeX x"},
+      // Outside braces the words stay apart, as the name splitter has already cut them.
+      {"\\c c", "\\c c"},
+  };
+  for (const auto& [input, expected] : cases) {
+    SCOPED_TRACE(input);
+    EXPECT_EQ(readableText(input), expected);
+  }
+}
+
 }  // namespace
 }  // namespace zelbib

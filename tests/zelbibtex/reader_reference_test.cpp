@@ -15,9 +15,12 @@
 #include "bibfileparser.hpp"
 #include "runtimereader.h"
 #include "scratchdir.h"
+#include "testfiles.h"
 #include "zelbibtex/file.h"
 
 namespace {
+
+const zbtest::Fixtures fixture("zelbibtex");
 
 // Everything a read leaves: the model with lines and comments, the warnings and the failure.
 std::string fullDump(const zelbib::File& f, const std::string& warnings, const std::string& error) {
@@ -123,12 +126,15 @@ TEST(ReaderReferenceTest, TokenTablesAreTheFixedOnes) {
 }
 
 TEST(ReaderReferenceTest, FixturesReadAsWithTheRuntimeBuffer) {
-  const char* fixtures[] = {"valid/entries.bib",        "valid/crlf.bib",
-                            "valid/escaped-quote.bib",  "invalid/missing-comma.bib",
-                            "invalid/control-byte.bib", "invalid/unterminated.bib"};
+  const char* fixtures[] = {"valid/entries.bib", "valid/crlf.bib", "valid/escaped-quote.bib",
+                            "invalid/missing-comma.bib", "invalid/control-byte.bib",
+                            "invalid/unterminated.bib",
+                            // Cut from the real files below, their quirks kept.
+                            "real/xampl-slice.bib", "real/biblatex-examples-slice.bib",
+                            "real/texjourn-slice.bib", "real/typeset-slice.bib"};
   for (const char* name : fixtures) {
-    std::ifstream in(std::string(ZB_TEST_DATA_DIR) + "/zelbibtex/" + name, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = zbtest::slurp(fixture(name));
+    ASSERT_FALSE(text.empty()) << name;
     for (int option : {0, 1, 2}) {
       SCOPED_TRACE(std::string(name) + " " + std::to_string(option));
       EXPECT_EQ(readWithFile(text, option), readWithCharBuffer(text, option));
@@ -137,7 +143,7 @@ TEST(ReaderReferenceTest, FixturesReadAsWithTheRuntimeBuffer) {
 }
 
 TEST(ReaderReferenceTest, RandomInputsReadAsWithTheRuntimeBuffer) {
-  const std::string alphabet = "@{}()\"\\=#, \n\r\t\t  ab1:/\x01\xC3\xA9";
+  const std::string alphabet = "@{}()\"\\=#,% \n\r\t\t  ab1:/\x01\xC3\xA9";
   const std::string words[] = {"@misc{k, a = ",
                                "@string{",
                                "@preamble(",
@@ -146,14 +152,15 @@ TEST(ReaderReferenceTest, RandomInputsReadAsWithTheRuntimeBuffer) {
                                "\n  ",
                                "@Misc(k2,\n\ttitle=\"x\"",
                                " # ",
-                               "{a {b}}"};
+                               "{a {b}}",
+                               " % note\t}\r\n"};
   std::mt19937 random(77);
   for (int round = 0; round < 400; ++round) {
     std::string input;
     int length = static_cast<int>(random() % 50);
     for (int i = 0; i < length; ++i) {
       if (random() % 3 == 0)
-        input += words[random() % 9];
+        input += words[random() % 10];
       else
         input += alphabet[random() % alphabet.size()];
     }
@@ -163,15 +170,11 @@ TEST(ReaderReferenceTest, RandomInputsReadAsWithTheRuntimeBuffer) {
   }
 }
 
-// Optional: the shared real-world files, when they are there.
-TEST(ReaderReferenceTest, RealFilesReadAsWithTheRuntimeBuffer) {
-  const std::string dir = ZB_SHARED_DATA_DIR;
+TEST(SharedDataReaderReferenceTest, RealFilesReadAsWithTheRuntimeBuffer) {
   const char* files[] = {"small/xampl.bib", "small/biblatex-examples.bib", "beebe/texjourn.bib",
                          "beebe/typeset.bib", "cryptobib/crypto_misc.bib"};
   for (const char* name : files) {
-    std::ifstream in(dir + "/" + name, std::ios::binary);
-    if (!in) GTEST_SKIP() << dir << " is not there";
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = zbtest::slurp(zbtest::sharedData(name));
     SCOPED_TRACE(name);
     EXPECT_EQ(readWithFile(text, 0), readWithCharBuffer(text, 0));
   }

@@ -9,6 +9,7 @@
 
 #include "bibdump.h"
 #include "scratchdir.h"
+#include "testfiles.h"
 #include "zelbibtex/file.h"
 
 namespace {
@@ -17,9 +18,7 @@ using zelbib::File;
 using zelbib::FileEntry;
 using zelbibtest::dump;
 
-std::string fixture(const std::string& name) {
-  return std::string(ZB_TEST_DATA_DIR) + "/zelbibtex/" + name;
-}
+const zbtest::Fixtures fixture("zelbibtex");
 
 std::string tempFile(const std::string& text) {
   static const zbtest::ScratchDir dir;
@@ -83,7 +82,7 @@ TEST(ReaderTest, AcceptedCommands) {
       {"@misc{2001smith, a = 1}", "misc(2001smith){a=1}"},
       {"@misc{10.1145/1234.5678 , a = 1}", "misc(10.1145/1234.5678){a=1}"},
       {"@misc{M\xC3\xBCller2001,a=1}", "misc(M\xC3\xBCller2001){a=1}"},
-      {"@misc{k@x;%!~\xFF,a=1}", "misc(k@x;%!~\xFF){a=1}"},
+      {"@misc{k@x;!~\xFF,a=1}", "misc(k@x;!~\xFF){a=1}"},
       {"", ""},
       {"no command at all", ""},
   };
@@ -95,6 +94,105 @@ TEST(ReaderTest, AcceptedCommands) {
     EXPECT_EQ(dump(f), c.expected);
     EXPECT_EQ(r.warnings, "");
   }
+}
+
+// Inside a command, outside braced and quoted values, '%' is a comment to the end of its line
+// that reads as a blank; between commands a '%' line is comment text, an '@' in it too.
+TEST(ReaderTest, PercentComments) {
+  struct Case {
+    const char* where;
+    const char* input;
+    const char* kept;
+    const char* comment;  // the file's trailing comment
+  };
+  const Case cases[] = {
+      {"a field commented out on its own line",
+       "@misc{k,\n  a = {1},\n%  b = {gone},\n  c = {3}\n}", "misc(k){a={1},c={3}}", ""},
+      {"after a value", "@misc{k, a = {1}, % note\n c = 2}", "misc(k){a={1},c=2}", ""},
+      {"after the key's comma", "@misc{k,% note\n a = 1}", "misc(k){a=1}", ""},
+      {"after the key", "@misc{k % note\n, a = 1}", "misc(k){a=1}", ""},
+      {"between a name and its value", "@misc{k, a % x\n = % y\n 1 # % z\n {2}}",
+       "misc(k){a=1 # {2}}", ""},
+      {"after the type, in a string", "@string % x\n{s = % y\n\"v\" % z\n}", "@string(s=\"v\")",
+       ""},
+      {"inside braces it is data", "@misc{k, a = {50% off}}", "misc(k){a={50% off}}", ""},
+      {"inside quotes it is data", "@misc{k, a = \"a%20b\"}", "misc(k){a=\"a%20b\"}", ""},
+      {"before the closing brace", "@misc{k, a = 1 % }\n}", "misc(k){a=1}", ""},
+      {"with a tab and a CR LF", "@misc{k, a = 1 %\tx\r\n, b = 2}", "misc(k){a=1,b=2}", ""},
+      {"a commented-out entry between commands", "% @misc{old, a = 1,\n@misc{k, a = 2}",
+       "misc(k){a=2}", ""},
+      {"at the end of the file", "@misc{k, a = 1}\n% last", "misc(k){a=1}", "\n% last"},
+      {"control bytes between commands", "x \x01\x02 y\n@misc{k, a = 1}", "misc(k){a=1}", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    File f;
+    Read r = readText(f, c.input);
+    EXPECT_FALSE(r.failed) << r.error.what();
+    EXPECT_EQ(dump(f), c.kept);
+    EXPECT_EQ(f.comment(), c.comment);
+  }
+  // A comment that the end of the file cuts leaves the command open; the field before it stays.
+  File f;
+  Read r = readText(f, "@misc{k, a = 1 % }");
+  ASSERT_TRUE(r.failed);
+  EXPECT_EQ(dump(f), "misc(k){a=1}");
+  // Between commands a byte 0 is comment text like any other, and goes to the next entry.
+  File g;
+  EXPECT_FALSE(readText(g, std::string("\0@misc{k, a = 1}", 16)).failed);
+  EXPECT_EQ(dump(g), "misc(k){a=1}");
+  EXPECT_EQ(g.entries()[0].comment(), std::string(1, '\0'));
+}
+
+// A macro named inside a @string expands when that @string is defined; fields expand when
+// rendered. Macros used undefined are listed with their first place.
+TEST(ReaderTest, MacrosInsideMacrosExpandWhenDefined) {
+  File f;
+  const std::vector<zelbib::ValuePart> october = {zelbib::ValuePart(zelbib::Quoted, "October")};
+  f.defineString("oct", october.begin(), october.end());
+  Read r = readText(f,
+                    "@string{ieee = \"Institute\"}\n"
+                    "@string{tpami = ieee # \" Transactions\"}\n"
+                    "@string{early = later # \"!\"}\n"
+                    "@string{m = oct}\n"
+                    "@string{ieee = \"Changed\"}\n"
+                    "@string{self = \"a\"} @string{self = self # \"b\"}\n"
+                    "@misc{k, journal = tpami, month = m, note = early, x = later,\n"
+                    "  author = aumacro, editor = aumacro # { and } # aumacro}\n"
+                    "@misc{k2, author = aumacro, y = other}\n"
+                    "@string{later = \"L\"}\n");
+  ASSERT_FALSE(r.failed) << r.error.what();
+  const FileEntry& e = f.entries()[0];
+  EXPECT_EQ(e.field("journal").value(), "Institute Transactions");
+  EXPECT_EQ(e.field("month").value(), "October");
+  EXPECT_EQ(e.field("note").value(), "!");
+  EXPECT_EQ(e.field("x").value(), "L");
+  EXPECT_EQ(f.stringText("self", false), "ab");
+  // The parts stay as written.
+  EXPECT_EQ(dump(f).find("@string(tpami=ieee # \" Transactions\")") != std::string::npos, true);
+  std::vector<std::string> undefined;
+  for (const File::UndefinedMacro& m : f.undefinedMacros())
+    undefined.push_back(m.fileName + ":" + std::to_string(m.line) + " " + m.name + " " +
+                        std::to_string(m.uses));
+  EXPECT_EQ(undefined, (std::vector<std::string>{r.path + ":3 later 1", r.path + ":8 aumacro 4",
+                                                 r.path + ":9 other 1"}));
+}
+
+// Files read one after the other into one bibliography: the macros of an earlier file serve the
+// later ones, and undefined macros name the file of their first use.
+TEST(ReaderTest, SeveralFilesIntoOneBibliography) {
+  File f;
+  const std::string abbrev =
+      tempFile("@string{ieee = \"IEEE\"}\n@string{tpami = ieee # \" PAMI\"}\n");
+  const std::string papers = tempFile("\n@misc{k, journal = tpami, note = nowhere}\n");
+  ASSERT_FALSE(readInto(f, abbrev).failed);
+  ASSERT_FALSE(readInto(f, papers).failed);
+  EXPECT_EQ(f.entries()[0].field("journal").value(), "IEEE PAMI");
+  const std::vector<File::UndefinedMacro> undefined = f.undefinedMacros();
+  ASSERT_EQ(undefined.size(), 1u);
+  EXPECT_EQ(undefined[0].name, "nowhere");
+  EXPECT_EQ(undefined[0].fileName, papers);
+  EXPECT_EQ(undefined[0].line, 2u);
 }
 
 // A failure either carries file, line and column (parser errors) or is one inline text that
@@ -121,14 +219,14 @@ TEST(ReaderTest, RejectedCommands) {
        "misc(k){a=1}"},
       {"@in-proceedings{k, a = 1}", true, ":1:5: unexpected char: '-'", 0, 0, ""},
       {"@misc{k, year = 2001smith}", false, "unexpected token: smith", 1, 22, "misc(k){year=2001}"},
-      {"@misc{k, a = 1 % note\n}", true, ":1:17: unexpected char: '%'", 0, 0, "misc(k){}"},
       {"@misc{k, a = \"x } y\"}", true, ":1:18: expecting ''\"'', found ''}''", 0, 0, "misc(k){}"},
       {"@misc{k, a = \"x", true, ":1:17: expecting ''\"'', found 'EOF'", 0, 0, "misc(k){}"},
       {"@misc{k, a = {x", true, ":1:17: expecting ''}'', found 'EOF'", 0, 0, "misc(k){}"},
       {"@misc{k, a = 1\r}", true, ":1:17: expecting '0x0A', found ''}''", 0, 0, "misc(k){}"},
       {"@misc{k/x\xC3\xA9, a = \xC3\xA9}", true, ":1:19: unexpected char: 0xC3", 0, 0,
        "misc(k/x\xC3\xA9){}"},
-      {"a \x01 b", true, ":1:3: unexpected char: 0x01", 0, 0, ""},
+      {"@misc{k, a = 1 \x01}", true, ":1:17: unexpected char: 0x01", 0, 0, "misc(k){}"},
+      {"@misc{k, a = 1 % \x01\n}", true, ":1:19: unexpected char: 0x01", 0, 0, "misc(k){}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
@@ -285,7 +383,7 @@ TEST(ReaderTest, FailureKeepsWhatWasRead) {
   const Case cases[] = {
       {"invalid/missing-comma.bib", false,
        "misc(one){year=1} misc(two){title={T},year=2} @string(m={M})", ""},
-      {"invalid/control-byte.bib", true, "misc(one){year=1}", "before\n"},
+      {"invalid/control-byte.bib", true, "misc(one){year=1} misc(two){}", ""},
       {"invalid/unterminated.bib", true, "misc(one){year=1} misc(two){}", ""},
   };
   for (const Case& c : cases) {

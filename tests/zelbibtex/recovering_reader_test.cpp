@@ -7,6 +7,7 @@
 
 #include "bibdump.h"
 #include "scratchdir.h"
+#include "testfiles.h"
 #include "zelbibtex/file.h"
 
 namespace {
@@ -14,9 +15,7 @@ namespace {
 using zelbib::File;
 using zelbibtest::dump;
 
-std::string fixture(const std::string& name) {
-  return std::string(ZB_TEST_DATA_DIR) + "/zelbibtex/" + name;
-}
+const zbtest::Fixtures fixture("zelbibtex");
 
 std::string tempFile(const std::string& text) {
   static const zbtest::ScratchDir dir;
@@ -56,20 +55,23 @@ TEST(RecoveringReaderTest, EachErrorCostsItsEntryOnly) {
   Read r = recover(f, path);
   EXPECT_EQ(
       described(r.errors),
-      (std::vector<std::string>{path + ":9:1: unexpected char: '%'", "19:3 unexpected token: year",
-                                "25:9 expecting EQUAL, found 'Field without its equals sign'"}));
-  for (size_t i = 1; i < r.errors.size(); ++i) EXPECT_EQ(r.errors[i].fileName(), path);
+      (std::vector<std::string>{
+          "19:3 unexpected token: year; entry nocomma kept title, lost 1 field after line 19",
+          "25:9 expecting EQUAL, found 'Field without its equals sign'; entry noequal kept no "
+          "field, lost 1 field after line 25"}));
+  for (const zelbib::parsing_error& e : r.errors) EXPECT_EQ(e.fileName(), path);
   // The broken entries keep the fields read before their error.
   EXPECT_EQ(dump(f),
-            "article(good1){title={First},year=2001} article(stray){title={Stray comment line}} "
-            "article(good2){title={Second}} article(nocomma){title={Missing comma}} "
+            "article(good1){title={First},year=2001} "
+            "article(stray){title={Stray comment line},year=2002} article(good2){title={Second}} "
+            "article(nocomma){title={Missing comma}} "
             "article(good3){title={Third, indented by a tab}} article(noequal){} "
             "article(good4){title=later} @string(later=\"L\")");
   std::vector<int> lines;
   for (const auto& e : f.entries()) lines.push_back(e.line());
   EXPECT_EQ(lines, (std::vector<int>{2, 7, 13, 17, 22, 24, 28}));
   // The skipped bytes are nobody's comment; the last read sets the file's.
-  EXPECT_EQ(f.entries()[2].comment(), "");
+  EXPECT_EQ(f.entries()[2].comment(), "\n\n");
   EXPECT_EQ(f.entries()[4].comment(), "");
   EXPECT_EQ(f.entries()[6].comment(), "\n");
   EXPECT_EQ(f.entries()[6].field("title").value(), "L");
@@ -93,9 +95,9 @@ TEST(RecoveringReaderTest, ReadingStartsAgainAtTheNextLineThatBeginsWithAnAt) {
       {"an unclosed brace swallows the next entries, which are read again",
        "@misc{a, x = {open\n@misc{b, x = 2}\n@misc{c, x = 3}\n",
        "misc(a){} misc(b){x=2} misc(c){x=3}", 1},
-      {"an error between commands: after the offending byte",
-       "@misc{a, x = 1}\nfree \x01 @misc{b, x = 2}\n@misc{c, x = 3}", "misc(a){x=1} misc(c){x=3}",
-       1},
+      {"control bytes between commands are comment text",
+       "@misc{a, x = 1}\nfree \x01\x02 @misc{b, x = 2}\n@misc{c, x = 3}",
+       "misc(a){x=1} misc(b){x=2} misc(c){x=3}", 0},
       {"an error found at a line's '@' starts there", "@misc{a, x = 1\n@misc{b, x = 2}",
        "misc(a){x=1} misc(b){x=2}", 1},
       {"no '@' left: reading ends", "@misc{a, x = 1 y}\nno more\n", "misc(a){x=1}", 1},
@@ -114,13 +116,46 @@ TEST(RecoveringReaderTest, ReadingStartsAgainAtTheNextLineThatBeginsWithAnAt) {
   }
 }
 
+// An error inside an entry ends with what the entry kept and how many fields it lost; errors
+// outside entries say nothing of the kind.
+TEST(RecoveringReaderTest, ErrorsInsideEntriesSayWhatWasKeptAndLost) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"@misc{McFadden:2020, title = {T},\n  year = 2020\n  journal = {J},\n"
+       "  pages = \"1--2\", note = {a, b = c}, volume = 3,\n}\n",
+       "unexpected token: journal; entry McFadden:2020 kept title, year, lost 4 fields after "
+       "line 3"},
+      {"@misc(k, a = 1 b, c = \"x)\" # {y}, d = 2)",
+       "unexpected token: b; entry k kept a, lost 2 "
+       "fields after line 1"},
+      {"@misc{k, a = {x\n@misc{l, b = 1}",
+       ":2:16: expecting ''}'', found 'EOF'; entry k kept no "
+       "field, lost 1 field after line 2"},
+      {"@misc{k, a = 1 % b = 2\n c d = 3}",
+       "unexpected token: c; entry k kept a, lost 1 field "
+       "after line 2"},
+      {"@misc{k x = 1}", "expecting COMA, found 'x'"},
+      {"@string{s = }", "unexpected token: }"},
+  };
+  for (const auto& [input, message] : cases) {
+    SCOPED_TRACE(input);
+    File f;
+    const std::string path = tempFile(input);
+    Read r = recover(f, path);
+    ASSERT_FALSE(r.errors.empty());
+    const std::string what = r.errors[0].what();
+    EXPECT_EQ(r.errors[0].isInline() ? what.substr(path.size()) : what, message);
+  }
+}
+
 TEST(RecoveringReaderTest, LinesCountLineFeedsFromTheStartOfTheFile) {
   // A carriage return in a quoted value counts as a line for the failing read, not for the one
   // after it; a CR LF pair is one line.
   File f;
   Read r = recover(f, tempFile("@misc{a, x = \"p\rq\" y}\r\n\n@misc{b, x = 1 z}\n@misc{c, x = 3}"));
   EXPECT_EQ(described(r.errors),
-            (std::vector<std::string>{"2:4 unexpected token: y", "3:17 unexpected token: z"}));
+            (std::vector<std::string>{
+                "2:4 unexpected token: y; entry a kept x, lost 0 fields after line 2",
+                "3:17 unexpected token: z; entry b kept x, lost 0 fields after line 3"}));
   EXPECT_EQ(f.entries()[1].line(), 3);
   EXPECT_EQ(f.entries()[2].line(), 4);
 }

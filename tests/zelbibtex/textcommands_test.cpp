@@ -59,13 +59,13 @@ TEST(TextCommandsTest, NamesWritesEachAuthorsParts) {
 
 TEST(TextCommandsTest, NamesReportsFailuresWithTheNamesRead) {
   ToolRun r = zelbib({"names", "Doe and A, B, C, D"});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 3);
   EXPECT_EQ(json::parse(r.out), json::parse(R"({"authors": [
       {"first": [], "von": [], "last": ["Doe"], "jr": []}],
       "error": {"message": "more than 2 comas in name"}})"));
 
   r = zelbib({"names", "Doe and {Roe"});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 3);
   EXPECT_EQ(json::parse(r.out), json::parse(R"({"authors": [], "error": {"message":
       "zelbib::Text::readFrom:1:13: expecting RBRACE, found ''"}})"));
 
@@ -96,7 +96,7 @@ TEST(TextCommandsTest, TextTranslatesToLatin1Bytes) {
 
 TEST(TextCommandsTest, TextReportsEachKindOfFailure) {
   ToolRun r = zelbib({"text", "Eva {Nord"});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 3);
   json doc = json::parse(r.out);
   EXPECT_EQ(doc["error"], json::parse(R"({"kind": "parsing_error",
       "message": "zelbib::Text::readFrom:1:10: expecting RBRACE, found ''"})"));
@@ -104,7 +104,7 @@ TEST(TextCommandsTest, TextReportsEachKindOfFailure) {
   EXPECT_EQ(doc["raw"], "Eva");
 
   r = zelbib({"text", "--split", "a b", "x"});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 3);
   doc = json::parse(r.out);
   EXPECT_EQ(doc["error"], json::parse(R"({"kind": "invalid_argument",
       "message": "a b is not a single word"})"));

@@ -1,6 +1,10 @@
 // The dump subcommand: every entry, macro, preamble part and comment the reader produced.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -8,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "atomicwrite.h"
 #include "commands.h"
 #include "jsonbytes.h"
+#include "toolsupport/atomicfile.h"
+#include "toolsupport/commandline.h"
 #include "zelbibtex/file.h"
 
 namespace zelbibtool {
@@ -50,39 +55,51 @@ ordered_json partsJson(const Parts& parts) {
   return list;
 }
 
-ordered_json fileJson(const zelbib::File& file) {
-  ordered_json entries = ordered_json::array();
-  for (const zelbib::FileEntry& e : file.entries()) {
-    ordered_json fields = ordered_json::array();
-    for (const auto& kv : e.fields()) {
-      fields.push_back({{"key", kv.first},
-                        {"name", kv.second.name()},
-                        {"line", kv.second.line()},
-                        {"parts", partsJson(kv.second.valueParts())},
-                        {"value", e.field(kv.first).value()}});
-    }
-    entries.push_back({{"type", e.type()},
-                       {"key", e.key()},
-                       {"line", e.line()},
-                       {"sortKey", e.sortKey()},
-                       {"comment", e.comment()},
-                       {"fields", fields}});
+ordered_json entryJson(const zelbib::FileEntry& e) {
+  ordered_json fields = ordered_json::array();
+  for (const auto& kv : e.fields()) {
+    fields.push_back({{"key", kv.first},
+                      {"name", kv.second.name()},
+                      {"line", kv.second.line()},
+                      {"parts", partsJson(kv.second.valueParts())},
+                      {"value", e.field(kv.first).value()}});
   }
-  ordered_json strings = ordered_json::array();
-  for (const auto& kv : file.strings())
-    strings.push_back({{"name", kv.first},
-                       {"parts", partsJson(kv.second)},
-                       {"text", file.stringText(kv.first, true)}});
-  ordered_json preamble = ordered_json::array();
-  for (const auto& component : file.preambleComponents()) preamble.push_back(partsJson(component));
-
-  ordered_json doc;
-  doc["entries"] = entries;
-  doc["strings"] = strings;
-  doc["preamble"] = preamble;
-  doc["comment"] = file.comment();
-  return doc;
+  return {{"type", e.type()},       {"key", e.key()},         {"line", e.line()},
+          {"sortKey", e.sortKey()}, {"comment", e.comment()}, {"fields", fields}};
 }
+
+// The top object of the dump, written member by member and its lists item by item, so that
+// only one item is ever held as JSON; the text is the same as the whole document's, indented
+// by two.
+class DumpWriter {
+ public:
+  explicit DumpWriter(std::ostream& out) : out_(out) {}
+
+  template <class Range, class ToJson>
+  void list(const char* name, const Range& items, ToJson toJson) {
+    member(name);
+    const char* separator = "[\n    ";
+    for (const auto& item : items) {
+      out_ << separator << jsonText(toJson(item), 2, 2);
+      separator = ",\n    ";
+    }
+    out_ << (*separator == '[' ? "[]" : "\n  ]");
+  }
+  void value(const char* name, const ordered_json& v) {
+    member(name);
+    out_ << jsonText(v, 2, 1);
+  }
+  void end() { out_ << (first_ ? "{}\n" : "\n}\n"); }
+
+ private:
+  void member(const char* name) {
+    out_ << (first_ ? "{\n  " : ",\n  ") << jsonText(name) << ": ";
+    first_ = false;
+  }
+
+  std::ostream& out_;
+  bool first_ = true;
+};
 
 ordered_json errorJson(const zelbib::parsing_error& e) {
   return {{"message", e.what()},
@@ -90,6 +107,23 @@ ordered_json errorJson(const zelbib::parsing_error& e) {
           {"file", e.fileName()},
           {"line", e.line()},
           {"column", e.column()}};
+}
+
+void writeDump(const zelbib::File& file, const std::vector<zelbib::parsing_error>& errors,
+               std::ostream& out) {
+  DumpWriter doc(out);
+  doc.list("entries", file.entries(), entryJson);
+  doc.list("strings", file.strings(), [&file](const auto& kv) {
+    return ordered_json{{"name", kv.first},
+                        {"parts", partsJson(kv.second)},
+                        {"text", file.stringText(kv.first, true)}};
+  });
+  doc.list("preamble", file.preambleComponents(),
+           [](const auto& component) { return partsJson(component); });
+  doc.value("comment", file.comment());
+  doc.value("error", errors.empty() ? ordered_json(nullptr) : errorJson(errors.front()));
+  doc.list("errors", errors, errorJson);
+  doc.end();
 }
 
 // Sends what the reader writes to standard output (its warnings) to standard error while it
@@ -105,17 +139,24 @@ class WarningsToStderr {
   std::streambuf* saved_;
 };
 
+// The library reads a missing file or a folder as an empty one; a user asking for a dump wants
+// to know. Tested without opening: opening a FIFO would wait for a writer.
+int whyUnreadable(const std::string& path) {
+  if (::access(path.c_str(), R_OK) != 0) return errno;
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
+  return 0;
+}
+
 void runDump(const DumpOptions& options) {
   static const std::map<std::string, int> kQuote = {{"strict", zelbib::File::StrictQuote},
                                                     {"warn", zelbib::File::WarnQuote},
                                                     {"accept", zelbib::File::AcceptQuote}};
 
-  // The library reads a missing file as an empty one; a user asking for a dump wants to know.
-  // Tested without opening: opening a FIFO would wait for a writer.
-  if (::access(options.input.c_str(), R_OK) != 0) {
-    std::cerr << "zelbib: cannot open " << options.input << "\n";
-    throw CLI::RuntimeError(kCannotOpen);
-  }
+  const int unreadable = whyUnreadable(options.input);
+  if (unreadable != 0)
+    throw toolsupport::StatusError(
+        toolsupport::Failed, "cannot open " + options.input + ": " + std::strerror(unreadable));
 
   zelbib::File file;
   std::vector<zelbib::parsing_error> errors;
@@ -132,29 +173,27 @@ void runDump(const DumpOptions& options) {
       }
     }
   }
-  ordered_json doc = fileJson(file);
-  ordered_json list = ordered_json::array();
-  for (const zelbib::parsing_error& e : errors) list.push_back(errorJson(e));
-  doc["error"] = errors.empty() ? ordered_json(nullptr) : list.front();
-  doc["errors"] = list;
-  std::string text = jsonText(doc, 2) + "\n";
-
   if (options.output.empty()) {
-    std::cout << text << std::flush;
+    writeDump(file, errors, std::cout);
+    std::cout.flush();
+    if (!std::cout)
+      throw toolsupport::StatusError(toolsupport::WriteFailed,
+                                     "standard output: cannot be written");
   } else {
     try {
-      writeAtomically(options.output, text);
-    } catch (const std::runtime_error& e) {
-      std::cerr << "zelbib: " << e.what() << "\n";
-      throw CLI::RuntimeError(kCannotOpen);
+      toolsupport::AtomicFile out(options.output);
+      writeDump(file, errors, out.stream());
+      out.commit();
+    } catch (const toolsupport::WriteError& e) {
+      throw toolsupport::StatusError(toolsupport::WriteFailed, e.what());
     }
   }
-  if (!errors.empty()) throw CLI::RuntimeError(kParseFailed);
+  if (!errors.empty()) throw toolsupport::StatusError(toolsupport::Reported, "");
 }
 
 }  // namespace
 
-void addDumpCommand(CLI::App& app) {
+Command addDumpCommand(CLI::App& app) {
   auto options = std::make_shared<DumpOptions>();
   CLI::App* dump = app.add_subcommand("dump", "Write what the reader makes of FILE as JSON");
   dump->add_option("--quote", options->quote,
@@ -165,11 +204,12 @@ void addDumpCommand(CLI::App& app) {
   dump->add_option("--threads", options->threads,
                    "Threads of the reader (default 0: every core the process may use); the "
                    "output does not depend on it")
-      ->option_text("N");
+      ->option_text("N")
+      ->check(toolsupport::wholeNumber(0, UINT_MAX));
   dump->add_option("-o,--output", options->output, "Write the JSON to OUT instead of stdout")
       ->option_text("OUT");
   dump->add_option("FILE", options->input, "The .bib file to read")->required();
-  dump->callback([options] { runDump(*options); });
+  return {dump, [options] { runDump(*options); }};
 }
 
 }  // namespace zelbibtool

@@ -54,9 +54,9 @@ void write(std::string& out, const nlohmann::ordered_json& j, int indent, int le
 
 }  // namespace
 
-std::string jsonText(const nlohmann::ordered_json& doc, int indent) {
+std::string jsonText(const nlohmann::ordered_json& doc, int indent, int level) {
   std::string out;
-  write(out, doc, indent, 0);
+  write(out, doc, indent, level);
   return out;
 }
 

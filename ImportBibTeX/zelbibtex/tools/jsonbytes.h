@@ -11,8 +11,9 @@ namespace zelbibtool {
 /// them.
 ///
 /// `indent` < 0 writes everything on one line; otherwise nested values are indented by that
-/// many spaces per level.
-std::string jsonText(const nlohmann::ordered_json& doc, int indent = -1);
+/// many spaces per level, the document itself standing at `level` (for a value written inside
+/// a document that is streamed part by part).
+std::string jsonText(const nlohmann::ordered_json& doc, int indent = -1, int level = 0);
 
 }  // namespace zelbibtool
 

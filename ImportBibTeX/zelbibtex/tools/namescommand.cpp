@@ -39,17 +39,17 @@ void runNames(const std::string& text) {
   doc["authors"] = authors;
   doc["error"] = error;
   std::cout << jsonText(doc, 2) << "\n" << std::flush;
-  if (!error.is_null()) throw CLI::RuntimeError(kParseFailed);
+  if (!error.is_null()) throw toolsupport::StatusError(toolsupport::Reported, "");
 }
 
 }  // namespace
 
-void addNamesCommand(CLI::App& app) {
+Command addNamesCommand(CLI::App& app) {
   auto text = std::make_shared<std::string>();
   CLI::App* names =
       app.add_subcommand("names", "Write the names of an author list and their parts as JSON");
   names->add_option("TEXT", *text, "The author list, as in an author or editor field")->required();
-  names->callback([text] { runNames(*text); });
+  return {names, [text] { runNames(*text); }};
 }
 
 }  // namespace zelbibtool

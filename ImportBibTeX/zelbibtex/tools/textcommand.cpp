@@ -65,12 +65,12 @@ void runText(const TextOptions& options) {
   if (options.unicode) doc["readable"] = zelbib::readableContent(text);
   doc["error"] = error;
   std::cout << jsonText(doc, 2) << "\n" << std::flush;
-  if (!error.is_null()) throw CLI::RuntimeError(kParseFailed);
+  if (!error.is_null()) throw toolsupport::StatusError(toolsupport::Reported, "");
 }
 
 }  // namespace
 
-void addTextCommand(CLI::App& app) {
+Command addTextCommand(CLI::App& app) {
   auto options = std::make_shared<TextOptions>();
   CLI::App* text =
       app.add_subcommand("text", "Write the words and letters of a field text as JSON");
@@ -82,7 +82,7 @@ void addTextCommand(CLI::App& app) {
                  "Replace accent commands by UTF-8 letters after reading, and add the text as "
                  "people read it (special letters too, no braces) as \"readable\"");
   text->add_option("TEXT", options->text, "The field text")->required();
-  text->callback([options] { runText(*options); });
+  return {text, [options] { runText(*options); }};
 }
 
 }  // namespace zelbibtool

@@ -1,30 +1,36 @@
 # The interactive map's page, its code and the npm libraries it draws with, compiled into the
 # norvane library as Qt resources under :/norvane/map/, so that writing a map needs no node.
-# The libraries come from node_modules, which `npm ci` fills from the pinned lock file here.
+# The libraries come from the pinned lock file here, installed by `npm ci` at configure time into
+# the build tree (NORVANE_MAP_NPM_DIR), never into the sources; the tests' browser driver and the
+# formatter of the map's code come from there too.
 set(map_dir "${CMAKE_CURRENT_LIST_DIR}")
-set(map_sigma "${map_dir}/node_modules/sigma/dist/sigma.min.js")
-set(map_graphology "${map_dir}/node_modules/graphology/dist/graphology.umd.min.js")
-set(map_installed "${map_dir}/node_modules/.package-lock.json")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-  "${map_dir}/package.json" "${map_dir}/package-lock.json")
+set(NORVANE_MAP_NPM_DIR "${CMAKE_CURRENT_BINARY_DIR}/map-npm" CACHE INTERNAL
+  "The map's npm folder in the build tree")
+set(map_modules "${NORVANE_MAP_NPM_DIR}/node_modules")
+set(map_sigma "${map_modules}/sigma/dist/sigma.min.js")
+set(map_graphology "${map_modules}/graphology/dist/graphology.umd.min.js")
+set(map_installed "${map_modules}/.package-lock.json")
+# Copied only when they change, so that a changed lock file is newer than the installed one.
+configure_file("${map_dir}/package.json" "${NORVANE_MAP_NPM_DIR}/package.json" COPYONLY)
+configure_file("${map_dir}/package-lock.json" "${NORVANE_MAP_NPM_DIR}/package-lock.json" COPYONLY)
 
 if(NOT EXISTS "${map_sigma}" OR NOT EXISTS "${map_graphology}" OR NOT EXISTS "${map_installed}"
-   OR "${map_dir}/package-lock.json" IS_NEWER_THAN "${map_installed}")
+   OR "${NORVANE_MAP_NPM_DIR}/package-lock.json" IS_NEWER_THAN "${map_installed}")
   find_program(NPM_EXECUTABLE npm)
   if(NOT NPM_EXECUTABLE)
     message(FATAL_ERROR "The map's npm packages are missing and npm is not installed: "
-      "run scripts/setup, or install npm and run `npm ci` in ${map_dir}")
+      "run scripts/setup, or install npm")
   endif()
-  message(STATUS "Installing the map's npm packages (npm ci in ${map_dir})")
+  message(STATUS "Installing the map's npm packages (npm ci in ${NORVANE_MAP_NPM_DIR})")
   execute_process(COMMAND "${NPM_EXECUTABLE}" ci --no-audit --no-fund
-    WORKING_DIRECTORY "${map_dir}" RESULT_VARIABLE map_npm_status)
+    WORKING_DIRECTORY "${NORVANE_MAP_NPM_DIR}" RESULT_VARIABLE map_npm_status)
   if(NOT map_npm_status EQUAL 0)
-    message(FATAL_ERROR "`npm ci` failed in ${map_dir}")
+    message(FATAL_ERROR "`npm ci` failed in ${NORVANE_MAP_NPM_DIR}")
   endif()
 endif()
 
 foreach(package sigma graphology)
-  file(READ "${map_dir}/node_modules/${package}/package.json" map_manifest)
+  file(READ "${map_modules}/${package}/package.json" map_manifest)
   string(JSON map_version GET "${map_manifest}" version)
   set(map_${package}_version "${package} ${map_version}")
 endforeach()

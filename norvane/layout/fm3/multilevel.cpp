@@ -390,59 +390,63 @@ LevelGraph subgraph(const LevelGraph& whole, const std::vector<unsigned>& nodes,
   return g;
 }
 
-}  // namespace
+// The connected components: members[start[c] .. start[c + 1]) are the nodes of component c in
+// ascending order, components numbered by their smallest node.
+struct Components {
+  std::vector<unsigned> component, members, start{0};
+  unsigned count() const { return static_cast<unsigned>(start.size() - 1); }
+  unsigned size(unsigned c) const { return start[c + 1] - start[c]; }
+};
 
-bool MultilevelLayout::call(unsigned numberOfNodes,
-                            const std::vector<std::pair<unsigned, unsigned>>& edges,
-                            std::vector<Point>& positions, const Progress& progress) const {
-  for (const auto& e : edges)
-    if (e.first >= numberOfNodes || e.second >= numberOfNodes)
-      throw std::invalid_argument("edge (" + std::to_string(e.first) + ", " +
-                                  std::to_string(e.second) + ") has an endpoint beyond the " +
-                                  std::to_string(numberOfNodes) + " nodes");
-  const unsigned n = numberOfNodes;
-  LevelGraph whole = LevelGraph::fromEdges(n, edges, 1.0);
-  std::vector<double>().swap(whole.length);
-
-  // Components by breadth-first search, numbered by their smallest node.
-  std::vector<unsigned> component(n, n), members, start{0};
-  members.reserve(n);
+Components findComponents(const LevelGraph& whole, unsigned n) {
+  Components cs;
+  cs.component.assign(n, n);
+  cs.members.reserve(n);
   for (unsigned root = 0; root < n; ++root) {
-    if (component[root] != n) continue;
-    const unsigned id = static_cast<unsigned>(start.size() - 1);
-    component[root] = id;
-    members.push_back(root);
-    for (std::size_t head = start.back(); head < members.size(); ++head) {
-      const unsigned v = members[head];
+    if (cs.component[root] != n) continue;
+    const unsigned id = cs.count();
+    cs.component[root] = id;
+    cs.members.push_back(root);
+    // Breadth first.
+    for (std::size_t head = cs.start.back(); head < cs.members.size(); ++head) {
+      const unsigned v = cs.members[head];
       for (unsigned k = whole.offset[v]; k < whole.offset[v + 1]; ++k) {
         const unsigned w = whole.target[k];
-        if (component[w] == n) {
-          component[w] = id;
-          members.push_back(w);
+        if (cs.component[w] == n) {
+          cs.component[w] = id;
+          cs.members.push_back(w);
         }
       }
     }
-    std::sort(members.begin() + start.back(), members.end());
-    start.push_back(static_cast<unsigned>(members.size()));
+    std::sort(cs.members.begin() + cs.start.back(), cs.members.end());
+    cs.start.push_back(static_cast<unsigned>(cs.members.size()));
   }
-  const unsigned components = static_cast<unsigned>(start.size() - 1);
+  return cs;
+}
 
-  const Options o = sanitized(options_);
-  double total = 0;
-  for (unsigned c = 0; c < components; ++c) total += estimatedWork(o, start[c + 1] - start[c]);
-  Reporter reporter(progress, total);
-  const Workers workers(o.threads);
-  std::vector<Point> result(n);
-  std::vector<Box> boxes(components);
-  std::vector<unsigned> local(n);
-  auto work = [&](unsigned c) { return estimatedWork(o, start[c + 1] - start[c]); };
-  // Lays out component c; components write only to their own nodes' entries.
-  auto place = [&](unsigned c, Reporter& rep) {
-    const std::vector<unsigned> nodes(members.begin() + start[c], members.begin() + start[c + 1]);
+// Lays out each component on its own, at the origin, into `result` (by node) and `boxes`.
+class ComponentPlacer {
+ public:
+  ComponentPlacer(const Options& o, const Workers& workers, const LevelGraph& whole,
+                  const Components& cs, std::vector<Point>& result, std::vector<Box>& boxes)
+      : o_(o),
+        workers_(workers),
+        whole_(whole),
+        cs_(cs),
+        result_(result),
+        boxes_(boxes),
+        local_(whole.numberOfNodes()) {}
+
+  double work(unsigned c) const { return estimatedWork(o_, cs_.size(c)); }
+
+  // Components write only to their own nodes' entries, so that several can be placed at once.
+  void place(unsigned c, Reporter& rep) {
+    const std::vector<unsigned> nodes(cs_.members.begin() + cs_.start[c],
+                                      cs_.members.begin() + cs_.start[c + 1]);
     // Each component draws from its own stream, so components do not change each other.
-    Random random(o.seed * 0x9e3779b97f4a7c15ULL + nodes.front());
+    Random random(o_.seed * 0x9e3779b97f4a7c15ULL + nodes.front());
     std::vector<Point> pos;
-    layoutComponent(o, workers, subgraph(whole, nodes, local), pos, random, rep);
+    layoutComponent(o_, workers_, subgraph(whole_, nodes, local_), pos, random, rep);
     // Never expected; but a drawing with a NaN in it is worse than a plain grid.
     if (!std::all_of(pos.begin(), pos.end(),
                      [](const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); })) {
@@ -457,18 +461,21 @@ bool MultilevelLayout::call(unsigned numberOfNodes,
       maxY = std::max(maxY, p.y);
     }
     for (unsigned i = 0; i < nodes.size(); ++i)
-      result[nodes[i]] = {pos[i].x - minX, pos[i].y - minY};
-    boxes[c] = {maxX - minX, maxY - minY};
-  };
-  const MultilevelLayout::Progress silent;
-  // Small components (a bibliography may have tens of thousands) go side by side in runs, each
-  // a small share of the work; the progress moves on after each run.
-  const double runWork = total / 200;
-  try {
+      result_[nodes[i]] = {pos[i].x - minX, pos[i].y - minY};
+    boxes_[c] = {maxX - minX, maxY - minY};
+  }
+
+  // Every component, in order. Small components (a bibliography may have tens of thousands) go
+  // side by side in runs, each a small share of the work; the progress moves on after each run.
+  // Throws Cancelled.
+  void placeAll(Reporter& reporter, double total) {
+    const MultilevelLayout::Progress silent;
+    const double runWork = total / 200;
+    const unsigned components = cs_.count();
     for (unsigned c = 0; c < components;) {
       unsigned end = c;
       double sum = 0;
-      while (o.threads > 1 && end < components && start[end + 1] - start[end] <= kSmallComponent &&
+      while (o_.threads > 1 && end < components && cs_.size(end) <= kSmallComponent &&
              (end == c || sum < runWork))
         sum += work(end++);
       // One component alone keeps its progress on the way.
@@ -478,7 +485,7 @@ bool MultilevelLayout::call(unsigned numberOfNodes,
         ++c;
         continue;
       }
-      workers.forEach(end - c, 1, [&](std::size_t i) {
+      workers_.forEach(end - c, 1, [&](std::size_t i) {
         Reporter quiet(silent, 1.0);
         place(static_cast<unsigned>(c + i), quiet);
       });
@@ -487,13 +494,55 @@ bool MultilevelLayout::call(unsigned numberOfNodes,
         reporter.advance(work(c));
       }
     }
+  }
+
+ private:
+  const Options& o_;
+  const Workers& workers_;
+  const LevelGraph& whole_;
+  const Components& cs_;
+  std::vector<Point>& result_;
+  std::vector<Box>& boxes_;
+  std::vector<unsigned> local_;
+};
+
+void checkEndpoints(unsigned numberOfNodes,
+                    const std::vector<std::pair<unsigned, unsigned>>& edges) {
+  for (const auto& e : edges)
+    if (e.first >= numberOfNodes || e.second >= numberOfNodes)
+      throw std::invalid_argument("edge (" + std::to_string(e.first) + ", " +
+                                  std::to_string(e.second) + ") has an endpoint beyond the " +
+                                  std::to_string(numberOfNodes) + " nodes");
+}
+
+}  // namespace
+
+bool MultilevelLayout::call(unsigned numberOfNodes,
+                            const std::vector<std::pair<unsigned, unsigned>>& edges,
+                            std::vector<Point>& positions, const Progress& progress) const {
+  checkEndpoints(numberOfNodes, edges);
+  const unsigned n = numberOfNodes;
+  LevelGraph whole = LevelGraph::fromEdges(n, edges, 1.0);
+  std::vector<double>().swap(whole.length);
+  const Components cs = findComponents(whole, n);
+
+  const Options o = sanitized(options_);
+  double total = 0;
+  for (unsigned c = 0; c < cs.count(); ++c) total += estimatedWork(o, cs.size(c));
+  Reporter reporter(progress, total);
+  const Workers workers(o.threads);
+  std::vector<Point> result(n);
+  std::vector<Box> boxes(cs.count());
+  try {
+    ComponentPlacer(o, workers, whole, cs, result, boxes).placeAll(reporter, total);
   } catch (const Cancelled&) {
     return false;
   }
+  // The components packed side by side, then scaled to the unit edge length.
   const std::vector<Point> corners = packBoxes(boxes, o.componentSpacing);
   const double unit = o.unitEdgeLength;
   for (unsigned v = 0; v < n; ++v) {
-    const Point& corner = corners[component[v]];
+    const Point& corner = corners[cs.component[v]];
     result[v] = {unit * (corner.x + result[v].x), unit * (corner.y + result[v].y)};
   }
   if (progress && !progress(1000, 1000)) return false;

@@ -1,7 +1,9 @@
 // The cores the process may use.
 #include "norvane/layout/fm3/parallel.h"
 
+#include <malloc.h>
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <thread>
@@ -18,6 +20,17 @@ unsigned usableCores() {
   }
   // More CPUs than a cpu_set_t holds, or no affinity call: the machine's count will do.
   return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void fitMallocArenas(unsigned threads) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+  // glibc reserves 64 MiB of address space per arena and gives each new thread its own, so
+  // 15 threads reserve about 1 GiB whatever they allocate.
+  constexpr rlim_t kArenaReservation = rlim_t(64) << 20;
+  const rlim_t affordable = limit.rlim_cur / (16 * kArenaReservation);
+  const int arenas = static_cast<int>(std::max<rlim_t>(1, std::min<rlim_t>(threads, affordable)));
+  mallopt(M_ARENA_MAX, arenas);
 }
 
 }  // namespace fm3

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <numeric>
+#include <random>
+#include <stdexcept>
 
 #include "norvane/analysis/centrality.h"
+#include "norvane/analysis/igraphadapter.h"
 #include "norvane/graph/graph.h"
 
 namespace nrv {
@@ -27,6 +32,25 @@ void cliques(Graph& g, const std::vector<unsigned>& sizes, double inner = 5) {
   }
 }
 
+// The co-author network of examples/example.bib: (source, target, weight).
+void exampleNetwork(Graph& g) {
+  static const int links[][3] = {{0, 1, 2}, {0, 2, 2}, {0, 6, 1}, {1, 2, 1},  {2, 6, 1},
+                                 {3, 4, 1}, {3, 5, 2}, {3, 7, 1}, {4, 5, 1},  {5, 7, 1},
+                                 {7, 8, 1}, {7, 9, 1}, {8, 9, 2}, {8, 10, 1}, {9, 10, 1}};
+  g.setDirected(false);
+  std::vector<node> n;
+  g.addNodes(11, n);
+  auto* weight = g.getProperty<DoubleProperty>("weight");
+  for (const auto& l : links) weight->setEdgeValue(g.addEdge(n[l[0]], n[l[1]]), l[2]);
+}
+
+std::vector<int> communities(const Graph& g) {
+  std::vector<int> out;
+  const auto* c = dynamic_cast<const IntegerProperty*>(g.getProperty("community"));
+  for (node x : g.nodes()) out.push_back(c->getNodeValue(x));
+  return out;
+}
+
 int community(const Graph& g, unsigned id) {
   return dynamic_cast<const IntegerProperty*>(g.getProperty("community"))->getNodeValue(node(id));
 }
@@ -38,7 +62,7 @@ TEST(CommunitiesTest, CliquesAreFoundAndNumberedBySize) {
     cliques(g, {4, 6, 5});  // ids 0-3, 4-9, 10-14
     analysis::CommunityOptions o;
     o.method = method;
-    EXPECT_EQ(analysis::detectCommunities(g, o), 3u);
+    EXPECT_EQ(analysis::detectCommunities(g, o).communities, 3u);
     for (unsigned id = 0; id < 15; ++id) EXPECT_EQ(community(g, id), id < 4 ? 3 : id < 10 ? 1 : 2);
     analysis::colorByCommunity(g);
     const auto* color = g.getProperty<ColorProperty>("viewColor");
@@ -53,23 +77,82 @@ TEST(CommunitiesTest, ResolutionChangesTheGrain) {
   cliques(fine, {5, 5, 5, 5, 5, 5, 5, 5}, 1);
   analysis::CommunityOptions o;
   o.resolution = 0.05;
-  unsigned few = analysis::detectCommunities(coarse, o);
+  unsigned few = analysis::detectCommunities(coarse, o).communities;
   o.resolution = 1;
-  unsigned many = analysis::detectCommunities(fine, o);
+  unsigned many = analysis::detectCommunities(fine, o).communities;
   EXPECT_EQ(many, 8u);
   EXPECT_LT(few, many);
 }
 
+TEST(CommunitiesTest, LeidenKeepsTheBestOfItsStartsForASeed) {
+  Graph g;
+  exampleNetwork(g);
+  analysis::CommunityOptions o;
+  o.resolution = 2;
+  const analysis::CommunityResult best = analysis::detectCommunities(g, o);
+  EXPECT_GE(best.modularity, 0.2188);
+  EXPECT_EQ(best.communities, 4u);
+  const std::vector<int> found = communities(g);
+  for (unsigned long seed = 1; seed <= 20; ++seed) {
+    o.seed = seed;
+    o.starts = 1;
+    const double single = analysis::detectCommunities(g, o).modularity;
+    o.starts = 10;
+    const double ten = analysis::detectCommunities(g, o).modularity;
+    EXPECT_GE(ten, single) << seed;
+    EXPECT_EQ(analysis::detectCommunities(g, o).modularity, ten) << seed;
+  }
+  o.seed = 1;
+  for (unsigned threads : {1u, 2u, 7u}) {
+    o.threads = threads;
+    EXPECT_EQ(analysis::detectCommunities(g, o).modularity, best.modularity) << threads;
+    EXPECT_EQ(communities(g), found) << threads;
+  }
+
+  Graph louvain;
+  exampleNetwork(louvain);
+  o.method = analysis::CommunityMethod::Louvain;
+  EXPECT_GT(analysis::detectCommunities(louvain, o).modularity, 0.15);
+}
+
+TEST(CommunitiesTest, HighResolutionsEndAndBadOnesAreRefused) {
+  for (double r : {10.0, 1000.0, 1e300}) {
+    SCOPED_TRACE(r);
+    Graph g;
+    exampleNetwork(g);
+    analysis::CommunityOptions o;
+    o.resolution = r;
+    EXPECT_EQ(analysis::detectCommunities(g, o).communities, 11u);
+  }
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double r : {std::nan(""), inf, -inf, 0.0, -1.0}) {
+    for (auto method : {analysis::CommunityMethod::Leiden, analysis::CommunityMethod::Louvain}) {
+      SCOPED_TRACE(r);
+      Graph g;
+      exampleNetwork(g);
+      analysis::CommunityOptions o;
+      o.resolution = r;
+      o.method = method;
+      EXPECT_THROW(analysis::detectCommunities(g, o), std::invalid_argument);
+      EXPECT_FALSE(g.existProperty("community"));
+    }
+  }
+  // Three weights whose sum is past the largest double.
+  Graph huge;
+  cliques(huge, {3}, 1.7e308);
+  EXPECT_THROW(analysis::detectCommunities(huge), std::runtime_error);
+}
+
 TEST(CommunitiesTest, DegenerateGraphs) {
   Graph empty;
-  EXPECT_EQ(analysis::detectCommunities(empty), 0u);
+  EXPECT_EQ(analysis::detectCommunities(empty).communities, 0u);
   analysis::computePageRank(empty);
   EXPECT_EQ(analysis::computeBetweenness(empty).kind, analysis::BetweennessRun::Exact);
 
   Graph loners;  // no edges: each node alone
   std::vector<node> n;
   loners.addNodes(3, n);
-  EXPECT_EQ(analysis::detectCommunities(loners), 3u);
+  EXPECT_EQ(analysis::detectCommunities(loners).communities, 3u);
   EXPECT_EQ(community(loners, 0), 1);
   EXPECT_EQ(community(loners, 2), 3);
   analysis::computePageRank(loners);
@@ -78,7 +161,7 @@ TEST(CommunitiesTest, DegenerateGraphs) {
   Graph gaps;  // deleted ids in the middle
   cliques(gaps, {3, 3});
   gaps.delNode(node(1));
-  EXPECT_EQ(analysis::detectCommunities(gaps), 2u);
+  EXPECT_EQ(analysis::detectCommunities(gaps).communities, 2u);
   EXPECT_EQ(community(gaps, 1), 0);
 }
 
@@ -133,6 +216,77 @@ TEST(CentralityTest, SampledBetweennessEstimatesTheExactValue) {
   cliques(fresh, {3});
   EXPECT_EQ(analysis::computeBetweenness(fresh, none).kind, analysis::BetweennessRun::Skipped);
   EXPECT_FALSE(fresh.existProperty("betweenness"));
+}
+
+// A sparse random graph in several components, with a parallel edge, a loop and deleted ids.
+void randomGraph(Graph& g, unsigned n, unsigned m, unsigned seed) {
+  g.setDirected(false);
+  std::vector<node> v;
+  g.addNodes(n, v);
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<unsigned> pick(0, n / 2 - 1);
+  for (unsigned k = 0; k < m; ++k) {
+    const unsigned half = k % 2 ? n / 2 : 0;  // two halves that never meet
+    g.addEdge(v[half + pick(random)], v[half + pick(random)]);
+  }
+  g.addEdge(v[0], v[1]);
+  g.addEdge(v[0], v[1]);
+  g.addEdge(v[2], v[2]);
+  g.delNode(v[3]);
+  g.delNode(v[n - 1]);
+}
+
+std::vector<double> betweennessOf(const Graph& g) {
+  std::vector<double> out;
+  const auto* bc = dynamic_cast<const DoubleProperty*>(g.getProperty("betweenness"));
+  for (node x : g.nodes()) out.push_back(bc->getNodeValue(x));
+  return out;
+}
+
+TEST(CentralityTest, BetweennessIsIgraphsAndTheSameBitsOnAnyThreadCount) {
+  Graph g;
+  randomGraph(g, 400, 900, 7);
+  const std::vector<double> reference = analysis::betweenness(g, {});
+  for (bool sampled : {false, true}) {
+    SCOPED_TRACE(sampled ? "sampled" : "exact");
+    analysis::BetweennessOptions o;
+    if (sampled) {
+      o.workLimit = 1;
+      o.minSamples = 37;
+    }
+    std::vector<double> first;
+    for (unsigned threads : {1u, 2u, 7u}) {
+      o.threads = threads;
+      const analysis::BetweennessRun run = analysis::computeBetweenness(g, o);
+      EXPECT_EQ(run.kind,
+                sampled ? analysis::BetweennessRun::Sampled : analysis::BetweennessRun::Exact);
+      EXPECT_EQ(run.sources, sampled ? 37u : g.numberOfNodes());
+      const std::vector<double> values = betweennessOf(g);
+      if (first.empty()) first = values;
+      EXPECT_EQ(values, first) << threads << " threads";
+    }
+    if (!sampled) {
+      ASSERT_EQ(first.size(), reference.size());
+      for (size_t k = 0; k < first.size(); ++k)
+        EXPECT_NEAR(first[k], reference[k], 1e-9 * (1 + reference[k])) << k;
+    }
+  }
+  // The sample of the default seed against igraph's paths from the same sources.
+  analysis::BetweennessOptions o;
+  o.workLimit = 1;
+  o.minSamples = 37;
+  o.threads = 3;
+  analysis::computeBetweenness(g, o);
+  std::vector<unsigned> all(g.numberOfNodes());
+  std::iota(all.begin(), all.end(), 0u);
+  std::mt19937_64 random(o.seed);
+  for (unsigned i = 0; i < 37; ++i)
+    std::swap(all[i], all[std::uniform_int_distribution<unsigned>(i, all.size() - 1)(random)]);
+  all.resize(37);
+  std::sort(all.begin(), all.end());
+  const std::vector<double> estimate = analysis::betweenness(g, all), ours = betweennessOf(g);
+  for (size_t k = 0; k < ours.size(); ++k)
+    EXPECT_NEAR(ours[k], estimate[k], 1e-9 * (1 + estimate[k])) << k;
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 namespace nrv {
 namespace {
 
-using testing::readFile;
 using testing::RunResult;
 using testing::ScratchDir;
 using testing::shellQuote;
@@ -235,6 +234,32 @@ TEST(CliTest, LayoutLaysOutAJsonGraphAndKeepsItsProperties) {
   EXPECT_FALSE(std::filesystem::exists(dir / "d.json"));
 }
 
+// A graph file's textures are read only from the folder named by --textures.
+TEST(CliTest, TexturesOnlyFromTheFolderNamedOnTheCommandLine) {
+  ScratchDir dir;
+  namespace fs = std::filesystem;
+  fs::create_directories(dir / "pictures");
+  fs::copy_file(std::string(ZB_TEST_DATA_DIR) + "/norvane/valid/texture.png",
+                dir / "pictures/photo.png");
+  Graph g;
+  std::vector<node> n;
+  g.addNodes(2, n);
+  g.addEdge(n[0], n[1]);
+  g.getProperty<StringProperty>("viewTexture")->setNodeValue(n[0], dir / "pictures/photo.png");
+  g.getProperty<StringProperty>("viewTexture")->setNodeValue(n[1], "/dev/zero");
+  exportGraph(g, dir / "g.json");
+  const std::string layout = "layout " + shellQuote(dir / "g.json") + " -o - --format svg";
+  RunResult r = norvane(layout, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("<symbol"), std::string::npos);
+  r = norvane(layout + " --textures " + shellQuote(dir / "pictures"), dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("<symbol"), std::string::npos);
+  r = norvane(layout + " --textures " + shellQuote(dir / "missing"), dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("missing\" is not a folder"), std::string::npos) << r.err;
+}
+
 TEST(CliTest, DashWritesTheGraphToStandardOutput) {
   ScratchDir dir;
   RunResult r = norvane("import 'Test import' file::filename=x Count=3 -o -", dir);
@@ -333,7 +358,13 @@ TEST(CliTest, LayoutThreadsChangeNothingInTheDrawing) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.out == one.out);
   }
-  EXPECT_EQ(norvane("layout " + in + " --threads x -o -", dir).status, 2);
+  for (const char* bad : {"--threads x", "--threads ''", "--threads -1"}) {
+    SCOPED_TRACE(bad);
+    const RunResult r = norvane("layout " + in + " " + bad + " -o -", dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("norvane: --threads must be "), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

@@ -14,6 +14,11 @@ def xml_text(b):
     return "".join(c if c >= " " and c != "\x7f" or c in "\t\n\r" else "\ufffd" for c in s)
 
 
+# Each type's own default, which a side without a key holds.
+ZERO = {"int": 0, "double": 0.0, "bool": False, "string": "", "int vector": [],
+        "string vector": [], "color": [0, 0, 0, 255], "layout": [0.0, 0.0, 0.0]}
+
+
 def restore(s):
     return s.encode("utf-8", "surrogateescape")
 
@@ -81,15 +86,19 @@ def main(json_path, graphml_path, gexf_path, hostile_path):
                         continue
                     have = [data.get(c, fallback.get(c)) for c in "xyz"]
                 else:
-                    # An empty text default is left out of the file.
-                    have = data.get(name, fallback.get(name, "" if p["type"] == "string" else None))
-                    if p["type"] in ("int vector", "string vector", "color", "layout"):
+                    have = data.get(name, fallback.get(name))
+                    if have is None:
+                        # No key on this side: the property holds the type's own default there.
+                        have = ZERO[p["type"]]
+                    elif p["type"] == "string" and have == "None" and name not in data:
+                        have = ""  # networkx reads an empty <default> as the text "None"
+                    elif p["type"] in ("int vector", "string vector", "color", "layout"):
                         have = json.loads(have)
                 if have != want:
                     problems.append("GraphML %s %s of %d: %r, expected %r" % (side, name, ident, have, want))
 
-    # GEXF 1.3: networkx 2.8 knows only the draft namespaces and list types by name, so they
-    # are registered here; the parsing is networkx's own.
+    # GEXF 1.3 (the sample has integer lists): networkx knows only the draft namespaces and
+    # list types by name, so they are registered here; the parsing is networkx's own.
     nxgexf.GEXF.versions["1.3"] = {
         "NS_GEXF": "http://gexf.net/1.3",
         "NS_VIZ": "http://gexf.net/1.3/viz",
@@ -97,7 +106,8 @@ def main(json_path, graphml_path, gexf_path, hostile_path):
         "SCHEMALOCATION": "http://gexf.net/1.3 http://gexf.net/1.3/gexf.xsd",
         "VERSION": "1.3",
     }
-    reader = nxgexf.GEXFReader(node_type=int, version="1.3")
+    version = "1.3" if b'version="1.3"' in open(gexf_path, "rb").read(600) else "1.2draft"
+    reader = nxgexf.GEXFReader(node_type=int, version=version)
     reader.python_type["listinteger"] = json.loads
     reader.python_type["liststring"] = json.loads
     with open(gexf_path, "rb") as f:

@@ -3,10 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QImage>
+#include <filesystem>
+#include <fstream>
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "norvane/graph/lookup.h"
+#include "norvane/io/formats.h"
+#include "norvane/io/graphreaders.h"
+#include "norvane/io/textures.h"
 #include "testutil.h"
 
 namespace nrv {
@@ -15,7 +23,6 @@ namespace {
 using testing::buildSample;
 using testing::commandWorks;
 using testing::hostileText;
-using testing::readFile;
 using testing::run;
 using testing::ScratchDir;
 using testing::shellQuote;
@@ -83,7 +90,7 @@ TEST(JsonReadTest, NumbersUnderACommaDecimalLocale) {
   EXPECT_EQ(back.getProperty<LayoutProperty>("viewLayout")->getNodeValue(n), Coord(1.5f, 2.25f, 0));
   for (auto* write : {writeGraphML, writeGexf, writeDot, writeSvg}) {
     std::ostringstream out;
-    write(g, out);
+    write(g, out, {});
     EXPECT_EQ(out.str().find("1,5"), std::string::npos) << out.str();
   }
 }
@@ -213,12 +220,114 @@ TEST(XmlExportTest, NetworkxReadsTheSameGraph) {
   EXPECT_EQ(r.out, "ok\n");
 }
 
+// GEXF is 1.2 unless the graph needs 1.3 (integer lists), so that the networkx of Debian 12
+// (2.8, which knows only the draft namespaces) reads it unaided.
+TEST(XmlExportTest, GexfIsVersion12UnlessIntegerListsNeed13) {
+  const std::string python = "/usr/bin/python3";
+  if (!commandWorks(python + " -c 'import networkx'")) GTEST_SKIP() << "python3-networkx missing";
+  ScratchDir dir;
+  Graph g;
+  std::vector<node> n;
+  g.addNodes(3, n);
+  g.setDirected(false);
+  g.getProperty<StringProperty>("viewLabel")->setNodeValue(n[0], "Ann");
+  g.getProperty<StringProperty>("viewLabel")->setNodeValue(n[1], "Bob");
+  g.getProperty<IntegerProperty>("year")->setNodeValue(n[1], 2014);
+  g.getProperty<ColorProperty>("viewColor")->setNodeValue(n[2], Color(1, 2, 3, 255));
+  g.getProperty<DoubleProperty>("weight")->setEdgeValue(g.addEdge(n[0], n[1]), 2.5);
+  g.addEdge(n[1], n[2]);
+  exportGraph(g, dir / "g.gexf");
+  const std::string text = zbtest::slurp(dir / "g.gexf");
+  EXPECT_NE(text.find("version=\"1.2\""), std::string::npos);
+  auto r =
+      run(python + " " + shellQuote(std::string(NORVANE_TEST_SCRIPT_DIR) + "/check_gexf12.py") +
+              " " + shellQuote(dir / "g.gexf"),
+          dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "undirected 3 2\n"
+            "0 'Ann' None None\n"
+            "1 'Bob' 2014 None\n"
+            "2 '' None None\n"
+            "0 1 2.5 None\n"
+            "1 2 0.0 None\n");
+  g.getProperty<IntegerVectorProperty>("authors")->setNodeValue(n[0], {1, 2});
+  std::ostringstream with13;
+  writeGexf(g, with13);
+  EXPECT_NE(with13.str().find("xmlns=\"http://gexf.net/1.3\""), std::string::npos);
+}
+
+// Node properties are declared for nodes and edge properties for edges; a text key states its
+// empty default.
+TEST(XmlExportTest, GraphmlKeysBelongToTheirSide) {
+  Graph g;
+  std::vector<node> n;
+  g.addNodes(2, n);
+  const edge e = g.addEdge(n[0], n[1]);
+  g.getProperty<IntegerProperty>("papers")->setNodeValue(n[0], 3);
+  g.getProperty<DoubleProperty>("weight")->setEdgeValue(e, 1.5);
+  g.getProperty<StringProperty>("name")->setNodeValue(n[1], "Bob");
+  g.getProperty<IntegerProperty>("year")->setAllNodeValue(2000);
+  g.getProperty<IntegerProperty>("year")->setEdgeValue(e, 2001);
+  g.getProperty<StringProperty>("unused");
+  std::ostringstream out;
+  writeGraphML(g, out);
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(out.str().c_str()));
+  std::set<std::string> keys;
+  for (auto k : doc.select_nodes("//key")) {
+    pugi::xml_node key = k.node();
+    const std::string name = key.attribute("attr.name").value();
+    keys.insert(name + " " + key.attribute("for").value());
+    if (std::string(key.attribute("attr.type").value()) == "string") {
+      EXPECT_TRUE(key.child("default")) << name;
+    }
+  }
+  EXPECT_EQ(keys, (std::set<std::string>{"papers node", "weight edge", "name node", "year node",
+                                         "year edge", "unused node"}));
+  Graph back;
+  std::istringstream in(out.str());
+  readGraphML(in, back);
+  ASSERT_NE(findProperty<StringProperty>(back, "name"), nullptr);
+  EXPECT_EQ(findProperty<StringProperty>(back, "name")->getNodeValue(n[0]), "");
+  EXPECT_EQ(findProperty<IntegerProperty>(back, "year")->getNodeValue(n[1]), 2000);
+  EXPECT_EQ(findProperty<DoubleProperty>(back, "weight")->getEdgeValue(e), 1.5);
+}
+
+// A carriage return in a text is written as a reference, since XML readers turn a raw one into a
+// line feed.
+TEST(XmlExportTest, CarriageReturnsSurviveInEveryXmlOutput) {
+  for (const std::string text : {"cr\rline", "crlf\r\nline", "\r", "end\r"}) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    Graph g;
+    std::vector<node> n;
+    g.addNodes(1, n);
+    g.getProperty<StringProperty>("viewLabel")->setNodeValue(n[0], text);
+    g.getProperty<LayoutProperty>("viewLayout")->setNodeValue(n[0], Coord(0, 0, 0));
+    for (auto pair :
+         {std::make_pair(&writeGraphML, &readGraphML), std::make_pair(&writeGexf, &readGexf)}) {
+      std::ostringstream out;
+      pair.first(g, out, {});
+      Graph back;
+      std::istringstream in(out.str());
+      pair.second(in, back, "<input>");
+      EXPECT_EQ(findProperty<StringProperty>(back, "viewLabel")->getNodeValue(n[0]), text);
+    }
+    std::ostringstream svg;
+    writeSvg(g, svg);
+    EXPECT_EQ(svg.str().find('\r'), std::string::npos);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(svg.str().c_str()));
+    EXPECT_EQ(std::string(doc.select_node("//circle/title").node().child_value()), text);
+  }
+}
+
 TEST(XmlExportTest, HostileTextsStayText) {
   Graph g;
   buildSample(g);
   for (auto writer : {&writeGraphML, &writeGexf, &writeSvg}) {
     std::ostringstream out;
-    writer(g, out);
+    writer(g, out, {});
     pugi::xml_document doc;
     pugi::xml_parse_result parsed = doc.load_string(out.str().c_str());
     ASSERT_TRUE(parsed) << parsed.description();
@@ -242,18 +351,148 @@ TEST(DotExportTest, GraphvizAcceptsIt) {
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1 + 5 + 5 + 1) << r.out;
 }
 
+// networkx keys Pajek nodes by label and splits lines as a shell does: every node must come back
+// as a node of its own, whatever its label.
+TEST(PajekExportTest, NetworkxReadsEveryNodeApart) {
+  if (!commandWorks("python3 -c 'import networkx'")) GTEST_SKIP() << "python3-networkx missing";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Ann", "Ann"},
+      {"Ann", "Ann (3)"},  // "Ann (2)" is the next node's own
+      {"Ann (2)", "Ann (2)"},
+      {"Ann", "Ann (4)"},
+      {"ends in a backslash\\", "ends in a backslash/"},
+      {"two \\\\ in the middle", "two // in the middle"},
+      {"say \"hi\"", "say 'hi'"},
+      {"", ""},
+      {"", " (2)"},
+  };
+  Graph g;
+  std::vector<node> n;
+  g.addNodes(static_cast<unsigned>(cases.size()), n);
+  for (size_t k = 0; k < cases.size(); ++k) {
+    g.getProperty<StringProperty>("viewLabel")->setNodeValue(n[k], cases[k].first);
+    if (k > 0) g.addEdge(n[k - 1], n[k]);
+  }
+  ScratchDir dir;
+  exportGraph(g, dir / "g.net");
+  auto r =
+      run("python3 -c 'import networkx as nx, sys; g = nx.read_pajek(sys.argv[1]); "
+          "print(\"\\n\".join(g.nodes))' " +
+              shellQuote(dir / "g.net"),
+          dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string want;
+  for (const auto& c : cases) want += c.second + "\n";
+  EXPECT_EQ(r.out, want);
+}
+
+// Graphviz reads every label back: long ones cut below its limit with an ellipsis, tabs kept,
+// line breaks of any kind as \n.
+TEST(DotExportTest, GraphvizReadsHostileLabels) {
+  if (!commandWorks("gvpr -V")) GTEST_SKIP() << "graphviz missing";
+  const std::string ellipsis = "\xE2\x80\xA6";
+  std::string accents;
+  for (int k = 0; k < 10000; ++k) accents += "\xC3\xA9";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"tab\there", "tab\there"},
+      {"cr\rline", "cr\\nline"},
+      {"crlf\r\nline", "crlf\\nline"},
+      {std::string(20000, 'a'), std::string(15997, 'a') + ellipsis},
+      {accents, accents.substr(0, 15996) + ellipsis},
+      {std::string(10000, '\\'), std::string(15996, '\\') + ellipsis},
+      {std::string(16000, 'b'), std::string(16000, 'b')},
+  };
+  Graph g;
+  std::vector<node> n;
+  g.addNodes(static_cast<unsigned>(cases.size()), n);
+  for (size_t k = 0; k < cases.size(); ++k)
+    g.getProperty<StringProperty>("viewLabel")->setNodeValue(n[k], cases[k].first);
+  ScratchDir dir;
+  exportGraph(g, dir / "g.dot");
+  // gvpr prints a label as the file holds it, escapes and all.
+  auto r = run("gvpr 'N { printf(\"%s\\n\", $.label); }' " + shellQuote(dir / "g.dot"), dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::istringstream lines(r.out);
+  for (const auto& c : cases) {
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_TRUE(line == c.second) << c.first.substr(0, 20) << ": " << line.substr(0, 20) << " ("
+                                  << line.size() << " bytes)";
+  }
+}
+
 TEST(ExportTest, UnknownExtensionAndUnwritablePath) {
   Graph g;
   EXPECT_FALSE(isExportPath("a.txt"));
   EXPECT_FALSE(isExportPath("json"));
   EXPECT_TRUE(isExportPath("dir.x/A.GraphML"));
-  EXPECT_THROW(exportGraph(g, "a.txt"), io_error);
+  // The error names the file apart from the reason, and the reason keeps the system's words.
+  const std::pair<std::string, std::string> cases[] = {
+      {"a.txt", "unknown output format \"txt\""},
+      {"/nonexistent/dir/g.json", "cannot be opened for writing: No such file or directory"},
+      {"/sys/g.json", "cannot be opened for writing: Permission denied"},
+  };
+  for (const auto& c : cases) {
+    try {
+      exportGraph(g, c.first);
+      ADD_FAILURE() << c.first;
+    } catch (const io_error& e) {
+      EXPECT_EQ(e.file(), c.first);
+      EXPECT_EQ(e.line(), 0u);
+      EXPECT_EQ(e.reason(), c.second);
+      EXPECT_EQ(std::string(e.what()), c.first + ": " + c.second);
+    }
+  }
+}
+
+// A reader's error carries its place as numbers; a writer's, which knows no file, gets the
+// file's name from exportGraph.
+TEST(ExportTest, ErrorsCarryFileLineAndColumn) {
+  std::istringstream in("{\"nodes\": [0],\n  \"edges\": x}");
+  Graph g;
   try {
-    exportGraph(g, "/nonexistent/dir/g.json");
+    readJson(in, g, "g.json");
     ADD_FAILURE();
   } catch (const io_error& e) {
-    EXPECT_EQ(std::string(e.what()), "/nonexistent/dir/g.json: cannot be opened for writing");
+    EXPECT_EQ(e.file(), "g.json");
+    EXPECT_EQ(e.line(), 2u);
+    EXPECT_EQ(e.column(), 12u);
+    EXPECT_EQ(std::string(e.what()), "g.json:2:12: " + e.reason());
   }
+  const io_error bare("picture too large");
+  EXPECT_EQ(bare.file(), "");
+  EXPECT_EQ(std::string(bare.what()), "picture too large");
+}
+
+// Every row of the format table is what the checks and the dispatch do: a written format goes
+// to a stream and to a file of its extension, a read one comes back with the same graph.
+TEST(ExportTest, TheFormatTableDrivesChecksAndDispatch) {
+  ScratchDir dir;
+  Graph g;
+  buildSample(g);
+  for (const FileFormat& f : fileFormats()) {
+    SCOPED_TRACE(f.extension);
+    const std::string ext = f.extension;
+    EXPECT_EQ(isExportPath("g." + ext), f.write != nullptr);
+    EXPECT_EQ(isStreamFormat(ext), f.write != nullptr && f.streams);
+    EXPECT_EQ(isReadPath("g." + ext), f.read != nullptr);
+    if (f.write == nullptr) continue;
+    std::ostringstream direct, dispatched;
+    f.write(g, direct, {});
+    writeGraph(g, ext, dispatched);
+    EXPECT_EQ(dispatched.str(), direct.str());
+    EXPECT_FALSE(direct.str().empty());
+    exportGraph(g, dir / ("g." + ext));
+    if (f.read == nullptr) continue;
+    Graph back;
+    readGraphFile(dir / ("g." + ext), back);
+    EXPECT_EQ(back.numberOfNodes(), g.numberOfNodes());
+    EXPECT_EQ(back.numberOfEdges(), g.numberOfEdges());
+  }
+  EXPECT_EQ(formatList(FormatUse::Read), ".json, .graphml, .gexf");
+  EXPECT_THROW(writeGraph(g, "txt", std::cout), io_error);
+  EXPECT_FALSE(isStreamFormat("vosviewer"));
 }
 
 int countNonWhite(const QImage& image) {
@@ -285,6 +524,67 @@ TEST(PictureTest, SvgEmbedsTexturesOnceAndDrawsEveryNode) {
   EXPECT_EQ(href.rfind("data:image/png;base64,", 0), 0u);
 }
 
+// A graph file's "viewTexture" reaches the host's resources only, or the files of the folder the
+// user named; devices, FIFOs, links out of the folder and oversized files are left out at once.
+TEST(PictureTest, TexturesComeOnlyFromAllowedPlaces) {
+  ScratchDir dir;
+  namespace fs = std::filesystem;
+  const std::string picture = readTexture(":/test/texture.png");
+  ASSERT_FALSE(picture.empty());
+  fs::create_directories(dir / "allowed/sub");
+  std::ofstream(dir / "allowed/pic.png", std::ios::binary) << picture;
+  std::ofstream(dir / "outside.png", std::ios::binary) << picture;
+  fs::create_symlink(dir / "outside.png", dir / "allowed/link.png");
+  ASSERT_EQ(::mkfifo((dir / "allowed/fifo").c_str(), 0600), 0);
+  {
+    std::ofstream big(dir / "allowed/big.png", std::ios::binary);
+    big << picture;
+    big.seekp(static_cast<std::streamoff>(kMaxTextureBytes));
+    big << 'x';
+  }
+  struct Case {
+    std::string path;
+    bool withoutFolder, withFolder;
+  };
+  const Case cases[] = {
+      {":/test/texture.png", true, true},
+      {dir / "allowed/pic.png", false, true},
+      {"pic.png", false, true},
+      {"sub/../pic.png", false, true},
+      {dir / "outside.png", false, false},
+      {"../outside.png", false, false},
+      {"link.png", false, false},
+      {"fifo", false, false},
+      {"/dev/zero", false, false},
+      {"/dev/urandom", false, false},
+      {"big.png", false, false},
+      {"sub", false, false},
+      {"", false, false},
+      {dir / "allowed", false, false},
+  };
+  for (bool folder : {false, true}) {
+    allowTextureFolder(folder ? dir / "allowed" : "");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.path + (folder ? " with the folder" : ""));
+      EXPECT_EQ(!readTexture(c.path).empty(), folder ? c.withFolder : c.withoutFolder);
+    }
+  }
+  // The SVG embeds what is allowed, and nothing else.
+  Graph g;
+  buildSample(g);
+  g.getProperty<StringProperty>("viewTexture")->setNodeValue(node(4), "pic.png");
+  g.getProperty<StringProperty>("viewTexture")->setNodeValue(node(5), "fifo");
+  std::ostringstream out;
+  writeSvg(g, out);
+  EXPECT_EQ(out.str().find("<symbol"), out.str().rfind("<symbol"));
+  EXPECT_NE(out.str().find("<symbol"), std::string::npos);
+  allowTextureFolder("");
+  std::ostringstream none;
+  writeSvg(g, none);
+  EXPECT_EQ(none.str().find("<symbol"), std::string::npos);
+  EXPECT_THROW(allowTextureFolder(dir / "allowed/pic.png"), std::runtime_error);
+}
+
 // Nodes sized by papers; labels of the larger nodes win where two would overlap; the SVG scales
 // to its window and names every node in a tooltip.
 TEST(PictureTest, SizesLabelsAndTooltips) {
@@ -299,12 +599,12 @@ TEST(PictureTest, SizesLabelsAndTooltips) {
   g.addEdge(n[0], n[1]);
   const std::string longName(10000, 'W');
   const std::string names[] = {"Small Author", "Large Author", "Far Author", longName};
-  for (int k = 0; k < 4; ++k) {
+  for (int k = 0; k < 4; ++k)
     g.getProperty<StringProperty>("viewLabel")->setNodeValue(n[k], names[k]);
-    g.getProperty<IntegerProperty>("papers")->setNodeValue(n[k], k == 1 ? 30 : 1);
-  }
+  DrawingView view;
+  view.sizes = {1, 30, 1, 1};
   std::ostringstream out;
-  writeSvg(g, out);
+  writeSvg(g, out, view);
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_string(out.str().c_str()));
   pugi::xml_node svg = doc.child("svg");
@@ -325,6 +625,37 @@ TEST(PictureTest, SizesLabelsAndTooltips) {
   // A very long name is cut in the picture, whole in its tooltip.
   EXPECT_EQ(texts.count(std::string(39, 'W') + "\xE2\x80\xA6"), 1u);
   EXPECT_EQ(radius.count(longName), 1u);
+}
+
+// An edge's width follows its weight whether the weights are doubles or integers.
+TEST(PictureTest, IntegerAndDoubleWeightsWidenEdgesAlike) {
+  auto widths = [](bool integer) {
+    Graph g;
+    std::vector<node> n;
+    g.addNodes(3, n);
+    auto* layout = g.getProperty<LayoutProperty>("viewLayout");
+    for (int k = 0; k < 3; ++k) layout->setNodeValue(n[k], Coord(10.0f * k, 0, 0));
+    edge light = g.addEdge(n[0], n[1]), heavy = g.addEdge(n[1], n[2]);
+    if (integer) {
+      g.getProperty<IntegerProperty>("weight")->setEdgeValue(light, 1);
+      g.getProperty<IntegerProperty>("weight")->setEdgeValue(heavy, 5);
+    } else {
+      g.getProperty<DoubleProperty>("weight")->setEdgeValue(light, 1);
+      g.getProperty<DoubleProperty>("weight")->setEdgeValue(heavy, 5);
+    }
+    std::ostringstream out;
+    writeSvg(g, out);
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_string(out.str().c_str()));
+    std::vector<std::string> w;
+    for (auto line : doc.select_nodes("//line"))
+      w.push_back(line.node().attribute("stroke-width").value());
+    return w;
+  };
+  const std::vector<std::string> real = widths(false);
+  ASSERT_EQ(real.size(), 2u);
+  EXPECT_NE(real[0], real[1]);
+  EXPECT_EQ(widths(true), real);
 }
 
 TEST(PictureTest, GraphWithoutLayoutIsLaidOutForThePictureOnly) {

@@ -6,9 +6,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <map>
 #include <set>
 #include <sstream>
 
+#include "bibnet/coauthorship.h"
+#include "bibnet/drawingview.h"
 #include "norvane/graph/graph.h"
 #include "norvane/io/export.h"
 #include "testutil.h"
@@ -16,7 +19,6 @@
 namespace nrv {
 namespace {
 
-using testing::readFile;
 using testing::ScratchDir;
 using testing::shellQuote;
 
@@ -62,7 +64,7 @@ void buildNetwork(Graph& g, unsigned authors = 40) {
 
 std::string pageOf(const Graph& g) {
   std::ostringstream out;
-  writeHtmlMap(g, out);
+  writeHtmlMap(g, out, bibnet::drawingView(g));
   return out.str();
 }
 
@@ -107,13 +109,19 @@ TEST(HtmlMapTest, HostileTextsStayTextInTheData) {
 TEST(HtmlMapTest, CarriesSizesCommunitiesWeightsAndPublications) {
   Graph network;
   buildNetwork(network, 6);
-  QJsonObject nodes = dataOf(pageOf(network))["nodes"].toObject();
-  EXPECT_EQ(nodes["papers"].toArray()[0].toInt(), 30);
-  EXPECT_EQ(nodes["community"].toArray()[2].toInt(), 3);
+  QJsonObject data = dataOf(pageOf(network));
+  QJsonObject nodes = data["nodes"].toObject();
+  EXPECT_EQ(nodes["value"].toArray()[0].toInt(), 30);
+  EXPECT_GT(nodes["size"].toArray()[0].toDouble(), nodes["size"].toArray()[1].toDouble());
+  const QJsonObject community = data["groupings"].toArray()[0].toObject();
+  EXPECT_EQ(community["name"].toString(), "community");
+  EXPECT_EQ(community["groups"].toArray()[2].toInt(), 2);
+  EXPECT_EQ(community["names"].toArray()[2].toString(), "Community 3");
   EXPECT_EQ(nodes["color"].toArray()[1].toInt(), (242 << 16) | (142 << 8) | 43);
   EXPECT_EQ(nodes["first"].toArray()[1].toInt(), 2001);
   EXPECT_FALSE(nodes.contains("kind"));
-  EXPECT_EQ(dataOf(pageOf(network))["edges"].toObject()["weight"].toArray()[0].toDouble(), 2.0);
+  EXPECT_EQ(data["size"].toObject()["many"].toString(), "papers");
+  EXPECT_EQ(data["edges"].toObject()["weight"].toArray()[0].toDouble(), 2.0);
 
   // Straight from the import: publications with keys, titles and years beside their authors.
   Graph ap;
@@ -125,15 +133,22 @@ TEST(HtmlMapTest, CarriesSizesCommunitiesWeightsAndPublications) {
   ap.getProperty<IntegerProperty>("year")->setNodeValue(paper, 2014);
   ap.getProperty<StringProperty>("viewLabel")->setNodeValue(author, "Arno Velt");
   ap.getProperty<StringProperty>("Kevra team")->setNodeValue(author, "Graphs");
-  QJsonObject data = dataOf(pageOf(ap));
+  data = dataOf(pageOf(ap));
   nodes = data["nodes"].toObject();
   EXPECT_EQ(labelAt(data, 0), "Drawing Networks at {Scale}");
   EXPECT_EQ(nodes["kind"].toArray(), QJsonArray({1, 0}));
-  EXPECT_EQ(nodes["key"].toObject()["0"].toString(), "velt2014");
   EXPECT_EQ(nodes["first"].toArray()[0].toInt(), 2014);
-  EXPECT_EQ(nodes["team"].toArray(), QJsonArray({-1, 0}));
-  EXPECT_EQ(data["teams"].toArray(), QJsonArray({"Graphs"}));
-  EXPECT_FALSE(nodes.contains("papers"));
+  EXPECT_EQ(nodes["value"].toArray(), QJsonArray({1, 1})) << "sized by links";
+  std::map<std::string, QJsonValue> facts;
+  for (const auto& f : data["facts"].toArray())
+    facts[f.toObject()["name"].toString().toStdString()] = f.toObject()["values"];
+  EXPECT_EQ(facts["Key"].toArray()[0].toString(), "velt2014");
+  EXPECT_EQ(facts["Papers"].toArray()[1].toString(), "1");
+  EXPECT_EQ(facts["Years"].toArray()[1].toString(), "2014");
+  const QJsonArray groupings = data["groupings"].toArray();
+  ASSERT_EQ(groupings.size(), 2);
+  EXPECT_EQ(groupings[1].toObject()["groups"].toArray(), QJsonArray({-2, 0}));
+  EXPECT_EQ(groupings[1].toObject()["names"].toArray(), QJsonArray({"Graphs"}));
 }
 
 TEST(HtmlMapTest, EmptyGraphAndGraphWithoutPositions) {
@@ -159,16 +174,17 @@ class HtmlMapBrowserTest : public ::testing::Test {
   void SetUp() override {
     if (!testing::commandWorks("command -v chromium") || !testing::commandWorks("command -v node"))
       GTEST_SKIP() << "chromium or node missing";
-    if (!testing::commandWorks("cd " + shellQuote(NORVANE_MAP_DIR) +
+    if (!testing::commandWorks("cd " + shellQuote(NORVANE_MAP_NPM_DIR) +
                                " && node -e 'require(\"playwright-core\")'"))
-      GTEST_SKIP() << "playwright-core missing (npm ci in norvane/io/map)";
+      GTEST_SKIP() << "playwright-core missing (configure installs it)";
   }
 
   // Opens `page` and returns the driver's report.
   QJsonObject open(const std::string& page, const std::string& options) {
-    auto r = testing::run("timeout 300 node " + shellQuote(NORVANE_MAP_BROWSER) + " " +
-                              shellQuote(page) + " " + options,
-                          dir_);
+    auto r =
+        testing::run("timeout 300 node " + shellQuote(NORVANE_MAP_BROWSER) + " --npm " +
+                         shellQuote(NORVANE_MAP_NPM_DIR) + " " + shellQuote(page) + " " + options,
+                     dir_);
     EXPECT_EQ(r.status, 0) << r.err;
     QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.out));
     QJsonObject report = doc.object();
@@ -186,7 +202,7 @@ TEST_F(HtmlMapBrowserTest, DrawsTheGraphAndASearchOpensTheAuthor) {
   Graph g;
   buildNetwork(g);
   const std::string page = dir_ / "map.html", shot = dir_ / "shot.png";
-  exportGraph(g, page);
+  exportGraph(g, page, bibnet::drawingView(g));
   QJsonObject report = open(page, "--search quill --screenshot " + shellQuote(shot));
   EXPECT_EQ(report["panelTitle"].toString().toStdString(), "Ada Quillfeather");
   const std::string text = report["panelText"].toString().toStdString();
@@ -221,7 +237,7 @@ TEST_F(HtmlMapBrowserTest, HostileLabelsAreShownAsText) {
   g.getProperty<StringProperty>("viewLabel")->setNodeValue(node(2), kBadBytes);
   g.getProperty<StringProperty>("viewLabel")->setNodeValue(node(3), std::string(10000, 'W'));
   const std::string page = dir_ / "map.html";
-  exportGraph(g, page);
+  exportGraph(g, page, bibnet::drawingView(g));
   QJsonObject report = open(page, "--search " + shellQuote("eve </script"));
   EXPECT_EQ(report["panelTitle"].toString().toStdString(), "Eve " + kBreakOut);
   std::set<std::string> tags;
@@ -235,10 +251,78 @@ TEST_F(HtmlMapBrowserTest, HostileLabelsAreShownAsText) {
   EXPECT_EQ(report["panelTitle"].toString().size(), 10000);
 }
 
+TEST_F(HtmlMapBrowserTest, LabelsClicksFiltersLinksAndPicturesWorkAsAPersonUsesThem) {
+  Graph g;
+  buildNetwork(g);
+  const std::string page = dir_ / "map.html";
+  exportGraph(g, page, bibnet::drawingView(g));
+  const QJsonObject f = open(page, "--features")["features"].toObject();
+  EXPECT_GE(f["labels"].toArray().size(), 10) << "most authors of a small map are labelled";
+  EXPECT_EQ(f["labels"].toArray()[0].toString(), "Ada Quillfeather") << "the largest first";
+  EXPECT_EQ(f["labelOverlaps"].toInt(), 0);
+  EXPECT_TRUE(f["groupLabels"].toArray().contains("Community 1"))
+      << "communities named at their centres";
+  EXPECT_TRUE(f["clickMovedCamera"].toBool());
+  EXPECT_TRUE(f["clickSelected"].toBool());
+  EXPECT_GT(f["spotlightLabels"].toInt(), 1);
+  EXPECT_EQ(f["spotlightOverlaps"].toInt(), 0);
+  EXPECT_TRUE(f["escapeClosed"].toBool());
+
+  const int all = f["shownBefore"].toObject()["nodes"].toInt();
+  EXPECT_EQ(all, 40);
+  const int fewer = f["shownMinValue"].toObject()["nodes"].toInt();
+  EXPECT_LT(fewer, all);
+  EXPECT_GT(fewer, 0);
+  EXPECT_LT(f["shownYears"].toObject()["nodes"].toInt(), fewer);
+  EXPECT_NE(f["counts"].toString().toStdString().find("of 40 authors"), std::string::npos);
+  EXPECT_EQ(f["shownReopened"].toObject(), f["shownYears"].toObject())
+      << "the link reopens the view";
+  EXPECT_NE(f["fragment"].toString().toStdString().find("min=2"), std::string::npos);
+
+  const QJsonObject svg = f["svg"].toObject();
+  EXPECT_TRUE(svg["parsed"].toBool());
+  EXPECT_TRUE(svg["legend"].toBool());
+  EXPECT_NE(svg["text"].toString().toStdString().find("Community 1"), std::string::npos);
+  EXPECT_EQ(f["png"].toString(), "data:image/png;base64,");
+}
+
+TEST_F(HtmlMapBrowserTest, AnAuthorsPapersAndALinksJointPapers) {
+  // Ann wrote three papers, two of them with Bob; the map of their network lists them.
+  Graph source, network;
+  auto* title = source.getProperty<StringProperty>("title");
+  auto* key = source.getProperty<StringProperty>("key");
+  auto* year = source.getProperty<IntegerProperty>("year");
+  std::vector<node> n;
+  source.addNodes(5, n);
+  source.getProperty<StringProperty>("viewLabel")->setNodeValue(n[0], "Ann");
+  source.getProperty<StringProperty>("viewLabel")->setNodeValue(n[1], "Bob");
+  const char* titles[] = {"Caf{\\'e} graphs", "Second paper", "Alone"};
+  for (int k = 0; k < 3; ++k) {
+    key->setNodeValue(n[2 + k], "p" + std::to_string(k));
+    title->setNodeValue(n[2 + k], titles[k]);
+    year->setNodeValue(n[2 + k], 2010 + k);
+    source.addEdge(n[0], n[2 + k]);
+    if (k < 2) source.addEdge(n[1], n[2 + k]);
+  }
+  bibnet::AuthorPapers papers;
+  bibnet::buildCoauthorship(source, network, {}, papers);
+  const std::string page = dir_ / "map.html";
+  exportGraph(network, page, bibnet::drawingView(network, source, papers));
+  QJsonObject report = open(page, "--search Ann --features");
+  const std::string text = report["panelText"].toString().toStdString();
+  EXPECT_NE(text.find("Papers (3)"), std::string::npos) << text;
+  EXPECT_NE(text.find("Caf\xc3\xa9 graphs (2010)"), std::string::npos) << text;
+  const QJsonObject f = report["features"].toObject();
+  EXPECT_EQ(f["linkShared"].toInt(), 2);
+  const std::string link = f["linkPanel"].toString().toStdString();
+  EXPECT_NE(link.find("Joint papers (2)"), std::string::npos) << link;
+  EXPECT_EQ(link.find("Alone"), std::string::npos) << link;
+}
+
 TEST_F(HtmlMapBrowserTest, EmptyGraphSaysSo) {
   Graph g;
   const std::string page = dir_ / "map.html";
-  exportGraph(g, page);
+  exportGraph(g, page, bibnet::drawingView(g));
   QJsonObject report = open(page, "");
   EXPECT_EQ(report["notice"].toString().toStdString(), "This graph has no nodes.");
 }

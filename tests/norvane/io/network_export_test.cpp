@@ -5,19 +5,21 @@
 #include <fstream>
 #include <sstream>
 
-#include "network_fixture.h"
 #include "bibnet/coauthorship.h"
+#include "bibnet/drawingview.h"
+#include "network_fixture.h"
 #include "norvane/analysis/communities.h"
 #include "norvane/io/export.h"
+#include "norvane/io/graphreaders.h"
 #include "testutil.h"
 
 namespace nrv {
 namespace {
 
 using testing::commandWorks;
-using testing::readFile;
 using testing::ScratchDir;
 using testing::shellQuote;
+using testing::slurp;
 
 const std::string kTab = "Tab\tName", kLines = "New\nLine\r", kQuote = "Say \"Hi\"",
                   kBad = "Bad \xff Byte \\ back";
@@ -72,17 +74,17 @@ TEST(NetworkExportTest, VosviewerPairReadsBackWithNamesOnOneLine) {
   Graph net;
   makeNetwork(net);
   ScratchDir dir;
-  exportVosviewer(net, dir / "map.txt");
-  const std::vector<std::string> map = lines(readFile(dir / "map.txt"));
+  exportVosviewer(net, dir / "map.txt", bibnet::drawingView(net));
+  const std::vector<std::string> map = lines(slurp(dir / "map.txt"));
   ASSERT_EQ(map.size(), 5u);
   EXPECT_EQ(map[0],
             "id\tlabel\tx\ty\tcluster\tweight<Links>\tweight<Total link strength>\t"
-            "weight<Documents>");
+            "weight<Documents>\tscore<Avg. pub. year>");
   // The row of each author, by the label a reader gets back.
   std::map<std::string, std::vector<std::string>> rows;
   for (size_t k = 1; k < map.size(); ++k) {
     std::vector<std::string> f = tsvFields(map[k]);
-    ASSERT_EQ(f.size(), 8u) << map[k];
+    ASSERT_EQ(f.size(), 9u) << map[k];
     rows[f[1]] = f;
   }
   const std::map<std::string, std::string> shown = {{kTab, "Tab Name"},
@@ -103,7 +105,7 @@ TEST(NetworkExportTest, VosviewerPairReadsBackWithNamesOnOneLine) {
   }
   EXPECT_EQ(rows["Tab Name"][6], "2");  // 1/2 + 1/2 + 1: with New Line twice, Say "Hi" once
 
-  const std::vector<std::string> network = lines(readFile(dir / "map_network.txt"));
+  const std::vector<std::string> network = lines(slurp(dir / "map_network.txt"));
   ASSERT_EQ(network.size(), net.numberOfEdges());
   std::map<std::pair<unsigned, unsigned>, double> weights;
   for (const std::string& line : network) {
@@ -125,7 +127,7 @@ TEST(NetworkExportTest, PajekReadsBackWithTheWeights) {
   makeNetwork(net);
   ScratchDir dir;
   exportGraph(net, dir / "net.net");
-  const std::vector<std::string> text = lines(readFile(dir / "net.net"));
+  const std::vector<std::string> text = lines(slurp(dir / "net.net"));
   ASSERT_FALSE(text.empty());
   ASSERT_EQ(text[0], "*Vertices 4");
   std::map<unsigned, std::string> labels;
@@ -147,7 +149,7 @@ TEST(NetworkExportTest, PajekReadsBackWithTheWeights) {
       {"Tab Name", testing::byName(net, kTab)},
       {"New Line ", testing::byName(net, kLines)},
       {"Say 'Hi'", testing::byName(net, kQuote)},
-      {"Bad \xEF\xBF\xBD Byte \\ back", testing::byName(net, kBad)}};
+      {"Bad \xEF\xBF\xBD Byte / back", testing::byName(net, kBad)}};
   size_t edges = 0;
   for (++k; k < text.size(); ++k, ++edges) {
     std::istringstream row(text[k]);
@@ -172,7 +174,7 @@ TEST(NetworkExportTest, NetworkxAndGraphvizReadTheSameWeights) {
             << realText(net.getProperty<DoubleProperty>("weight")->getEdgeValue(e)) << "\n";
   }
   for (const char* ext : {"graphml", "gexf", "dot"})
-    exportGraph(net, dir / (std::string("n.") + ext));
+    exportGraph(net, dir / (std::string("n.") + ext), bibnet::drawingView(net));
   auto r = testing::run(
       "python3 " + shellQuote(std::string(NORVANE_TEST_SCRIPT_DIR) + "/check_network.py") + " " +
           shellQuote(dir / "edges.txt") + " " + shellQuote(dir / "n.graphml") + " " +
@@ -182,15 +184,41 @@ TEST(NetworkExportTest, NetworkxAndGraphvizReadTheSameWeights) {
   EXPECT_EQ(r.out, "ok\n") << r.err;
 }
 
+// A saved network read back from each format is the network again, not publications: two joint
+// papers weigh 2 with their years, and an author without co-authors stays.
+TEST(NetworkExportTest, SavedNetworkReadsBackAsItself) {
+  Graph source;
+  testing::authorsAndPublications(
+      source, {{"p1", 2015, {"Ann", "Bob"}}, {"p2", 2016, {"Ann", "Bob"}}, {"p3", 2016, {"Cy"}}});
+  Graph net;
+  bibnet::buildCoauthorship(source, net);
+  ScratchDir dir;
+  for (const char* ext : {"json", "graphml", "gexf"}) {
+    SCOPED_TRACE(ext);
+    const std::string path = dir / (std::string("n.") + ext);
+    exportGraph(net, path);
+    Graph back, again;
+    readGraphFile(path, back);
+    bibnet::buildCoauthorship(back, again);
+    ASSERT_EQ(again.numberOfNodes(), 3u);
+    ASSERT_EQ(again.numberOfEdges(), 1u);
+    EXPECT_NE(testing::byName(again, "Cy"), node());
+    const edge e = again.edges().front();
+    EXPECT_EQ(weightOf(again, testing::byName(again, "Ann"), testing::byName(again, "Bob")), 2.0);
+    EXPECT_EQ(again.getProperty<IntegerProperty>("first year")->getEdgeValue(e), 2015);
+    EXPECT_EQ(again.getProperty<IntegerProperty>("last year")->getEdgeValue(e), 2016);
+  }
+}
+
 TEST(NetworkExportTest, EmptyNetworkGivesFilesThatStillParse) {
   Graph net;
   net.setDirected(false);
   ScratchDir dir;
-  exportVosviewer(net, dir / "map.txt");
-  EXPECT_EQ(lines(readFile(dir / "map.txt")).size(), 1u);
-  EXPECT_EQ(readFile(dir / "map_network.txt"), "");
+  exportVosviewer(net, dir / "map.txt", bibnet::drawingView(net));
+  EXPECT_EQ(lines(slurp(dir / "map.txt")).size(), 1u);
+  EXPECT_EQ(slurp(dir / "map_network.txt"), "");
   exportGraph(net, dir / "e.net");
-  EXPECT_EQ(readFile(dir / "e.net"), "*Vertices 0\n*Edges\n");
+  EXPECT_EQ(slurp(dir / "e.net"), "*Vertices 0\n*Edges\n");
   exportGraph(net, dir / "e.json");
   Graph back;
   readJsonFile(dir / "e.json", back);

@@ -83,13 +83,16 @@ TEST(PluginLoaderTest, ReportsBadLibrariesAndLoadsTheRest) {
   auto again = loadPlugins(NORVANE_TEST_PLUGIN_DIR);
   ASSERT_EQ(again.size(), 1u);
   EXPECT_EQ(again[0].file, failures[0].file);
+  EXPECT_FALSE(loadPlugin(std::string(NORVANE_TEST_PLUGIN_DIR) + "/testimport.so").has_value());
 }
 
 TEST(PluginLoaderTest, MissingFolderIsOneFailure) {
   auto failures = loadPlugins("/nonexistent/plugins");
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].file, "/nonexistent/plugins");
-  EXPECT_NE(loadPlugin("/nonexistent/x.so").message, "");
+  const std::optional<PluginLoadFailure> missing = loadPlugin("/nonexistent/x.so");
+  ASSERT_TRUE(missing.has_value());
+  EXPECT_NE(missing->message, "");
 }
 
 TEST(PluginListerTest, SecondFactoryOfANameIsRefused) {

@@ -1,8 +1,5 @@
-// Byte-string cleaning for the XML, DOT, Pajek and VOSviewer formats and for JSON inside an
-// HTML page.
-#include "norvane/io/utf8.h"
-
-#include <cstdio>
+// Byte-string cleaning for the XML, DOT, Pajek and VOSviewer formats.
+#include "norvane/io/escape.h"
 
 #include "bytetext/utf8.h"
 
@@ -11,6 +8,7 @@ namespace io {
 namespace {
 
 const char kReplacement[] = "\xEF\xBF\xBD";
+const char kEllipsis[] = "\xE2\x80\xA6";
 
 unsigned char byteAt(const std::string& s, size_t i) { return static_cast<unsigned char>(s[i]); }
 
@@ -24,39 +22,6 @@ unsigned codePoint(const std::string& s, size_t i, size_t len) {
 }
 
 }  // namespace
-
-std::string scriptJsonQuote(const std::string& s) {
-  std::string out;
-  out.reserve(s.size() + 2);
-  out += '"';
-  char buf[12];  // room for any unsigned, though only four hex digits are ever written
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = byteAt(s, i);
-    size_t len = bytetext::sequenceLength(s, i);
-    if (len == 0) {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    unsigned cp = codePoint(s, i, len);
-    if (cp == '"') {
-      out += "\\\"";
-    } else if (cp == '\\') {
-      out += "\\\\";
-    } else if (cp < 0x20 || cp == 0x7F || cp == '<' || cp == '>' || cp == '&' || cp == 0x2028 ||
-               cp == 0x2029) {
-      std::snprintf(buf, sizeof buf, "\\u%04x", cp);
-      out += buf;
-    } else if (len > 1) {
-      out.append(s, i, len);
-    } else {
-      out += static_cast<char>(c);
-    }
-    i += len;
-  }
-  out += '"';
-  return out;
-}
 
 std::string xmlText(const std::string& s) {
   std::string out;
@@ -101,25 +66,38 @@ std::string oneLineText(const std::string& s) {
 }
 
 std::string dotQuote(const std::string& s) {
+  // Where to cut, should the text be too long: the last character boundary that leaves room for
+  // the ellipsis (the opening quote counted).
+  const size_t room = 1 + kDotStringBytes - (sizeof kEllipsis - 1);
+  size_t cut = 1;
   std::string out = "\"";
   for (size_t i = 0; i < s.size();) {
     size_t len = bytetext::sequenceLength(s, i);
     unsigned char c = byteAt(s, i);
+    std::string piece;
     if (len == 0) {
-      out += kReplacement;
-      ++i;
-      continue;
+      piece = kReplacement;
+      len = 1;
+    } else if (len > 1) {
+      piece.assign(s, i, len);
+    } else if (c == '"' || c == '\\') {
+      piece = {'\\', static_cast<char>(c)};
+    } else if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
+      piece = "\\n";
+      len = 2;
+    } else if (c == '\n' || c == '\r') {
+      piece = "\\n";
+    } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
+      piece = kReplacement;
+    } else {
+      piece = static_cast<char>(c);
     }
-    if (len > 1)
-      out.append(s, i, len);
-    else if (c == '"' || c == '\\')
-      (out += '\\') += static_cast<char>(c);
-    else if (c == '\n')
-      out += "\\n";
-    else if (c < 0x20 || c == 0x7F)
-      out += kReplacement;
-    else
-      out += static_cast<char>(c);
+    out += piece;
+    if (out.size() <= room) cut = out.size();
+    if (out.size() > 1 + kDotStringBytes) {
+      out.resize(cut);
+      return out + kEllipsis + "\"";
+    }
     i += len;
   }
   return out + "\"";

@@ -1,15 +1,13 @@
-// Byte-string cleaning for the formats that cannot carry every byte (JSON keeps them all).
+// Byte strings made fit for the text formats that cannot carry every byte: XML, DOT and the
+// one-line fields of Pajek and VOSviewer. JSON keeps every byte (bytetext/jsonstring.h); the
+// checks of UTF-8 are bytetext/utf8.h.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace nrv {
 namespace io {
-
-/// `s` as a JSON string literal that can stand inside an HTML <script> element: invalid UTF-8
-/// bytes become U+FFFD, and `<`, `>`, `&`, U+2028 and U+2029 are \u escapes as well as the
-/// controls, so that no text closes the element or opens a comment.
-std::string scriptJsonQuote(const std::string& s);
 
 /// `s` made fit for XML 1.0 character data and attributes (escaping of markup is left to the
 /// XML writer): invalid UTF-8 bytes, control characters other than tab, line feed and carriage
@@ -20,8 +18,13 @@ std::string xmlText(const std::string& s);
 /// become U+FFFD, tabs, line breaks and other control characters a space.
 std::string oneLineText(const std::string& s);
 
+/// The most bytes between the quotes of a DOT string: Graphviz refuses a whole file with a
+/// string of some 16,384 bytes.
+constexpr std::size_t kDotStringBytes = 16000;
+
 /// `s` as a Graphviz double-quoted string with quotes: valid UTF-8, quotes and backslashes
-/// escaped, line breaks as \n, other controls and invalid bytes as U+FFFD.
+/// escaped, a line break (LF, CR or CR LF) as \n, tabs as they are, other controls and invalid
+/// bytes as U+FFFD; cut with an ellipsis where it would pass kDotStringBytes.
 std::string dotQuote(const std::string& s);
 
 }  // namespace io

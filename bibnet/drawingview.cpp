@@ -1,0 +1,286 @@
+#include "bibnet/drawingview.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bibnet/vocabulary.h"
+#include "norvane/analysis/communities.h"
+#include "norvane/graph/graph.h"
+#include "norvane/graph/lookup.h"
+#include "zelbibtex/base.h"
+#include "zelbibtex/readabletext.h"
+
+namespace bibnet {
+
+using namespace nrv;
+
+namespace {
+
+enum Kind { Author = 0, Publication = 1 };
+
+const std::string& textOf(const StringProperty* p, node n) {
+  static const std::string none;
+  return p ? p->getNodeValue(n) : none;
+}
+
+// A title as read, without the braces that protect its case from BibTeX styles.
+std::string withoutBraces(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == '{' || s[i + 1] == '}'))
+      out += s[++i];
+    else if (s[i] != '{' && s[i] != '}')
+      out += s[i];
+  }
+  return out;
+}
+
+std::string yearsText(int first, int last) {
+  if (first == 0 && last == 0) return "";
+  if (first == last || last == 0) return std::to_string(first != 0 ? first : last);
+  if (first == 0) return std::to_string(last);
+  return std::to_string(first) + "\u2013" + std::to_string(last);
+}
+
+std::string grouped(size_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t k = 0; k < digits.size(); ++k) {
+    if (k > 0 && (digits.size() - k) % 3 == 0) out += ',';
+    out += digits[k];
+  }
+  return out;
+}
+
+void addGroupings(const Graph& g, const std::vector<int>& kindOf, bool anyPublication,
+                  DrawingView& v) {
+  const unsigned bound = g.nodeIdBound();
+  const auto* community = findProperty<IntegerProperty>(g, analysis::kCommunityProperty);
+  if (community && community->numberOfNonDefaultValuatedNodes() > 0) {
+    DrawingView::Grouping c{"community", std::vector<int>(bound, -1), {}, "No community"};
+    int most = 0;
+    for (node n : g.nodes()) {
+      const int k = community->getNodeValue(n);
+      if (k > 0) c.groups[n.id] = k - 1;
+      most = std::max(most, k);
+    }
+    for (int k = 1; k <= most; ++k) c.names.push_back("Community " + std::to_string(k));
+    // Named communities read "3: Ann Lee, Bob Cy: graphs, drawing, layout".
+    if (const auto* label = findProperty<StringProperty>(g, kCommunityLabel))
+      for (node n : g.nodes()) {
+        const int k = community->getNodeValue(n);
+        if (k > 0 && !label->getNodeValue(n).empty())
+          c.names[k - 1] = std::to_string(k) + ". " + label->getNodeValue(n);
+      }
+    v.groupings.push_back(std::move(c));
+  }
+  if (anyPublication) {
+    DrawingView::Grouping k{"kind", kindOf, {"Authors", "Publications"}, ""};
+    v.groupings.push_back(std::move(k));
+  }
+  const auto* team = findProperty<StringProperty>(g, kLabTeam);
+  if (team && team->numberOfNonDefaultValuatedNodes() > 0) {
+    DrawingView::Grouping t{"team", std::vector<int>(bound, -1), {}, "No team", true, true};
+    std::map<std::string, int> index;
+    for (node n : g.nodes()) {
+      if (kindOf.empty() ? false : kindOf[n.id] == Publication) {
+        t.groups[n.id] = -2;
+        continue;
+      }
+      const std::string& name = team->getNodeValue(n);
+      if (name.empty()) continue;
+      auto it = index.emplace(name, static_cast<int>(t.names.size())).first;
+      if (it->second == static_cast<int>(t.names.size())) t.names.push_back(name);
+      t.groups[n.id] = it->second;
+    }
+    v.groupings.push_back(std::move(t));
+  }
+}
+
+// Mean years of the nodes, and first and last years of the links.
+void addYears(const Graph& g, const std::vector<int>& kindOf, bool anyPublication, DrawingView& v) {
+  const auto* mean = findProperty<DoubleProperty>(g, kMeanYear);
+  if (mean) {
+    v.meanYear.assign(g.nodeIdBound(), 0);
+    for (node n : g.nodes()) v.meanYear[n.id] = mean->getNodeValue(n);
+  } else if (anyPublication && !v.firstYear.empty()) {
+    // An author's mean year is that of its publications.
+    v.meanYear.assign(g.nodeIdBound(), 0);
+    for (node n : g.nodes()) {
+      if (kindOf[n.id] == Publication) {
+        v.meanYear[n.id] = v.firstYear[n.id];
+        continue;
+      }
+      double sum = 0;
+      unsigned counted = 0;
+      for (edge e : g.incidentEdges(n)) {
+        node p = g.opposite(e, n);
+        if (kindOf[p.id] == Publication && v.firstYear[p.id] > 0) {
+          sum += v.firstYear[p.id];
+          ++counted;
+        }
+      }
+      if (counted > 0) v.meanYear[n.id] = sum / counted;
+    }
+  }
+  const auto* first = findProperty<IntegerProperty>(g, kFirstYear);
+  const auto* last = findProperty<IntegerProperty>(g, kLastYear);
+  const auto* year = findProperty<IntegerProperty>(g, kYear);
+  if (!first && !year) return;
+  v.linkFirstYear.assign(g.edgeIdBound(), 0);
+  v.linkLastYear.assign(g.edgeIdBound(), 0);
+  for (edge e : g.edges()) {
+    const int y = year ? year->getEdgeValue(e) : 0;
+    v.linkFirstYear[e.id] = first && first->getEdgeValue(e) != 0 ? first->getEdgeValue(e) : y;
+    v.linkLastYear[e.id] = last && last->getEdgeValue(e) != 0 ? last->getEdgeValue(e) : y;
+  }
+}
+
+}  // namespace
+
+DrawingView drawingView(const Graph& g) {
+  DrawingView v;
+  const unsigned bound = g.nodeIdBound();
+  const auto* key = findProperty<StringProperty>(g, kKey);
+  const auto* title = findProperty<StringProperty>(g, kTitle);
+  const auto* label = findProperty<StringProperty>(g, "viewLabel");
+  const auto* name = findProperty<StringProperty>(g, kName);
+  const auto* papers = findProperty<IntegerProperty>(g, kPapers);
+  const auto* firstYear = findProperty<IntegerProperty>(g, kFirstYear);
+  const auto* lastYear = findProperty<IntegerProperty>(g, kLastYear);
+  const auto* year = findProperty<IntegerProperty>(g, kYear);
+
+  std::vector<int> kindOf(bound, Author);
+  bool anyPublication = false;
+  size_t authors = 0;
+  v.labels.assign(bound, "");
+  for (node n : g.nodes()) {
+    const bool publication = !textOf(key, n).empty() || !textOf(title, n).empty();
+    kindOf[n.id] = publication ? Publication : Author;
+    anyPublication = anyPublication || publication;
+    authors += !publication;
+    const std::string& t = textOf(title, n);
+    const std::string& l = textOf(label, n);
+    v.labels[n.id] = !t.empty() ? withoutBraces(t) : !l.empty() ? l : textOf(name, n);
+  }
+  if (papers) {
+    v.sizes.assign(bound, 0);
+    for (node n : g.nodes()) v.sizes[n.id] = std::max(0, papers->getNodeValue(n));
+    v.sizeOne = "paper";
+    v.sizeMany = v.sizeLegend = "papers";
+  }
+  v.isolatedName = "authors without co-authors";
+  if (anyPublication) {
+    v.kinds = kindOf;
+    v.kindNames = {"Authors", "Publications"};
+    v.title = "Authors and publications: " + grouped(authors) +
+              (authors == 1 ? " author" : " authors") + ", " +
+              grouped(g.numberOfNodes() - authors) + " publications";
+  } else {
+    v.kindNames = {"Authors"};
+    v.title = "Co-author network: " + grouped(authors) + (authors == 1 ? " author" : " authors");
+  }
+  if (firstYear || lastYear || year) {
+    v.firstYear.assign(bound, 0);
+    v.lastYear.assign(bound, 0);
+    for (node n : g.nodes()) {
+      const int own = year ? year->getNodeValue(n) : 0;
+      const int f = firstYear ? firstYear->getNodeValue(n) : 0;
+      const int l = lastYear ? lastYear->getNodeValue(n) : 0;
+      v.firstYear[n.id] = f != 0 ? f : own;
+      v.lastYear[n.id] = l != 0 ? l : own;
+    }
+  }
+  addGroupings(g, kindOf, anyPublication, v);
+  addYears(g, kindOf, anyPublication, v);
+
+  // The panel: an author's name, papers, years, community and team; a publication's year and key.
+  DrawingView::Fact fullName{"Name", std::vector<std::string>(bound)},
+      paperCount{"Papers", std::vector<std::string>(bound)},
+      years{"Years", std::vector<std::string>(bound)},
+      communityFact{"Community", std::vector<std::string>(bound)},
+      teamFact{"Team", std::vector<std::string>(bound)},
+      yearFact{"Year", std::vector<std::string>(bound)},
+      keyFact{"Key", std::vector<std::string>(bound)};
+  const auto* community = findProperty<IntegerProperty>(g, analysis::kCommunityProperty);
+  const auto* team = findProperty<StringProperty>(g, kLabTeam);
+  for (node n : g.nodes()) {
+    if (kindOf[n.id] == Publication) {
+      const int y = v.firstYear.empty() ? 0 : v.firstYear[n.id];
+      if (y != 0) yearFact.values[n.id] = std::to_string(y);
+      keyFact.values[n.id] = textOf(key, n);
+      continue;
+    }
+    const std::string& full = textOf(name, n);
+    if (full != v.labels[n.id]) fullName.values[n.id] = full;
+    int first = v.firstYear.empty() ? 0 : v.firstYear[n.id];
+    int last = v.lastYear.empty() ? 0 : v.lastYear[n.id];
+    if (papers) {
+      paperCount.values[n.id] = std::to_string(papers->getNodeValue(n));
+    } else if (anyPublication) {
+      // Papers and years of an author of the plug-in's graph are those of its publications.
+      std::vector<unsigned> seen;
+      const bool ownYears = first != 0 || last != 0;
+      for (edge e : g.incidentEdges(n)) {
+        node p = g.opposite(e, n);
+        if (kindOf[p.id] != Publication) continue;
+        if (std::find(seen.begin(), seen.end(), p.id) != seen.end()) continue;
+        seen.push_back(p.id);
+        const int y = v.firstYear.empty() ? 0 : v.firstYear[p.id];
+        if (ownYears || y == 0) continue;
+        first = first != 0 ? std::min(first, y) : y;
+        last = std::max(last, y);
+      }
+      paperCount.values[n.id] = std::to_string(seen.size());
+    }
+    years.values[n.id] = yearsText(first, last);
+    if (community && community->getNodeValue(n) > 0)
+      communityFact.values[n.id] = std::to_string(community->getNodeValue(n));
+    if (team) teamFact.values[n.id] = team->getNodeValue(n);
+  }
+  for (DrawingView::Fact* f :
+       {&fullName, &paperCount, &years, &communityFact, &teamFact, &yearFact, &keyFact})
+    if (std::any_of(f->values.begin(), f->values.end(),
+                    [](const std::string& s) { return !s.empty(); }))
+      v.facts.push_back(std::move(*f));
+
+  using List = DrawingView::List;
+  if (anyPublication) {
+    v.lists.push_back({Author, "Co-authors", Author, Publication, List::ByWeight});
+    v.lists.push_back({Author, "Publications", Publication, -1, List::ByYear});
+    v.lists.push_back({Publication, "Authors", Author, -1, List::ByLabel});
+  } else {
+    v.lists.push_back({Author, "Co-authors", Author, -1, List::ByWeight});
+  }
+  return v;
+}
+
+DrawingView drawingView(const Graph& network, const Graph& source, const AuthorPapers& papers) {
+  DrawingView v = drawingView(network);
+  if (papers.publications.empty()) return v;
+  const auto* title = findProperty<StringProperty>(source, kTitle);
+  const auto* year = findProperty<IntegerProperty>(source, kYear);
+  v.documents.reserve(papers.publications.size());
+  for (node p : papers.publications) {
+    std::string text = title ? title->getNodeValue(p) : std::string();
+    try {
+      text = zelbib::readableText(text);
+    } catch (const zelbib::parsing_error&) {
+      // A title the value grammar refuses is shown as written.
+    }
+    v.documents.push_back({text, year ? year->getNodeValue(p) : 0});
+  }
+  v.nodeDocuments.assign(network.nodeIdBound(), {});
+  for (node n : network.nodes())
+    if (n.id + 1 < papers.start.size())
+      v.nodeDocuments[n.id].assign(
+          papers.papers.begin() + static_cast<std::ptrdiff_t>(papers.start[n.id]),
+          papers.papers.begin() + static_cast<std::ptrdiff_t>(papers.start[n.id + 1]));
+  v.documentsHeading = "Papers";
+  v.sharedHeading = "Joint papers";
+  return v;
+}
+
+}  // namespace bibnet

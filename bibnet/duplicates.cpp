@@ -1,0 +1,134 @@
+#include "bibnet/duplicates.h"
+
+#include <QString>
+#include <algorithm>
+#include <cctype>
+#include <ostream>
+#include <unordered_map>
+
+#include "bibnet/vocabulary.h"
+#include "norvane/graph/graph.h"
+#include "norvane/graph/lookup.h"
+
+namespace bibnet {
+
+using namespace nrv;
+
+std::string doiKey(const std::string& doi) {
+  std::string d;
+  for (char c : doi)
+    if (!std::isspace(static_cast<unsigned char>(c)))
+      d += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* prefix :
+       {"https://doi.org/", "http://doi.org/", "https://dx.doi.org/", "http://dx.doi.org/", "doi:"})
+    if (d.rfind(prefix, 0) == 0) return d.substr(std::string(prefix).size());
+  return d;
+}
+
+std::string titleKey(const std::string& title) {
+  // TeX commands go with their name (\"o reads o, \ss and \LaTeX read nothing), then the text
+  // is compared in compatibility form without its marks.
+  std::string plain;
+  for (size_t i = 0; i < title.size(); ++i) {
+    if (title[i] != '\\') {
+      plain += title[i];
+      continue;
+    }
+    ++i;
+    if (i < title.size() && std::isalpha(static_cast<unsigned char>(title[i])))
+      while (i + 1 < title.size() && std::isalpha(static_cast<unsigned char>(title[i + 1]))) ++i;
+  }
+  const QString folded = QString::fromUtf8(plain.data(), static_cast<qsizetype>(plain.size()))
+                             .normalized(QString::NormalizationForm_KD)
+                             .toCaseFolded();
+  QString kept;
+  for (QChar c : folded)
+    if (c.isLetterOrNumber()) kept += c;
+  const QByteArray bytes = kept.toUtf8();
+  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+namespace {
+
+// Where a paper stands in its venue, compared by letters and digits ("1--3" is "1-3").
+std::string placeKey(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+std::vector<DuplicateMerge> mergeDuplicatePublications(Graph& g) {
+  std::vector<DuplicateMerge> merges;
+  const auto* key = findProperty<StringProperty>(g, kKey);
+  if (key == nullptr || key->numberOfNonDefaultValuatedNodes() == 0) return merges;
+  const auto* doi = findProperty<StringProperty>(g, kDoi);
+  const auto* title = findProperty<StringProperty>(g, kTitle);
+  const auto* year = findProperty<IntegerProperty>(g, kYear);
+  const StringProperty* place[] = {findProperty<StringProperty>(g, kVolume),
+                                   findProperty<StringProperty>(g, kNumber),
+                                   findProperty<StringProperty>(g, kPages)};
+  auto doiOf = [&](node p) { return doi ? doiKey(doi->getNodeValue(p)) : std::string(); };
+  // The first author is the one linked first, as the import links them in order.
+  auto firstAuthor = [&](node p) -> long {
+    for (edge e : g.incidentEdges(p)) {
+      node a = g.opposite(e, p);
+      if (key->getNodeValue(a).empty()) return a.id;
+    }
+    return -1;
+  };
+  // Same title, year and first author, but another DOI, volume, number or pages (editorials of
+  // a journal's issues, say): two papers.
+  auto apart = [&](node p, node q) {
+    const std::string dp = doiOf(p), dq = doiOf(q);
+    if (!dp.empty() && !dq.empty() && dp != dq) return true;
+    for (const StringProperty* f : place) {
+      if (f == nullptr) continue;
+      const std::string a = placeKey(f->getNodeValue(p)), b = placeKey(f->getNodeValue(q));
+      if (!a.empty() && !b.empty() && a != b) return true;
+    }
+    return false;
+  };
+  std::unordered_map<std::string, node> byDoi;
+  std::unordered_map<std::string, std::vector<node>> byTitle;
+  std::vector<node> gone;
+  for (node p : g.nodes()) {
+    const std::string& k = key->getNodeValue(p);
+    if (k.empty()) continue;
+    const std::string d = doiOf(p);
+    if (!d.empty()) {
+      auto [it, fresh] = byDoi.emplace(d, p);
+      if (!fresh) {
+        merges.push_back({key->getNodeValue(it->second), k, DuplicateMerge::SameDoi});
+        gone.push_back(p);
+        continue;
+      }
+    }
+    const std::string t = title ? titleKey(title->getNodeValue(p)) : std::string();
+    if (t.empty()) continue;
+    std::vector<node>& same = byTitle[t + '\n' + std::to_string(year ? year->getNodeValue(p) : 0) +
+                                      '\n' + std::to_string(firstAuthor(p))];
+    auto kept = std::find_if(same.begin(), same.end(), [&](node q) { return !apart(p, q); });
+    if (kept == same.end()) {
+      same.push_back(p);
+      continue;
+    }
+    merges.push_back({key->getNodeValue(*kept), k, DuplicateMerge::SameTitleYearAndFirstAuthor});
+    gone.push_back(p);
+  }
+  for (node p : gone) g.delNode(p);
+  return merges;
+}
+
+void writeDuplicatesReport(const std::vector<DuplicateMerge>& merges, std::ostream& out) {
+  out << "kept\tdropped\treason\n";
+  for (const DuplicateMerge& m : merges)
+    out << m.keptKey << '\t' << m.droppedKey << '\t'
+        << (m.reason == DuplicateMerge::SameDoi ? "same DOI" : "same title, year and first author")
+        << '\n';
+}
+
+}  // namespace bibnet

@@ -1,0 +1,69 @@
+#include "bibnet/network.h"
+
+#include <stdexcept>
+
+#include "bibnet/communitynames.h"
+
+#include "norvane/graph/graph.h"
+#include "norvane/graph/valuetext.h"
+#include "norvane/layout/fm3layout.h"
+
+namespace bibnet {
+
+using namespace nrv;
+
+namespace {
+
+std::string grouped(size_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t k = 0; k < digits.size(); ++k) {
+    if (k > 0 && (digits.size() - k) % 3 == 0) out += ',';
+    out += digits[k];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> NetworkRun::summary() const {
+  std::vector<std::string> phrases;
+  if (communities > 0) {
+    phrases.push_back(grouped(communities) + (communities == 1 ? " community" : " communities") +
+                      ", modularity " + fixedText(modularity, 4));
+  }
+  if (pseudoAuthorships > 0)
+    phrases.push_back(grouped(pseudoAuthorships) +
+                      (pseudoAuthorships == 1 ? " authorship" : " authorships") +
+                      " by pseudo-authors left out");
+  if (!duplicates.empty())
+    phrases.push_back(grouped(duplicates.size()) + (duplicates.size() == 1
+                                                        ? " duplicate publication merged"
+                                                        : " duplicate publications merged"));
+  return phrases;
+}
+
+NetworkRun makeNetwork(Graph& source, Graph& network, const NetworkOptions& o,
+                       PluginProgress* progress) {
+  NetworkRun run;
+  if (o.dedupe) run.duplicates = mergeDuplicatePublications(source);
+  run.pseudoAuthorships =
+      buildCoauthorship(source, network, o.counting, run.papers).pseudoAuthorships;
+  applyFilters(network, o.filters);
+  if (o.findCommunities) {
+    const analysis::CommunityResult found = analysis::detectCommunities(network, o.communities);
+    run.communities = found.communities;
+    run.modularity = found.modularity;
+    nameCommunities(source, network, run.papers);
+  }
+  analysis::computePageRank(network);
+  run.betweenness = analysis::computeBetweenness(network, o.betweenness);
+  analysis::colorByCommunity(network);
+
+  std::string error;
+  if (!network.applyPropertyAlgorithm(
+          FM3Layout::kName, network.getProperty<LayoutProperty>("viewLayout"), error, progress))
+    throw std::runtime_error("layout failed: " + error);
+  return run;
+}
+
+}  // namespace bibnet

@@ -1,0 +1,52 @@
+// From a bibliography graph (or a saved network) to the laid-out co-author network: counting,
+// filters, communities, centrality, colours and layout, in that order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bibnet/coauthorship.h"
+#include "bibnet/duplicates.h"
+#include "bibnet/filters.h"
+#include "norvane/analysis/centrality.h"
+#include "norvane/analysis/communities.h"
+
+namespace nrv {
+class Graph;
+class PluginProgress;
+}  // namespace nrv
+
+namespace bibnet {
+
+struct NetworkOptions {
+  CoauthorshipOptions counting;
+  NetworkFilters filters;
+  /// Publications read twice (see duplicates.h) count once.
+  bool dedupe = true;
+  /// Finds communities anew; without it a saved network keeps the ones it has.
+  bool findCommunities = false;
+  nrv::analysis::CommunityOptions communities;
+  nrv::analysis::BetweennessOptions betweenness;
+};
+
+/// What makeNetwork() did, for the notes of a caller.
+struct NetworkRun {
+  unsigned communities = 0;  ///< found, when findCommunities
+  double modularity = 0;     ///< of the communities found
+  nrv::analysis::BetweennessRun betweenness{nrv::analysis::BetweennessRun::Skipped, 0};
+  std::vector<DuplicateMerge> duplicates;  ///< when dedupe
+  AuthorPapers papers;                     ///< each author's publications in `source`
+  std::size_t pseudoAuthorships = 0;       ///< left out with their authors
+
+  /// What the run left out or merged, as phrases for a summary line ("12 duplicate
+  /// publications merged").
+  std::vector<std::string> summary() const;
+};
+
+/// Makes the laid-out network of `source` into the empty `network`; with `dedupe`, the duplicate
+/// publications are deleted from `source` first. Throws RecountRefused for counting options on a
+/// saved network, std::runtime_error when an analysis or the layout fails.
+NetworkRun makeNetwork(nrv::Graph& source, nrv::Graph& network, const NetworkOptions& options,
+                       nrv::PluginProgress* progress = nullptr);
+
+}  // namespace bibnet

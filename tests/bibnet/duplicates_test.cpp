@@ -1,0 +1,99 @@
+// Publications read twice: which pairs are one paper, and which near-misses stay two.
+#include "bibnet/duplicates.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "network_fixture.h"
+
+namespace nrv {
+namespace {
+
+struct Entry {
+  const char* key;
+  int year;
+  std::vector<std::string> authors;
+  const char* title;
+  const char* doi;
+  const char* pages;
+};
+
+// The keys left after merging, and the merges' reasons.
+std::pair<std::vector<std::string>, std::vector<bibnet::DuplicateMerge>> merged(
+    const std::vector<Entry>& entries) {
+  std::vector<testing::Paper> papers;
+  for (const Entry& e : entries) papers.push_back({e.key, e.year, e.authors});
+  Graph g;
+  testing::authorsAndPublications(g, papers);
+  auto* key = g.getProperty<StringProperty>("key");
+  for (node n : g.nodes())
+    for (const Entry& e : entries)
+      if (key->getNodeValue(n) == e.key) {
+        g.getProperty<StringProperty>("title")->setNodeValue(n, e.title);
+        g.getProperty<StringProperty>("doi")->setNodeValue(n, e.doi);
+        g.getProperty<StringProperty>("pages")->setNodeValue(n, e.pages);
+      }
+  std::vector<bibnet::DuplicateMerge> merges = bibnet::mergeDuplicatePublications(g);
+  std::vector<std::string> left;
+  for (node n : g.nodes())
+    if (!key->getNodeValue(n).empty()) left.push_back(key->getNodeValue(n));
+  return {left, merges};
+}
+
+TEST(DuplicatesTest, OnePaperReadTwiceIsKeptOnce) {
+  struct Case {
+    const char* what;
+    std::vector<Entry> entries;
+    std::vector<std::string> left;
+    bibnet::DuplicateMerge::Reason reason;
+  };
+  const Case cases[] = {
+      {"same DOI, written three ways",
+       {{"a", 2001, {"Ann"}, "One", "10.1000/XYZ", ""},
+        {"b", 2002, {"Bob"}, "Other", "https://doi.org/10.1000/xyz", ""},
+        {"c", 2003, {"Cy"}, "Third", "doi:10.1000/xyz", ""}},
+       {"a"},
+       bibnet::DuplicateMerge::SameDoi},
+      {"same title read as text, year and first author",
+       {{"a", 2001, {"Ann", "Bob"}, "Caf{\\'e} {Notes}: a Study", "", "1--3"},
+        {"b", 2001, {"Ann", "Cy"}, "caf\xc3\xa9 notes, a study", "", "1-3"}},
+       {"a"},
+       bibnet::DuplicateMerge::SameTitleYearAndFirstAuthor},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto [left, merges] = merged(c.entries);
+    EXPECT_EQ(left, c.left);
+    ASSERT_EQ(merges.size(), c.entries.size() - c.left.size());
+    for (const auto& m : merges) {
+      EXPECT_EQ(m.keptKey, "a");
+      EXPECT_EQ(m.reason, c.reason);
+    }
+  }
+}
+
+TEST(DuplicatesTest, NearMissesStayTwo) {
+  const std::vector<Entry> kinds[] = {
+      {{"a", 2001, {"Ann"}, "Editorial", "", "1--3"},
+       {"b", 2001, {"Ann"}, "Editorial", "", "77--78"}},
+      {{"a", 2001, {"Ann"}, "Editorial", "", ""}, {"b", 2002, {"Ann"}, "Editorial", "", ""}},
+      {{"a", 2001, {"Ann", "Bob"}, "Graphs", "", ""},
+       {"b", 2001, {"Bob", "Ann"}, "Graphs", "", ""}},
+      {{"a", 2001, {"Ann"}, "Graphs", "10.1/a", ""}, {"b", 2001, {"Ann"}, "Graphs", "10.1/b", ""}},
+      {{"a", 2001, {"Ann"}, "Graphs I", "", ""}, {"b", 2001, {"Ann"}, "Graphs II", "", ""}},
+  };
+  for (const auto& entries : kinds) {
+    SCOPED_TRACE(entries[1].title);
+    EXPECT_EQ(merged(entries).first, (std::vector<std::string>{"a", "b"}));
+  }
+}
+
+TEST(DuplicatesTest, ReportListsEachMerge) {
+  std::ostringstream out;
+  bibnet::writeDuplicatesReport({{"a", "b", bibnet::DuplicateMerge::SameDoi}}, out);
+  EXPECT_EQ(out.str(), "kept\tdropped\treason\na\tb\tsame DOI\n");
+}
+
+}  // namespace
+}  // namespace nrv
