@@ -144,9 +144,11 @@ TEST(DumpTest, RecoverReadsOnAndListsEveryError) {
 }
 
 TEST(DumpTest, ThreadsDoNotChangeTheOutput) {
-  // Large enough to be read in pieces: the three-error file many times over, warnings on.
-  const std::string one =
-      slurp(fixture("invalid/three-errors.bib")) + "@misc{q, t = \"a \\\" b\", t = {again}}\n";
+  // Large enough to be read in pieces: the three-error file many times over, warnings on, and a
+  // macro that each copy defines again from its text so far.
+  const std::string one = slurp(fixture("invalid/three-errors.bib")) +
+                          "@misc{q, t = \"a \\\" b\", t = {again}}\n"
+                          "@string{m = m # {x} # undef}\n@misc{u, t = m % m's text so far\n}\n";
   std::string text;
   while (text.size() < 300000) text += one;
   const std::string path = temp("large.bib");
