@@ -64,6 +64,14 @@ class File {
   /// Quote-compliance options of `readFromFile`.
   enum { StrictQuote = 0, WarnQuote = 1, AcceptQuote = 2 };
 
+  /// A macro definition as the read in pieces keeps it, with the number of undefined uses
+  /// recorded before it.
+  struct Definition {
+    std::string name;
+    ValueParts parts;
+    std::size_t usesBefore = 0;
+  };
+
   /// Takes one reader warning line, without its line end.
   typedef std::function<void(const std::string&)> WarningSink;
 
@@ -190,15 +198,20 @@ class File {
   std::map<std::string, Uses> usesInStrings_;
   // Each read's file name, with the number of entries before it.
   std::vector<std::pair<std::size_t, std::string>> sources_;
-  // When set, the names `defineString` defined, in order, each with whether its parts name
-  // other macros.
-  std::vector<std::pair<std::string, bool>>* definitions_ = nullptr;
+  // When set, the definitions `defineString` made, in order.
+  std::vector<Definition>* definitions_ = nullptr;
   // When set, the undefined uses `recordUndefinedUse` recorded, in order.
   std::vector<std::pair<std::string, unsigned int>>* undefinedUses_ = nullptr;
 };
 
 template <class InputIterator>
 void File::defineString(const std::string& s, InputIterator first, const InputIterator& last) {
+  // The read in pieces defines its macros when it puts the pieces together, in order.
+  if (definitions_ != nullptr) {
+    definitions_->push_back(
+        {s, ValueParts(first, last), undefinedUses_ != nullptr ? undefinedUses_->size() : 0});
+    return;
+  }
   ValueParts parts(first, last);
   bool nested = false;
   for (const ValuePart& p : parts) nested = nested || p.type() == String;
@@ -208,7 +221,6 @@ void File::defineString(const std::string& s, InputIterator first, const InputIt
   else if (!nestedTexts_.empty())
     nestedTexts_.erase(s);
   strings_[s] = std::move(parts);
-  if (definitions_ != nullptr) definitions_->emplace_back(s, nested);
 }
 
 }  // namespace zelbib

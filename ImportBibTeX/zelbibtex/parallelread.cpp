@@ -195,11 +195,8 @@ struct PieceRead {
   Mark from;
   uint64_t stop = 0;
 
-  // Read with the macros the target had where the read starts: its macro definitions that name
-  // other macros then expand as on one thread.
-  bool seeded = false;
   std::unique_ptr<File> file;
-  std::vector<std::pair<std::string, bool>> definitions;
+  std::vector<File::Definition> definitions;
   std::vector<std::pair<std::string, unsigned int>> undefinedUses;
   std::vector<Warning> warnings;
   std::vector<parsing_error> errors;
@@ -407,10 +404,6 @@ void ParallelRead::readPiece(PieceRead& r) const {
   r.file = std::make_unique<File>();
   r.file->definitions_ = &r.definitions;
   r.file->undefinedUses_ = &r.undefinedUses;
-  if (r.seeded) {
-    r.file->strings_ = target_.strings_;
-    r.file->nestedTexts_ = target_.nestedTexts_;
-  }
   if (cancelled_.load(std::memory_order_relaxed)) {
     r.end = PieceRead::Failed;
     return;
@@ -532,27 +525,30 @@ bool ParallelRead::merge(PieceRead& r, const Snapshot& from) {
   });
   for (size_t i = from.preamble; i < piece.preambleComponents_.size(); ++i)
     target_.preambleComponents_.push_back(std::move(piece.preambleComponents_[i]));
-  // A macro defined twice is the piece's last definition the first time, and moved by then.
-  for (size_t i = from.definitions; i < r.definitions.size(); ++i) {
-    File::Strings::iterator it = piece.strings_.find(r.definitions[i].first);
-    if (it == piece.strings_.end()) continue;
-    auto nested = piece.nestedTexts_.find(it->first);
-    if (nested != piece.nestedTexts_.end()) {
-      target_.nestedTexts_[it->first] = std::move(nested->second);
-      piece.nestedTexts_.erase(nested);
-    } else if (!target_.nestedTexts_.empty()) {
-      target_.nestedTexts_.erase(it->first);
+  // The definitions, in order, on the target's macros: one that names macros expands them as
+  // they stand, and a use counts as undefined when the target has no such macro. The piece
+  // defines none itself, so it recorded every use.
+  size_t use = from.undefinedUses;
+  auto usesUpTo = [&](size_t end) {
+    for (; use < end; ++use) {
+      const auto& [name, line] = r.undefinedUses[use];
+      if (!target_.isDefined(name)) target_.recordUndefinedUse(name, line);
     }
-    target_.strings_[it->first] = std::move(it->second);
-    piece.strings_.erase(it);
+  };
+  for (size_t i = from.definitions; i < r.definitions.size(); ++i) {
+    File::Definition& d = r.definitions[i];
+    usesUpTo(d.usesBefore);
+    bool nested = false;
+    for (const ValuePart& p : d.parts) nested = nested || p.type() == String;
+    if (nested)
+      target_.nestedTexts_[d.name] = target_.expandedText(d.parts);
+    else if (!target_.nestedTexts_.empty())
+      target_.nestedTexts_.erase(d.name);
+    target_.strings_[d.name] = std::move(d.parts);
   }
-  r.definitions = std::vector<std::pair<std::string, bool>>();
-  for (size_t i = from.undefinedUses; i < r.undefinedUses.size(); ++i)
-    target_.recordUndefinedUse(r.undefinedUses[i].first, r.undefinedUses[i].second);
+  usesUpTo(r.undefinedUses.size());
+  r.definitions = std::vector<File::Definition>();
   r.undefinedUses = std::vector<std::pair<std::string, unsigned int>>();
-  // The entries render through the target's macros: the piece's are of no more use.
-  piece.strings_.clear();
-  piece.nestedTexts_.clear();
   if (from.warnings < r.warnings.size()) {
     ParsedBibFile printer(&target_, nullptr, quote_);
     for (size_t i = from.warnings; i < r.warnings.size(); ++i)
@@ -595,7 +591,6 @@ void ParallelRead::later(std::function<void()> work) {
 void ParallelRead::putTogether(std::vector<PieceRead>& reads) {
   // The first piece is read here, while the others are read side by side.
   const size_t pieces = reads.size();
-  reads[0].seeded = true;
   readPiece(reads[0]);
   Mark at;
   const Mark* readFrom = &reads[0].from;
@@ -610,24 +605,16 @@ void ParallelRead::putTogether(std::vector<PieceRead>& reads) {
       if (r.crash) std::rethrow_exception(r.crash);
     }
     const Snapshot* from = markOf(r, at);
-    // A macro definition that names macros expands them as they stand: unless the read had the
-    // target's macros, it is read again with them.
-    const bool needsMacros =
-        from != nullptr && !r.seeded &&
-        std::any_of(r.definitions.begin() + static_cast<std::ptrdiff_t>(from->definitions),
-                    r.definitions.end(), [](const auto& d) { return d.second; });
-    if (from == nullptr || needsMacros) {
+    if (from == nullptr) {
       // Read again from the mark, here; should a pass started there not pass that very mark,
       // from where the read that reached it started.
       const Mark earlier = *readFrom;
       const uint64_t stop = r.stop;
-      const bool seeded = needsMacros;
       for (const Mark& start : {at, earlier}) {
         r = PieceRead();
         r.from = start;
         r.stop = stop;
         r.wanted = at;
-        r.seeded = seeded;
         readPiece(r);
         from = markOf(r, at);
         if (from != nullptr) break;
