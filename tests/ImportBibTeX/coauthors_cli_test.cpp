@@ -177,6 +177,30 @@ TEST_F(CoauthorsCliTest, BadOptionValuesSayWhatIsAllowed) {
   }
 }
 
+// A paper of many authors counts for each of them but links none by default, and says so.
+TEST_F(CoauthorsCliTest, LargeAuthorListsMakeNoLinksUnlessAsked) {
+  std::string many;
+  for (int k = 0; k < 30; ++k)
+    many += (k ? " and " : "") + std::string("A. Member") + char('a' + k % 26) + std::to_string(k);
+  const std::string bib = path("many.bib");
+  std::ofstream(bib) << "@misc{big, author = {" << many << "}, year = 2000}\n"
+                     << "@misc{two, author = {Ann Lee and Bob Cy}, year = 2001}\n";
+  const std::string run = "import BibTeX " + shellQuote("file::filename=" + bib) + " --coauthors ";
+  ASSERT_EQ(norvane(run + "-o " + shellQuote(path("n.json"))), 0) << errors;
+  json net = json::parse(slurp(path("n.json")));
+  EXPECT_EQ(net["nodes"].size(), 32u) << "every author still counts";
+  EXPECT_EQ(net["edges"].size(), 1u);
+  EXPECT_NE(errors.find("1 paper of more than 25 authors without links"), std::string::npos)
+      << errors;
+  ASSERT_EQ(norvane(run + "--max-authors 0 -o " + shellQuote(path("n.json"))), 0) << errors;
+  EXPECT_EQ(json::parse(slurp(path("n.json")))["edges"].size(), 30u * 29u / 2u + 1u);
+  EXPECT_EQ(errors.find("without links"), std::string::npos) << errors;
+  // A saved network is filtered again without a word about the default.
+  ASSERT_EQ(norvane("analyse " + shellQuote(path("n.json")) + " -o " + shellQuote(path("m.json"))),
+            0)
+      << errors;
+}
+
 // Full first names by default in the network, pseudo-authors counted, and the report.
 TEST_F(CoauthorsCliTest, AuthorIdentityOnTheCommandLine) {
   const std::string bib = path("ids.bib");
