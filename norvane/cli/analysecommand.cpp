@@ -1,5 +1,6 @@
 // The analyse command: the co-authorship network of a saved graph.
 #include <filesystem>
+#include <iostream>
 
 #include "bibnet/drawingview.h"
 #include "bibnet/network.h"
@@ -35,6 +36,10 @@ int runAnalyse(const std::string& in, const std::string& out, const std::string&
     readGraphFile(in, graph);
   bibnet::NetworkRun run;
   makeNetwork(graph, network, analysis, &run);
+  // What an import's summary line would say of the network.
+  std::string notes;
+  for (const std::string& phrase : run.summary()) notes += (notes.empty() ? "" : "; ") + phrase;
+  if (!notes.empty()) std::cerr << "norvane: note: " << notes << "\n";
   writeOutput(network, bibnet::drawingView(network, graph, run.papers), out, format);
   return Ok;
 }
