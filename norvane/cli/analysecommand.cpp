@@ -18,17 +18,17 @@
 namespace nrv {
 namespace cli {
 
-int runAnalyse(const std::string& in, const std::string& out, const std::string& format,
+int runAnalyse(const std::string& in, const std::vector<Output>& outputs,
                const AnalysisOptions& analysis) {
-  outputFormat(out, format);
   // A links.csv of `--format tables` or of the Dask job is a saved network too.
   const bool links = pathFormat(in) == "csv";
   if (!links && !isReadPath(in))
     throw UsageError("cannot read the format of \"" + in + "\" (use " +
                      formatList(FormatUse::Read) + ", .csv)");
   std::error_code ec;
-  if (out != "-" && std::filesystem::equivalent(in, out, ec))
-    throw UsageError("the output \"" + out + "\" is the input \"" + in + "\"");
+  for (const Output& o : outputs)
+    if (o.path != "-" && std::filesystem::equivalent(in, o.path, ec))
+      throw UsageError("the output \"" + o.path + "\" is the input \"" + in + "\"");
   Graph graph, network;
   if (links)
     bibnet::readLinks(in, graph);
@@ -40,7 +40,8 @@ int runAnalyse(const std::string& in, const std::string& out, const std::string&
   std::string notes;
   for (const std::string& phrase : run.summary()) notes += (notes.empty() ? "" : "; ") + phrase;
   if (!notes.empty()) std::cerr << "norvane: note: " << notes << "\n";
-  writeOutput(network, bibnet::drawingView(network, graph, run.papers), out, format);
+  const DrawingView view = bibnet::drawingView(network, graph, run.papers);
+  for (const Output& o : outputs) writeOutput(network, view, o.path, o.format);
   return Ok;
 }
 

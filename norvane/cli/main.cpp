@@ -9,6 +9,7 @@
 #include "bibnet/vocabulary.h"
 #include "norvane/cli/analysisoptions.h"
 #include "norvane/cli/commands.h"
+#include "norvane/cli/output.h"
 #include "norvane/cli/status.h"
 #include "norvane/io/export.h"
 #include "norvane/io/formats.h"
@@ -71,10 +72,12 @@ int run(int argc, char** argv) {
   CLI::App* help = app.add_subcommand("help", "Show a plug-in's metadata and parameters");
   help->add_option("name", helpName, "Plug-in name")->required();
 
-  std::string importName, out, format;
+  std::string importName, format;
+  std::vector<std::string> outs;
   std::vector<std::string> assignments;
   const std::string outputHelp =
-      "Output file (" + formatList(FormatUse::Write) + "), or - for standard output";
+      "Output file (" + formatList(FormatUse::Write) +
+      "), or - for standard output; give -o again for more outputs of the same run";
   const std::string formatHelp =
       "Format of standard output (" + formatList(FormatUse::Stream, false) +
       "; default json), or vosviewer: the map file at -o and the network file beside it, "
@@ -82,7 +85,11 @@ int run(int argc, char** argv) {
   CLI::App* import = app.add_subcommand("import", "Import a new graph with a plug-in");
   import->add_option("name", importName, "Import plug-in name")->required();
   import->add_option("parameters", assignments, "PARAMETER=VALUE settings");
-  import->add_option("-o,--output", out, outputHelp)->required();
+  import->add_option("-o,--output", outs, outputHelp)
+      ->required()
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   import->add_option("-f,--format", format, formatHelp);
   unsigned threads = 0;
   const char* threadsHelp =
@@ -109,7 +116,11 @@ int run(int argc, char** argv) {
                        bibnet::kAuthorsChoice +
                        "\" graph, or a saved network (.json .graphml .gexf)")
       ->required();
-  analyse->add_option("-o,--output", out, outputHelp)->required();
+  analyse->add_option("-o,--output", outs, outputHelp)
+      ->required()
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   analyse->add_option("-f,--format", format, formatHelp);
   addAnalysisOptions(*analyse, analyseOptions, false);
   analyse->add_option("--threads", threads, threadsHelp)->check(threadCount);
@@ -121,7 +132,11 @@ int run(int argc, char** argv) {
   layout->add_option("parameters", assignments,
                      std::string("PARAMETER=VALUE settings of the layout (norvane help '") +
                          FM3Layout::kName + "')");
-  layout->add_option("-o,--output", out, outputHelp)->required();
+  layout->add_option("-o,--output", outs, outputHelp)
+      ->required()
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   layout->add_option("-f,--format", format, formatHelp);
   layout->add_option("--threads", threads, threadsHelp)->check(threadCount);
   std::string textures;
@@ -153,13 +168,13 @@ int run(int argc, char** argv) {
       throw UsageError("the co-authorship options need --coauthors");
     finishAnalysisOptions(*import, importAnalysis);
     if (crossref) assignments.push_back(std::string(bibnet::kCrossrefParameter) + "=true");
-    return runImport(importName, assignments, out, format, quiet, importAnalysis);
+    return runImport(importName, assignments, outputsFor(outs, format), quiet, importAnalysis);
   }
   if (*analyse) {
     finishAnalysisOptions(*analyse, analyseOptions);
-    return runAnalyse(analyseIn, out, format, analyseOptions);
+    return runAnalyse(analyseIn, outputsFor(outs, format), analyseOptions);
   }
-  return runLayout(layoutIn, assignments, out, format);
+  return runLayout(layoutIn, assignments, outputsFor(outs, format));
 }
 
 }  // namespace

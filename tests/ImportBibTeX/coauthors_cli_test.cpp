@@ -177,6 +177,22 @@ TEST_F(CoauthorsCliTest, BadOptionValuesSayWhatIsAllowed) {
   }
 }
 
+// One run writes every output asked for, each in its own format, the VOSviewer pair among them.
+TEST_F(CoauthorsCliTest, SeveralOutputsOfOneRun) {
+  ASSERT_EQ(norvane(import("--coauthors --format vosviewer -o " + shellQuote(path("n.graphml")) +
+                               " -o " + shellQuote(path("map.txt")),
+                           "n.json")),
+            0)
+      << errors;
+  EXPECT_EQ(json::parse(slurp(path("n.json")))["nodes"].size(), 4u);
+  EXPECT_NE(slurp(path("n.graphml")).find("<graphml"), std::string::npos);
+  EXPECT_EQ(slurp(path("map.txt")).rfind("id\tlabel", 0), 0u);
+  EXPECT_TRUE(std::filesystem::exists(path("map_network.txt")));
+  EXPECT_NE(errors.find("n.graphml, " + path("map.txt")), std::string::npos) << errors;
+  EXPECT_EQ(norvane(import("--coauthors -o " + shellQuote(path("n.json")), "n.json")), 2);
+  EXPECT_NE(errors.find("named twice"), std::string::npos) << errors;
+}
+
 // A paper of many authors counts for each of them but links none by default, and says so.
 TEST_F(CoauthorsCliTest, LargeAuthorListsMakeNoLinksUnlessAsked) {
   std::string many;
