@@ -141,7 +141,9 @@ void FullNameIdentity::match() {
   std::unordered_map<std::string, std::vector<std::size_t>> groups;
   for (std::size_t s = 0; s < n; ++s) groups[family_[s]].push_back(s);
 
-  for (auto& [family, members] : groups) {
+  for (auto& group : groups) {
+    // A plain reference, as lambdas may not capture structured bindings in C++17.
+    const std::vector<std::size_t>& members = group.second;
     std::vector<std::vector<std::string>> people;
     std::vector<std::size_t> owner(members.size(), SIZE_MAX);
     std::vector<std::size_t> order;
@@ -210,7 +212,7 @@ void FullNameIdentity::match() {
     for (std::size_t m = 0; m < members.size(); ++m) {
       const std::size_t s = members[m];
       // Names and family are folded already.
-      key_[s] = fullNameKey(owner[m] != SIZE_MAX ? people[owner[m]] : given_[s], {family});
+      key_[s] = fullNameKey(owner[m] != SIZE_MAX ? people[owner[m]] : given_[s], {group.first});
     }
   }
 }

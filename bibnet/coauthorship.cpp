@@ -234,6 +234,7 @@ struct AuthorCounts {
   std::vector<size_t>
       jointStart;  // author a's joint publications: [jointStart[a], jointStart[a+1])
   std::vector<unsigned> jointPubs;
+  size_t overMaxAuthors = 0;  // counted publications over the limit
 };
 
 AuthorCounts countAuthors(const Publications& pubs, size_t numAuthors,
@@ -258,6 +259,7 @@ AuthorCounts countAuthors(const Publications& pubs, size_t numAuthors,
     if (!counted(p)) continue;
     const int y = pubs.year[p];
     const bool isJoint = joint(p);
+    if (options.maxAuthors != 0 && pubs.count(p) > options.maxAuthors) ++c.overMaxAuthors;
     for (const unsigned* a = pubs.begin(p); a != pubs.end(p); ++a) {
       ++c.papers[*a];
       if (isJoint) ++c.jointStart[*a + 1];
@@ -414,11 +416,11 @@ CoauthorshipResult buildCoauthorship(const Graph& source, Graph& network,
   papers = AuthorPapers();
   network.setDirected(false);
   if (isCoauthorship(source)) {
-    const char* recount = options.fractional            ? "fractional"
-                          : options.maxAuthors != 0     ? "maxAuthors"
-                          : options.fromYear != INT_MIN ? "fromYear"
-                          : options.toYear != INT_MAX   ? "toYear"
-                                                        : nullptr;
+    const char* recount = options.fractional                                   ? "fractional"
+                          : options.maxAuthors != 0 && options.maxAuthorsAsked ? "maxAuthors"
+                          : options.fromYear != INT_MIN                        ? "fromYear"
+                          : options.toYear != INT_MAX                          ? "toYear"
+                                                                               : nullptr;
     if (recount != nullptr) throw RecountRefused(recount);
     copyNetwork(source, network);
     return {};
@@ -435,6 +437,7 @@ CoauthorshipResult buildCoauthorship(const Graph& source, Graph& network,
   listPapers(b, nodeOf, options, papers);
   CoauthorshipResult result;
   result.pseudoAuthorships = b.pseudoAuthorships;
+  result.overMaxAuthors = counts.overMaxAuthors;
   return result;
 }
 

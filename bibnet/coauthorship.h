@@ -28,6 +28,8 @@ struct CoauthorshipOptions {
   /// Publications with more authors count as papers of their authors but make no edges (0: no
   /// limit).
   unsigned maxAuthors = 0;
+  /// Whether maxAuthors was asked for: a limit that is only a default refuses no saved network.
+  bool maxAuthorsAsked = true;
   /// Authors named like placeholders (isPseudoAuthor of their "name") stay in the network;
   /// by default they and their links are left out.
   bool keepPseudoAuthors = false;
@@ -37,6 +39,8 @@ struct CoauthorshipOptions {
 struct CoauthorshipResult {
   /// Distinct (publication, author) links of the pseudo-authors left out.
   std::size_t pseudoAuthorships = 0;
+  /// Publications counted with more than maxAuthors authors, which made no links.
+  std::size_t overMaxAuthors = 0;
 };
 
 /// A counting option given for a saved network, whose publications are gone; option() names

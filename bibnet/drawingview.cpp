@@ -203,7 +203,9 @@ DrawingView drawingView(const Graph& g) {
       communityFact{"Community", std::vector<std::string>(bound)},
       teamFact{"Team", std::vector<std::string>(bound)},
       yearFact{"Year", std::vector<std::string>(bound)},
-      keyFact{"Key", std::vector<std::string>(bound)};
+      keyFact{"Key", std::vector<std::string>(bound)},
+      spellingFact{"Spellings", std::vector<std::string>(bound)};
+  const auto* spellings = findProperty<StringVectorProperty>(g, kSpellings);
   const auto* community = findProperty<IntegerProperty>(g, analysis::kCommunityProperty);
   const auto* team = findProperty<StringProperty>(g, kLabTeam);
   for (node n : g.nodes()) {
@@ -239,9 +241,15 @@ DrawingView drawingView(const Graph& g) {
     if (community && community->getNodeValue(n) > 0)
       communityFact.values[n.id] = std::to_string(community->getNodeValue(n));
     if (team) teamFact.values[n.id] = team->getNodeValue(n);
+    // The spellings behind a node, when it gathers more than one.
+    if (spellings && spellings->getNodeValue(n).size() > 1) {
+      std::string all;
+      for (const std::string& w : spellings->getNodeValue(n)) all += (all.empty() ? "" : "; ") + w;
+      spellingFact.values[n.id] = all;
+    }
   }
-  for (DrawingView::Fact* f :
-       {&fullName, &paperCount, &years, &communityFact, &teamFact, &yearFact, &keyFact})
+  for (DrawingView::Fact* f : {&fullName, &paperCount, &years, &communityFact, &teamFact,
+                               &spellingFact, &yearFact, &keyFact})
     if (std::any_of(f->values.begin(), f->values.end(),
                     [](const std::string& s) { return !s.empty(); }))
       v.facts.push_back(std::move(*f));

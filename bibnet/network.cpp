@@ -31,6 +31,9 @@ std::vector<std::string> NetworkRun::summary() const {
     phrases.push_back(grouped(communities) + (communities == 1 ? " community" : " communities") +
                       ", modularity " + fixedText(modularity, 4));
   }
+  if (overMaxAuthors > 0)
+    phrases.push_back(grouped(overMaxAuthors) + (overMaxAuthors == 1 ? " paper" : " papers") +
+                      " of more than " + std::to_string(maxAuthors) + " authors without links");
   if (pseudoAuthorships > 0)
     phrases.push_back(grouped(pseudoAuthorships) +
                       (pseudoAuthorships == 1 ? " authorship" : " authorships") +
@@ -46,8 +49,10 @@ NetworkRun makeNetwork(Graph& source, Graph& network, const NetworkOptions& o,
                        PluginProgress* progress) {
   NetworkRun run;
   if (o.dedupe) run.duplicates = mergeDuplicatePublications(source);
-  run.pseudoAuthorships =
-      buildCoauthorship(source, network, o.counting, run.papers).pseudoAuthorships;
+  const CoauthorshipResult made = buildCoauthorship(source, network, o.counting, run.papers);
+  run.pseudoAuthorships = made.pseudoAuthorships;
+  run.overMaxAuthors = made.overMaxAuthors;
+  run.maxAuthors = o.counting.maxAuthors;
   applyFilters(network, o.filters);
   if (o.findCommunities) {
     const analysis::CommunityResult found = analysis::detectCommunities(network, o.communities);

@@ -37,6 +37,8 @@ struct NetworkRun {
   std::vector<DuplicateMerge> duplicates;  ///< when dedupe
   AuthorPapers papers;                     ///< each author's publications in `source`
   std::size_t pseudoAuthorships = 0;       ///< left out with their authors
+  std::size_t overMaxAuthors = 0;          ///< publications that made no links
+  unsigned maxAuthors = 0;                 ///< the limit they were over
 
   /// What the run left out or merged, as phrases for a summary line ("12 duplicate
   /// publications merged").

@@ -1,5 +1,6 @@
 // Fuzz target: any bytes given to the JSON graph reader either load or fail with io_error whose
-// message a terminal can print as it is, and what loads writes out again and reads back the same.
+// message a terminal can print as it is, and what loads writes out again and reads back the same;
+// the picture and the map of what loads are drawn too, whatever its view properties say.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -36,5 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ostringstream twice;
   nrv::writeJson(back, twice);
   ZB_FUZZ_CHECK(twice.str() == out.str(), out.str());
+  // Drawing costs more per node than reading: small graphs only.
+  if (g.numberOfNodes() <= 200 && g.numberOfEdges() <= 2000) {
+    std::ostringstream svg, map;
+    try {
+      nrv::writeSvg(g, svg);
+      nrv::writeHtmlMap(g, map);
+    } catch (const nrv::io_error&) {
+      // A picture too large to draw is refused, not drawn.
+    }
+  }
   return 0;
 }

@@ -1,5 +1,6 @@
 // The analyse command: the co-authorship network of a saved graph.
 #include <filesystem>
+#include <iostream>
 
 #include "bibnet/drawingview.h"
 #include "bibnet/network.h"
@@ -17,17 +18,17 @@
 namespace nrv {
 namespace cli {
 
-int runAnalyse(const std::string& in, const std::string& out, const std::string& format,
+int runAnalyse(const std::string& in, const std::vector<Output>& outputs,
                const AnalysisOptions& analysis) {
-  outputFormat(out, format);
   // A links.csv of `--format tables` or of the Dask job is a saved network too.
   const bool links = pathFormat(in) == "csv";
   if (!links && !isReadPath(in))
     throw UsageError("cannot read the format of \"" + in + "\" (use " +
                      formatList(FormatUse::Read) + ", .csv)");
   std::error_code ec;
-  if (out != "-" && std::filesystem::equivalent(in, out, ec))
-    throw UsageError("the output \"" + out + "\" is the input \"" + in + "\"");
+  for (const Output& o : outputs)
+    if (o.path != "-" && std::filesystem::equivalent(in, o.path, ec))
+      throw UsageError("the output \"" + o.path + "\" is the input \"" + in + "\"");
   Graph graph, network;
   if (links)
     bibnet::readLinks(in, graph);
@@ -35,7 +36,12 @@ int runAnalyse(const std::string& in, const std::string& out, const std::string&
     readGraphFile(in, graph);
   bibnet::NetworkRun run;
   makeNetwork(graph, network, analysis, &run);
-  writeOutput(network, bibnet::drawingView(network, graph, run.papers), out, format);
+  // What an import's summary line would say of the network.
+  std::string notes;
+  for (const std::string& phrase : run.summary()) notes += (notes.empty() ? "" : "; ") + phrase;
+  if (!notes.empty()) std::cerr << "norvane: note: " << notes << "\n";
+  const DrawingView view = bibnet::drawingView(network, graph, run.papers);
+  for (const Output& o : outputs) writeOutput(network, view, o.path, o.format);
   return Ok;
 }
 

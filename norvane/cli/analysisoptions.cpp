@@ -67,7 +67,7 @@ void addAnalysisOptions(CLI::App& c, AnalysisOptions& o, bool withSwitch) {
                "range, or without a year, are left out before counting (default: all)");
   c.add_option("--max-authors", o.maxAuthors,
                "Publications with more authors make no co-authorship links; they still count as "
-               "papers (default: 0, no limit)")
+               "papers (default: 25; 0, no limit)")
       ->check(toolsupport::wholeNumber(0, UINT_MAX));
   c.add_option("--min-papers", o.minPapers,
                "Drop authors with fewer papers. From a saved \"Authors\" graph, papers can only "
@@ -133,6 +133,7 @@ bool anyNetworkOption(const CLI::App& c) {
 }
 
 void finishAnalysisOptions(const CLI::App& c, AnalysisOptions& o) {
+  o.maxAuthorsAsked = c.count("--max-authors") > 0;
   if (c.count("--communities") > 0 && o.communities.empty()) o.communities = "leiden";
   bibnet::CoauthorshipOptions counting;
   if (!parseYears(o.years, counting))
@@ -156,6 +157,7 @@ void makeNetwork(Graph& source, Graph& network, const AnalysisOptions& o,
   bibnet::NetworkOptions options;
   options.counting.fractional = o.fractional;
   options.counting.maxAuthors = o.maxAuthors;
+  options.counting.maxAuthorsAsked = o.maxAuthorsAsked;
   options.counting.keepPseudoAuthors = o.keepPseudoAuthors;
   parseYears(o.years, options.counting);
   options.filters.minPapers = o.minPapers;

@@ -23,7 +23,10 @@ struct AnalysisOptions {
   bool coauthors = false, fractional = false, dropIsolated = false, largestComponent = false;
   bool dedupe = true;
   std::string years, communities, duplicatesReport;
-  unsigned maxAuthors = 0, top = 0;
+  /// Papers of more authors make no links unless --max-authors says otherwise, as the large
+  /// collaborations' author lists would bury everyone else's links.
+  unsigned maxAuthors = 25, top = 0;
+  bool maxAuthorsAsked = false;
   int minPapers = 0;
   double minWeight = 0, resolution = 1;
   // Author identity: import only, but for --keep-pseudo-authors.

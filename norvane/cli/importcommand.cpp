@@ -62,13 +62,12 @@ class CountingBuffer : public std::streambuf {
 }  // namespace
 
 int runImport(const std::string& name, const std::vector<std::string>& assignments,
-              const std::string& out, const std::string& format, bool quiet,
-              const AnalysisOptions& analysis) {
+              const std::vector<Output>& outputs, bool quiet, const AnalysisOptions& analysis) {
   PluginLister* lister = PluginLister::instance();
   if (!lister->pluginExists(name) ||
       dynamic_cast<const ImportModule*>(&lister->pluginInformation(name)) == nullptr)
     throw UsageError("no import plug-in named \"" + name + "\"");
-  outputFormat(out, format);
+  const std::string format = outputs.front().format, out = outputs.front().path;
   const Plugin& info = lister->pluginInformation(name);
   // The threads of --threads read the file too, unless a setting names others.
   std::vector<std::string> settings = assignments;
@@ -103,8 +102,9 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   for (const std::string& a : assignments) {
     std::error_code ec;
     const std::string value = a.substr(a.find('=') + 1);
-    if (out != "-" && std::filesystem::equivalent(value, out, ec))
-      throw UsageError("the output \"" + out + "\" is the input \"" + value + "\"");
+    for (const Output& o : outputs)
+      if (o.path != "-" && std::filesystem::equivalent(value, o.path, ec))
+        throw UsageError("the output \"" + o.path + "\" is the input \"" + value + "\"");
   }
 
   Graph graph;
@@ -163,8 +163,8 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   const Graph& result = analysis.coauthors ? network : graph;
   const DrawingView view = analysis.coauthors ? bibnet::drawingView(network, graph, run.papers)
                                               : bibnet::drawingView(graph);
-  writeOutput(result, view, out, format);
-  if (!quiet) std::cerr << importSummary(data, result, out, run.summary()) << "\n";
+  for (const Output& o : outputs) writeOutput(result, view, o.path, o.format);
+  if (!quiet) std::cerr << importSummary(data, result, outputNames(outputs), run.summary()) << "\n";
   return counter.count() > 0 ? Reported : Ok;
 }
 

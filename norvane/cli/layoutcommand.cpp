@@ -15,8 +15,7 @@ namespace nrv {
 namespace cli {
 
 int runLayout(const std::string& in, const std::vector<std::string>& assignments,
-              const std::string& out, const std::string& format) {
-  outputFormat(out, format);
+              const std::vector<Output>& outputs) {
   if (!isReadPath(in))
     throw UsageError("cannot read the format of \"" + in + "\" (use " +
                      formatList(FormatUse::Read) + ")");
@@ -32,7 +31,7 @@ int runLayout(const std::string& in, const std::vector<std::string>& assignments
   bool ok = graph.applyPropertyAlgorithm(FM3Layout::kName, layout, error, &progress, &parameters);
   progress.finish();
   if (!ok) throw Failure("layout failed: " + error);
-  writeOutput(graph, out, format);
+  for (const Output& o : outputs) writeOutput(graph, o.path, o.format);
   return Ok;
 }
 

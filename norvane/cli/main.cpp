@@ -9,6 +9,7 @@
 #include "bibnet/vocabulary.h"
 #include "norvane/cli/analysisoptions.h"
 #include "norvane/cli/commands.h"
+#include "norvane/cli/output.h"
 #include "norvane/cli/status.h"
 #include "norvane/io/export.h"
 #include "norvane/io/formats.h"
@@ -58,80 +59,93 @@ std::string statusHelp() {
 
 namespace {
 
+// What the command line asks for, filled by CLI11.
+struct Request {
+  std::string folder, helpName, importName, analyseIn, layoutIn, format, textures;
+  std::vector<std::string> outs, assignments;
+  unsigned threads = 0;
+  bool quiet = false, crossref = false;
+  AnalysisOptions importAnalysis, analyseOptions;
+};
+
+// The options every command that writes a graph has: its outputs, their format, the threads of
+// its layout and the folder its pictures may read textures from.
+void addOutputOptions(CLI::App& command, Request& r) {
+  const std::string outputHelp =
+      "Output file (" + formatList(FormatUse::Write) +
+      "), or - for standard output; give -o again for more outputs of the same run";
+  const std::string formatHelp =
+      "Format of standard output (" + formatList(FormatUse::Stream, false) +
+      "; default json), or vosviewer: the map file at -o and the network file beside it, "
+      "\"_network\" added to its name";
+  command.add_option("-o,--output", r.outs, outputHelp)
+      ->required()
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  command.add_option("-f,--format", r.format, formatHelp);
+  command
+      .add_option("--threads", r.threads,
+                  "Threads of the layout and of an import's reading (default 0: every core the "
+                  "process may use); the graph and the drawing do not depend on it")
+      ->check(toolsupport::wholeNumber(0, UINT_MAX));
+  command.add_option("--textures", r.textures,
+                     "Folder the pictures may read \"viewTexture\" files from (default: none, "
+                     "the host's own resources only)");
+}
+
+CLI::App* addImport(CLI::App& app, Request& r) {
+  CLI::App* import = app.add_subcommand("import", "Import a new graph with a plug-in");
+  import->add_option("name", r.importName, "Import plug-in name")->required();
+  import->add_option("parameters", r.assignments, "PARAMETER=VALUE settings");
+  addOutputOptions(*import, r);
+  import->add_flag("-q,--quiet", r.quiet, "No warnings and no summary line on standard error");
+  import->add_flag("--crossref", r.crossref,
+                   "An entry takes every field it lacks from the entry its crossref names (sets "
+                   "the parameter \"Inherit crossref fields\")");
+  addAnalysisOptions(*import, r.importAnalysis, true);
+  return import;
+}
+
+CLI::App* addAnalyse(CLI::App& app, Request& r) {
+  CLI::App* analyse =
+      app.add_subcommand("analyse", "Make the co-authorship network of a saved graph");
+  analyse
+      ->add_option("input", r.analyseIn,
+                   std::string("\"") + bibnet::kAuthorsAndPublicationsChoice + "\" or \"" +
+                       bibnet::kAuthorsChoice +
+                       "\" graph, or a saved network (.json .graphml .gexf)")
+      ->required();
+  addOutputOptions(*analyse, r);
+  addAnalysisOptions(*analyse, r.analyseOptions, false);
+  return analyse;
+}
+
+CLI::App* addLayout(CLI::App& app, Request& r) {
+  CLI::App* layout = app.add_subcommand("layout", "Lay out a graph file again");
+  layout->add_option("input", r.layoutIn, "Graph file (" + formatList(FormatUse::Read) + ")")
+      ->required();
+  layout->add_option("parameters", r.assignments,
+                     std::string("PARAMETER=VALUE settings of the layout (norvane help '") +
+                         FM3Layout::kName + "')");
+  addOutputOptions(*layout, r);
+  return layout;
+}
+
 int run(int argc, char** argv) {
   CLI::App app{"Norvane stand-in: runs graph import plug-ins and writes graph files.", "norvane"};
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string("norvane ") + ZB_VERSION);
   app.footer(statusHelp());
-  std::string folder;
-  app.add_option("--plugins", folder, "Folder of plug-in libraries to load");
-
+  Request r;
+  app.add_option("--plugins", r.folder, "Folder of plug-in libraries to load");
   CLI::App* plugins = app.add_subcommand("plugins", "List the loaded plug-ins");
-  std::string helpName;
   CLI::App* help = app.add_subcommand("help", "Show a plug-in's metadata and parameters");
-  help->add_option("name", helpName, "Plug-in name")->required();
-
-  std::string importName, out, format;
-  std::vector<std::string> assignments;
-  const std::string outputHelp =
-      "Output file (" + formatList(FormatUse::Write) + "), or - for standard output";
-  const std::string formatHelp =
-      "Format of standard output (" + formatList(FormatUse::Stream, false) +
-      "; default json), or vosviewer: the map file at -o and the network file beside it, "
-      "\"_network\" added to its name";
-  CLI::App* import = app.add_subcommand("import", "Import a new graph with a plug-in");
-  import->add_option("name", importName, "Import plug-in name")->required();
-  import->add_option("parameters", assignments, "PARAMETER=VALUE settings");
-  import->add_option("-o,--output", out, outputHelp)->required();
-  import->add_option("-f,--format", format, formatHelp);
-  unsigned threads = 0;
-  const char* threadsHelp =
-      "Threads of the layout and of an import's reading (default 0: every core the process may "
-      "use); the graph and the drawing do not depend on it";
-  const CLI::Validator threadCount = toolsupport::wholeNumber(0, UINT_MAX);
-  import->add_option("--threads", threads, threadsHelp)->check(threadCount);
-  bool quiet = false;
-  import->add_flag("-q,--quiet", quiet, "No warnings and no summary line on standard error");
-  bool crossref = false;
-  import->add_flag("--crossref", crossref,
-                   "An entry takes every field it lacks from the entry its crossref names (sets "
-                   "the parameter \"Inherit crossref fields\")");
-  AnalysisOptions importAnalysis;
-  addAnalysisOptions(*import, importAnalysis, true);
-
-  std::string analyseIn;
-  AnalysisOptions analyseOptions;
-  CLI::App* analyse =
-      app.add_subcommand("analyse", "Make the co-authorship network of a saved graph");
-  analyse
-      ->add_option("input", analyseIn,
-                   std::string("\"") + bibnet::kAuthorsAndPublicationsChoice + "\" or \"" +
-                       bibnet::kAuthorsChoice +
-                       "\" graph, or a saved network (.json .graphml .gexf)")
-      ->required();
-  analyse->add_option("-o,--output", out, outputHelp)->required();
-  analyse->add_option("-f,--format", format, formatHelp);
-  addAnalysisOptions(*analyse, analyseOptions, false);
-  analyse->add_option("--threads", threads, threadsHelp)->check(threadCount);
-
-  std::string layoutIn;
-  CLI::App* layout = app.add_subcommand("layout", "Lay out a graph file again");
-  layout->add_option("input", layoutIn, "Graph file (" + formatList(FormatUse::Read) + ")")
-      ->required();
-  layout->add_option("parameters", assignments,
-                     std::string("PARAMETER=VALUE settings of the layout (norvane help '") +
-                         FM3Layout::kName + "')");
-  layout->add_option("-o,--output", out, outputHelp)->required();
-  layout->add_option("-f,--format", format, formatHelp);
-  layout->add_option("--threads", threads, threadsHelp)->check(threadCount);
-  std::string textures;
-  const char* texturesHelp =
-      "Folder the pictures may read \"viewTexture\" files from (default: none, the host's own "
-      "resources only)";
-  for (CLI::App* command : {import, analyse, layout})
-    command->add_option("--textures", textures, texturesHelp);
+  help->add_option("name", r.helpName, "Plug-in name")->required();
+  CLI::App* import = addImport(app, r);
+  CLI::App* analyse = addAnalyse(app, r);
+  addLayout(app, r);
   toolsupport::allowExtras(app);
-
   try {
     app.parse(argc, argv);
     toolsupport::rejectExtras(app);
@@ -139,27 +153,28 @@ int run(int argc, char** argv) {
     return toolsupport::parseFailure(app, e, "norvane");
   }
 
-  FM3Layout::setDefaultThreads(threads);
+  FM3Layout::setDefaultThreads(r.threads);
   try {
-    allowTextureFolder(textures);
+    allowTextureFolder(r.textures);
   } catch (const std::runtime_error& e) {
     throw UsageError(e.what());
   }
-  loadAll(pluginFolder(folder), !folder.empty());
+  loadAll(pluginFolder(r.folder), !r.folder.empty());
   if (*plugins) return listPlugins();
-  if (*help) return showHelp(helpName);
+  if (*help) return showHelp(r.helpName);
   if (*import) {
-    if (!importAnalysis.coauthors && anyNetworkOption(*import))
+    if (!r.importAnalysis.coauthors && anyNetworkOption(*import))
       throw UsageError("the co-authorship options need --coauthors");
-    finishAnalysisOptions(*import, importAnalysis);
-    if (crossref) assignments.push_back(std::string(bibnet::kCrossrefParameter) + "=true");
-    return runImport(importName, assignments, out, format, quiet, importAnalysis);
+    finishAnalysisOptions(*import, r.importAnalysis);
+    if (r.crossref) r.assignments.push_back(std::string(bibnet::kCrossrefParameter) + "=true");
+    return runImport(r.importName, r.assignments, outputsFor(r.outs, r.format), r.quiet,
+                     r.importAnalysis);
   }
   if (*analyse) {
-    finishAnalysisOptions(*analyse, analyseOptions);
-    return runAnalyse(analyseIn, out, format, analyseOptions);
+    finishAnalysisOptions(*analyse, r.analyseOptions);
+    return runAnalyse(r.analyseIn, outputsFor(r.outs, r.format), r.analyseOptions);
   }
-  return runLayout(layoutIn, assignments, out, format);
+  return runLayout(r.layoutIn, r.assignments, outputsFor(r.outs, r.format));
 }
 
 }  // namespace

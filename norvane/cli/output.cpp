@@ -54,5 +54,31 @@ void writeOutput(const Graph& graph, const DrawingView& view, const std::string&
   }
 }
 
+std::vector<Output> outputsFor(const std::vector<std::string>& paths, const std::string& format) {
+  std::vector<Output> outputs;
+  for (const std::string& p : paths) {
+    for (const Output& o : outputs)
+      if (o.path == p) throw UsageError("the output \"" + p + "\" is named twice");
+    std::string f = format;
+    if (paths.size() > 1) {
+      if (format == "tables") throw UsageError("--format tables is a folder of its own: one -o");
+      if (format == "vosviewer")
+        f = pathFormat(p) == "txt" ? format : "";
+      else if (p != "-")
+        f = "";
+    }
+    outputs.push_back({p, outputFormat(p, f) == "vosviewer" ? "vosviewer" : f});
+  }
+  return outputs;
+}
+
+std::string outputNames(const std::vector<Output>& outputs) {
+  std::string names;
+  for (const Output& o : outputs)
+    names +=
+        (names.empty() ? "" : ", ") + (o.path == "-" ? std::string("standard output") : o.path);
+  return names;
+}
+
 }  // namespace cli
 }  // namespace nrv

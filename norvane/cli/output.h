@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace nrv {
 
@@ -21,6 +22,18 @@ void writeOutput(const Graph& graph, const std::string& out, const std::string& 
 /// The same, drawn as `view` says.
 void writeOutput(const Graph& graph, const DrawingView& view, const std::string& out,
                  const std::string& format);
+
+/// One output of a run and the format it is written in.
+struct Output {
+  std::string path, format;
+};
+/// The outputs of one run, each checked as outputFormat() checks it. With several, `format`
+/// names the format of "-", or as "vosviewer" that of the outputs ending in ".txt"; the others
+/// are written in the format of their extension. Throws UsageError as outputFormat() does, and
+/// for an output named twice.
+std::vector<Output> outputsFor(const std::vector<std::string>& paths, const std::string& format);
+/// "a.json, b.graphml", for messages and the summary line.
+std::string outputNames(const std::vector<Output>& outputs);
 
 }  // namespace cli
 }  // namespace nrv

@@ -147,27 +147,31 @@ const char* orderName(DrawingView::List::Order o) {
   }
 }
 
-void writeData(const Graph& g, const DrawingView& view, std::ostream& out) {
-  LayoutProperty where(const_cast<Graph*>(&g));
-  drawingPositions(g, where);
-  const auto& nodes = g.nodes();
-  const size_t n = nodes.size();
-  std::vector<unsigned> index(g.nodeIdBound(), 0);
-  for (size_t k = 0; k < n; ++k) index[nodes[k].id] = static_cast<unsigned>(k);
-  // The view is by node id, the page by position.
-  auto byIndex = [&](const auto& byId) {
-    std::vector<std::decay_t<decltype(byId[0])>> v(n);
-    for (size_t k = 0; k < n; ++k) v[k] = byId[nodes[k].id];
+// The page lists nodes by position; the view and the graph's properties are by node id.
+struct PageNodes {
+  const Graph& g;
+  const std::vector<node>& nodes;
+  size_t size() const { return nodes.size(); }
+  template <class V>
+  auto byPosition(const V& byId) const {
+    std::vector<std::decay_t<decltype(byId[0])>> v(nodes.size());
+    for (size_t k = 0; k < nodes.size(); ++k) v[k] = byId[nodes[k].id];
     return v;
-  };
-  const auto* color = findProperty<ColorProperty>(g, "viewColor");
-  std::vector<std::string> labels(n);
-  for (size_t k = 0; k < n; ++k) labels[k] = view.label(g, nodes[k]);
-  const std::vector<double> values = byIndex(view.sizeValues(g));
-  const std::vector<double> size = radii(values);
-  const bool anyTime = !view.firstYear.empty() || !view.lastYear.empty();
+  }
+};
 
-  out << "{\"title\":" << jsonText(view.title) << ",\"nodes\":{\"count\":" << n;
+// "nodes": labels, places, colours, disc radii and the values they show, kinds and years.
+void writeNodes(const PageNodes& p, const DrawingView& view, std::ostream& out) {
+  LayoutProperty where(const_cast<Graph*>(&p.g));
+  drawingPositions(p.g, where);
+  const auto& nodes = p.nodes;
+  const size_t n = p.size();
+  const auto* color = findProperty<ColorProperty>(p.g, "viewColor");
+  std::vector<std::string> labels(n);
+  for (size_t k = 0; k < n; ++k) labels[k] = view.label(p.g, nodes[k]);
+  const std::vector<double> values = p.byPosition(view.sizeValues(p.g));
+  const std::vector<double> size = radii(values);
+  out << "\"nodes\":{\"count\":" << n;
   array(out, "label", n, [&](size_t k) { return jsonText(labels[k]); });
   array(out, "x", n, [&](size_t k) { return number(where.getNodeValue(nodes[k]).x); });
   array(out, "y", n, [&](size_t k) { return number(where.getNodeValue(nodes[k]).y); });
@@ -178,7 +182,7 @@ void writeData(const Graph& g, const DrawingView& view, std::ostream& out) {
   array(out, "size", n, [&](size_t k) { return number(size[k]); });
   array(out, "value", n, [&](size_t k) { return number(values[k]); });
   if (!view.kinds.empty()) array(out, "kind", n, [&](size_t k) { return view.kinds[nodes[k].id]; });
-  if (anyTime) {
+  if (!view.firstYear.empty() || !view.lastYear.empty()) {
     auto year = [&](const std::vector<int>& y, size_t k) { return y.empty() ? 0 : y[nodes[k].id]; };
     array(out, "first", n, [&](size_t k) { return year(view.firstYear, k); });
     array(out, "last", n, [&](size_t k) { return year(view.lastYear, k); });
@@ -186,7 +190,12 @@ void writeData(const Graph& g, const DrawingView& view, std::ostream& out) {
   if (!view.meanYear.empty())
     array(out, "mean", n,
           [&](size_t k) { return number(std::round(view.meanYear[nodes[k].id] * 10) / 10); });
-  out << "},\"size\":{\"one\":" << jsonText(view.sizeOne) << ",\"many\":" << jsonText(view.sizeMany)
+  out << '}';
+}
+
+// What the legend and the filters name: sizes, kinds, the isolated nodes and the groupings.
+void writeLegend(const PageNodes& p, const DrawingView& view, std::ostream& out) {
+  out << ",\"size\":{\"one\":" << jsonText(view.sizeOne) << ",\"many\":" << jsonText(view.sizeMany)
       << ",\"legend\":" << jsonText(view.sizeLegend) << '}';
   out << ",\"kinds\":[";
   for (size_t k = 0; k < view.kindNames.size(); ++k)
@@ -200,13 +209,19 @@ void writeData(const Graph& g, const DrawingView& view, std::ostream& out) {
         << ",\"byCount\":" << (gr.byCount ? "true" : "false") << ",\"names\":[";
     for (size_t j = 0; j < gr.names.size(); ++j) out << (j ? "," : "") << jsonText(gr.names[j]);
     out << ']';
-    array(out, "groups", n, [&](size_t i) { return gr.groups[nodes[i].id]; });
+    array(out, "groups", p.size(), [&](size_t i) { return gr.groups[p.nodes[i].id]; });
     out << '}';
   }
-  out << "],\"facts\":[";
+  out << ']';
+}
+
+// The side panel: facts, documents and lists.
+void writePanel(const PageNodes& p, const DrawingView& view, std::ostream& out) {
+  const size_t n = p.size();
+  out << ",\"facts\":[";
   for (size_t k = 0; k < view.facts.size(); ++k) {
     out << (k ? "," : "") << "{\"name\":" << jsonText(view.facts[k].name) << ",\"values\":";
-    texts(out, byIndex(view.facts[k].values));
+    texts(out, p.byPosition(view.facts[k].values));
     out << '}';
   }
   out << "],\"documents\":{\"heading\":" << jsonText(view.documentsHeading)
@@ -217,12 +232,13 @@ void writeData(const Graph& g, const DrawingView& view, std::ostream& out) {
   if (!view.nodeDocuments.empty()) {
     // A node's documents are [start[k], start[k + 1]) of one list, by node position.
     std::vector<size_t> start(n + 1, 0);
-    for (size_t k = 0; k < n; ++k) start[k + 1] = start[k] + view.nodeDocuments[nodes[k].id].size();
+    for (size_t k = 0; k < n; ++k)
+      start[k + 1] = start[k] + view.nodeDocuments[p.nodes[k].id].size();
     array(out, "start", n + 1, [&](size_t k) { return start[k]; });
     out << ",\"list\":[";
     bool first = true;
     for (size_t k = 0; k < n; ++k)
-      for (unsigned d : view.nodeDocuments[nodes[k].id]) {
+      for (unsigned d : view.nodeDocuments[p.nodes[k].id]) {
         out << (first ? "" : ",") << d;
         first = false;
       }
@@ -235,9 +251,16 @@ void writeData(const Graph& g, const DrawingView& view, std::ostream& out) {
         << ",\"kind\":" << l.kind << ",\"through\":" << l.through << ",\"order\":\""
         << orderName(l.order) << "\"}";
   }
-  const Links links = linksOf(g, index, view);
+  out << ']';
+}
+
+// "edges": one link per pair of nodes, with its weight, width and years.
+void writeLinks(const PageNodes& p, const DrawingView& view, std::ostream& out) {
+  std::vector<unsigned> index(p.g.nodeIdBound(), 0);
+  for (size_t k = 0; k < p.size(); ++k) index[p.nodes[k].id] = static_cast<unsigned>(k);
+  const Links links = linksOf(p.g, index, view);
   const size_t m = links.source.size();
-  out << "],\"edges\":{\"count\":" << m;
+  out << ",\"edges\":{\"count\":" << m;
   array(out, "source", m, [&](size_t k) { return links.source[k]; });
   array(out, "target", m, [&](size_t k) { return links.target[k]; });
   array(out, "weight", m, [&](size_t k) { return number(links.weight[k]); });
@@ -246,7 +269,17 @@ void writeData(const Graph& g, const DrawingView& view, std::ostream& out) {
     array(out, "first", m, [&](size_t k) { return links.first[k]; });
     array(out, "last", m, [&](size_t k) { return links.last[k]; });
   }
-  out << "}}";
+  out << '}';
+}
+
+void writeData(const Graph& g, const DrawingView& view, std::ostream& out) {
+  const PageNodes page{g, g.nodes()};
+  out << "{\"title\":" << jsonText(view.title) << ',';
+  writeNodes(page, view, out);
+  writeLegend(page, view, out);
+  writePanel(page, view, out);
+  writeLinks(page, view, out);
+  out << '}';
 }
 
 // Copies `page` to `out` with each @@NAME@@ marker replaced by what `fill` writes for it.

@@ -177,6 +177,46 @@ TEST_F(CoauthorsCliTest, BadOptionValuesSayWhatIsAllowed) {
   }
 }
 
+// One run writes every output asked for, each in its own format, the VOSviewer pair among them.
+TEST_F(CoauthorsCliTest, SeveralOutputsOfOneRun) {
+  ASSERT_EQ(norvane(import("--coauthors --format vosviewer -o " + shellQuote(path("n.graphml")) +
+                               " -o " + shellQuote(path("map.txt")),
+                           "n.json")),
+            0)
+      << errors;
+  EXPECT_EQ(json::parse(slurp(path("n.json")))["nodes"].size(), 4u);
+  EXPECT_NE(slurp(path("n.graphml")).find("<graphml"), std::string::npos);
+  EXPECT_EQ(slurp(path("map.txt")).rfind("id\tlabel", 0), 0u);
+  EXPECT_TRUE(std::filesystem::exists(path("map_network.txt")));
+  EXPECT_NE(errors.find("n.graphml, " + path("map.txt")), std::string::npos) << errors;
+  EXPECT_EQ(norvane(import("--coauthors -o " + shellQuote(path("n.json")), "n.json")), 2);
+  EXPECT_NE(errors.find("named twice"), std::string::npos) << errors;
+}
+
+// A paper of many authors counts for each of them but links none by default, and says so.
+TEST_F(CoauthorsCliTest, LargeAuthorListsMakeNoLinksUnlessAsked) {
+  std::string many;
+  for (int k = 0; k < 30; ++k)
+    many += (k ? " and " : "") + std::string("A. Member") + char('a' + k % 26) + std::to_string(k);
+  const std::string bib = path("many.bib");
+  std::ofstream(bib) << "@misc{big, author = {" << many << "}, year = 2000}\n"
+                     << "@misc{two, author = {Ann Lee and Bob Cy}, year = 2001}\n";
+  const std::string run = "import BibTeX " + shellQuote("file::filename=" + bib) + " --coauthors ";
+  ASSERT_EQ(norvane(run + "-o " + shellQuote(path("n.json"))), 0) << errors;
+  json net = json::parse(slurp(path("n.json")));
+  EXPECT_EQ(net["nodes"].size(), 32u) << "every author still counts";
+  EXPECT_EQ(net["edges"].size(), 1u);
+  EXPECT_NE(errors.find("1 paper of more than 25 authors without links"), std::string::npos)
+      << errors;
+  ASSERT_EQ(norvane(run + "--max-authors 0 -o " + shellQuote(path("n.json"))), 0) << errors;
+  EXPECT_EQ(json::parse(slurp(path("n.json")))["edges"].size(), 30u * 29u / 2u + 1u);
+  EXPECT_EQ(errors.find("without links"), std::string::npos) << errors;
+  // A saved network is filtered again without a word about the default.
+  ASSERT_EQ(norvane("analyse " + shellQuote(path("n.json")) + " -o " + shellQuote(path("m.json"))),
+            0)
+      << errors;
+}
+
 // Full first names by default in the network, pseudo-authors counted, and the report.
 TEST_F(CoauthorsCliTest, AuthorIdentityOnTheCommandLine) {
   const std::string bib = path("ids.bib");
