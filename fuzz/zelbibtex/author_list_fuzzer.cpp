@@ -1,5 +1,6 @@
 // Fuzz target: splits the input as an author list, checks the names against the words of the
 // text it was read from, and the list's direct word reader against the text model.
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -86,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
-  ZB_FUZZ_CHECK(total <= words.nbWords(), "more name words than text words");
+  // A tie outside braces separates name words inside one text word.
+  const size_t ties = static_cast<size_t>(std::count(input.begin(), input.end(), '~'));
+  ZB_FUZZ_CHECK(total <= words.nbWords() + ties, "more name words than text words");
   ZB_FUZZ_CHECK(list.size() <= words.nbWords(), "more authors than words");
 
   // Reading is deterministic.
