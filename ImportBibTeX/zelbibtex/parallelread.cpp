@@ -72,9 +72,12 @@ void fitMallocArenas(unsigned threads) {
 class OpenFile {
  public:
   explicit OpenFile(const std::string& fileName) {
-    // As the one-thread read opens it: never waiting on a FIFO.
-    fd_ = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Only a regular file is opened here: opening a FIFO, even without waiting, would let its
+    // writer through to a reader that closes at once, and the one-thread read would then wait
+    // for a writer that is gone.
     struct stat st;
+    if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    fd_ = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
       size_ = static_cast<uint64_t>(st.st_size);
   }

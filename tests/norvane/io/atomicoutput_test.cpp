@@ -103,6 +103,13 @@ TEST_F(AtomicOutputTest, InputThatIsNoRegularFile) {
   std::ofstream(fifo) << "@misc{k, author = {Ann Smith}}\n";
   EXPECT_EQ(wait(pid), 0);
   EXPECT_EQ(nlohmann::json::parse(slurp(out_)).at("nodes").size(), 1u);
+
+  // A writer already waiting when the import starts meets the reader that reads.
+  std::thread writer([&] { std::ofstream(fifo) << "@misc{a, author = {Bob Jones}}\n"; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(wait(start(fifo, out_)), 0);
+  writer.join();
+  EXPECT_EQ(nlohmann::json::parse(slurp(out_)).at("nodes").size(), 1u);
 }
 
 TEST_F(AtomicOutputTest, OutputOverTheInputIsRefused) {
