@@ -87,10 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
-  // A tie outside braces separates name words inside one text word.
+  // A tie outside braces separates name words (and so the "and"s between names) inside one text
+  // word.
   const size_t ties = static_cast<size_t>(std::count(input.begin(), input.end(), '~'));
   ZB_FUZZ_CHECK(total <= words.nbWords() + ties, "more name words than text words");
-  ZB_FUZZ_CHECK(list.size() <= words.nbWords(), "more authors than words");
+  ZB_FUZZ_CHECK(list.size() <= words.nbWords() + ties, "more authors than words");
 
   // Reading is deterministic.
   zelbib::AuthorList again;
