@@ -9,6 +9,7 @@
 #include "norvane/analysis/communities.h"
 #include "norvane/graph/graph.h"
 #include "norvane/graph/lookup.h"
+#include "norvane/graph/valuetext.h"
 #include "zelbibtex/base.h"
 #include "zelbibtex/readabletext.h"
 
@@ -43,15 +44,6 @@ std::string yearsText(int first, int last) {
   if (first == last || last == 0) return std::to_string(first != 0 ? first : last);
   if (first == 0) return std::to_string(last);
   return std::to_string(first) + "\u2013" + std::to_string(last);
-}
-
-std::string grouped(size_t n) {
-  std::string digits = std::to_string(n), out;
-  for (size_t k = 0; k < digits.size(); ++k) {
-    if (k > 0 && (digits.size() - k) % 3 == 0) out += ',';
-    out += digits[k];
-  }
-  return out;
 }
 
 void addGroupings(const Graph& g, const std::vector<int>& kindOf, bool anyPublication,
@@ -175,12 +167,13 @@ DrawingView drawingView(const Graph& g) {
   if (anyPublication) {
     v.kinds = kindOf;
     v.kindNames = {"Authors", "Publications"};
-    v.title = "Authors and publications: " + grouped(authors) +
+    v.title = "Authors and publications: " + groupedText(authors) +
               (authors == 1 ? " author" : " authors") + ", " +
-              grouped(g.numberOfNodes() - authors) + " publications";
+              groupedText(g.numberOfNodes() - authors) + " publications";
   } else {
     v.kindNames = {"Authors"};
-    v.title = "Co-author network: " + grouped(authors) + (authors == 1 ? " author" : " authors");
+    v.title =
+        "Co-author network: " + groupedText(authors) + (authors == 1 ? " author" : " authors");
   }
   if (firstYear || lastYear || year) {
     v.firstYear.assign(bound, 0);

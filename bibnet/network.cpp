@@ -12,36 +12,24 @@ namespace bibnet {
 
 using namespace nrv;
 
-namespace {
-
-std::string grouped(size_t n) {
-  std::string digits = std::to_string(n), out;
-  for (size_t k = 0; k < digits.size(); ++k) {
-    if (k > 0 && (digits.size() - k) % 3 == 0) out += ',';
-    out += digits[k];
-  }
-  return out;
-}
-
-}  // namespace
-
 std::vector<std::string> NetworkRun::summary() const {
   std::vector<std::string> phrases;
   if (communities > 0) {
-    phrases.push_back(grouped(communities) + (communities == 1 ? " community" : " communities") +
-                      ", modularity " + fixedText(modularity, 4));
+    phrases.push_back(groupedText(communities) +
+                      (communities == 1 ? " community" : " communities") + ", modularity " +
+                      fixedText(modularity, 4));
   }
   if (overMaxAuthors > 0)
-    phrases.push_back(grouped(overMaxAuthors) + (overMaxAuthors == 1 ? " paper" : " papers") +
+    phrases.push_back(groupedText(overMaxAuthors) + (overMaxAuthors == 1 ? " paper" : " papers") +
                       " of more than " + std::to_string(maxAuthors) + " authors without links");
   if (pseudoAuthorships > 0)
-    phrases.push_back(grouped(pseudoAuthorships) +
+    phrases.push_back(groupedText(pseudoAuthorships) +
                       (pseudoAuthorships == 1 ? " authorship" : " authorships") +
                       " by pseudo-authors left out");
   if (!duplicates.empty())
-    phrases.push_back(grouped(duplicates.size()) + (duplicates.size() == 1
-                                                        ? " duplicate publication merged"
-                                                        : " duplicate publications merged"));
+    phrases.push_back(groupedText(duplicates.size()) + (duplicates.size() == 1
+                                                            ? " duplicate publication merged"
+                                                            : " duplicate publications merged"));
   return phrases;
 }
 

@@ -119,6 +119,16 @@ std::string shortestText(Real v) {
 std::string realText(double v) { return shortestText(v); }
 std::string realText(float v) { return shortestText(v); }
 
+std::string groupedText(std::size_t n) {
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (std::size_t k = 0; k < digits.size(); ++k) {
+    if (k > 0 && (digits.size() - k) % 3 == 0) out += ',';
+    out += digits[k];
+  }
+  return out;
+}
+
 std::string fixedText(double v, int decimals) {
   char buf[400];  // room for every finite double in fixed notation
   std::to_chars_result r =

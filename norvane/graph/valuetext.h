@@ -1,6 +1,7 @@
 // Conversions between property values and their text form, strict in both directions.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ std::string realText(double v);
 std::string realText(float v);
 /// `v` with `decimals` digits after the point, whatever the locale.
 std::string fixedText(double v, int decimals);
+/// A count as people read it in English texts: "1,942".
+std::string groupedText(std::size_t n);
 
 /// The text form that fromText reads back.
 std::string toText(const std::string& value);
