@@ -11,6 +11,7 @@ namespace zelbib {
 struct TextAccess {
   static std::vector<Letter*>& letters(Word& w) { return w.letters_; }
   static Text& nested(PseudoLetter& g) { return *g.text_; }
+  static std::vector<Word*>& words(Text& t) { return t.words_; }
 };
 
 }  // namespace zelbib

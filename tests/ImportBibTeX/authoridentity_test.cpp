@@ -63,9 +63,12 @@ TEST(AuthorIdentityTest, NamesAsWrittenInAField) {
       {"{Xerox Corporation}", "Xerox Corporation", " Xerox Corporation"},
       {"Xerox Corporation", "Xerox Corporation", "X. Corporation"},
       {"{Van Gogh}, Vincent", "Vincent Van Gogh", "V. Van Gogh"},
-      // Commands that are not accents: dropped before their argument, kept at the end of a word.
+      // Commands that are not accents: dropped before their argument, kept at the end of a word,
+      // but for those that print a symbol or nothing.
       {"Jo \\textsc{Smith}", "Jo Smith", "J. Smith"},
-      {"Jo Smith\\relax", "Jo Smith\\relax", "J. Smith\\relax"},
+      {"Jo Smith\\foo", "Jo Smith\\foo", "J. Smith\\foo"},
+      {"Jo Smith\\relax", "Jo Smith", "J. Smith"},
+      {"{Hill \\& Dale Press}", "Hill & Dale Press", " Hill & Dale Press"},
       // Pairs that have no composed letter lose the accent; plain names stay as they are.
       {"{\\'X}ena Nord", "Xena Nord", "X. Nord"},
       // The whole name: von words in the label and the key, jr words after a comma.
