@@ -350,6 +350,68 @@ TEST(ImportBibTeXTest, FieldsNamedLikeTheImportsPropertiesGoBesideThem) {
   EXPECT_FALSE(authors.graph->existProperty("name (field)"));
 }
 
+TEST(ImportBibTeXTest, TheLayoutCanBeLeftOut) {
+  for (const char* mode : {"Authors", "Authors & Publications"}) {
+    for (bool layOut : {true, false}) {
+      SCOPED_TRACE(std::string(mode) + (layOut ? " laid out" : " not laid out"));
+      ImportRun run;
+      runImportInto(run, fixture("valid/basic.bib"), mode, nullptr, {}, false,
+                    [&](nrv::DataSet& data) { data.set("lay out", layOut); });
+      EXPECT_TRUE(run.result) << run.progressError;
+      auto* layout = dynamic_cast<nrv::LayoutProperty*>(run.graph->getProperty("viewLayout"));
+      ASSERT_NE(layout, nullptr);
+      EXPECT_EQ(layout->numberOfNonDefaultValuatedNodes() > 0, layOut);
+    }
+  }
+}
+
+// Records each step reported, under the comment it was reported with.
+class RecordingProgress : public nrv::PluginProgress {
+ public:
+  struct Step {
+    std::string comment;
+    int step, maxStep;
+  };
+  nrv::ProgressState progress(int step, int maxStep) override {
+    steps.push_back({getComment(), step, maxStep});
+    return nrv::PluginProgress::progress(step, maxStep);
+  }
+  // The steps reported under `comment`, as "step/maxStep".
+  Strings under(const std::string& comment) const {
+    Strings found;
+    for (const Step& s : steps)
+      if (s.comment == comment)
+        found.push_back(std::to_string(s.step) + "/" + std::to_string(s.maxStep));
+    return found;
+  }
+  std::vector<Step> steps;
+};
+
+TEST(ImportBibTeXTest, ProgressNamesReadingImportingAndLayingOut) {
+  const std::string first = fixture("several/first.bib"), second = fixture("several/second.bib");
+  for (const char* threads : {"1", "2"}) {
+    SCOPED_TRACE(threads);
+    RecordingProgress progress;
+    ImportRun run;
+    runImportInto(run, first, "Authors & Publications", &progress, {}, false,
+                  [&](nrv::DataSet& data) {
+                    data.set("more files", Strings{second});
+                    data.set("threads", static_cast<unsigned>(std::stoi(threads)));
+                  });
+    EXPECT_TRUE(run.result) << run.progressError;
+    Strings comments;
+    for (const auto& s : progress.steps)
+      if (comments.empty() || comments.back() != s.comment) comments.push_back(s.comment);
+    EXPECT_EQ(comments, (Strings{"Reading " + first, "Reading " + second, "Importing 3 entries",
+                                 "Laying out"}));
+    EXPECT_EQ(progress.under("Reading " + second), Strings{"1/2"});
+    // One duplicate key: three entries are imported, in chunks of at most 64.
+    const Strings importing = progress.under("Importing 3 entries");
+    EXPECT_EQ(importing.front(), "0/3");
+    EXPECT_EQ(importing.back(), "3/3");
+  }
+}
+
 TEST(ImportBibTeXTest, EmptyFileIsLaidOutUnlessOnlyPublications) {
   for (const char* mode : kModes) {
     SCOPED_TRACE(mode);
