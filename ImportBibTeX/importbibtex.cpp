@@ -8,6 +8,7 @@
 #include <tbb/task_arena.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -254,7 +255,8 @@ class Importer {
   bool fullNames_;
   const importbibtex::AuthorThesaurus& thesaurus_;
   nrv::PluginProgress* progress_;
-  bool cancelled_ = false;
+  // Set by the last stage of the walk's pipeline, read by its first.
+  std::atomic<bool> cancelled_{false};
   const zelbib::File* file_ = nullptr;
   std::vector<std::string> walkErrors_;
   std::size_t duplicates_ = 0;
