@@ -3,10 +3,16 @@
 
 #include <unistd.h>
 
+#include <tbb/enumerable_thread_specific.h>
+#include <tbb/parallel_pipeline.h>
+#include <tbb/task_arena.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <unordered_map>
@@ -28,6 +34,7 @@
 #include "norvane/plugin/stringcollection.h"
 #include "publicationyear.h"
 #include "textnumber.h"
+#include "workers.h"
 #include "zelbibtex/author.h"
 #include "zelbibtex/base.h"
 #include "zelbibtex/file.h"
@@ -130,21 +137,24 @@ bool canOpenForReading(const std::string& path) {
 // One run of importGraph: the property handles and the maps shared by all entries.
 class Importer {
  public:
-  Importer(nrv::Graph& graph, Mode mode, const std::string& fileName, bool fullNames,
-           const importbibtex::AuthorThesaurus& thesaurus)
+  Importer(nrv::Graph& graph, Mode mode, bool fullNames,
+           const importbibtex::AuthorThesaurus& thesaurus, nrv::PluginProgress* progress)
       : graph_(graph),
         mode_(mode),
-        fileName_(fileName),
         fullNames_(fullNames),
-        thesaurus_(thesaurus) {}
+        thesaurus_(thesaurus),
+        progress_(progress) {}
 
   // A name of the graph that already holds a property of another kind, or "" when none does.
   std::string clashingProperty() const;
   void fetchProperties();
   // True when `name` is one of the import's own properties, in any mode.
   static bool isOwnProperty(const std::string& name);
-  // Walks the entries; an entry whose author list fails loses its authors only.
-  void importEntries(const zelbib::File::Entries& entries);
+  // Walks the entries of `file` on `threads` threads (at least 1); an entry whose author list
+  // fails loses its authors only.
+  void importEntries(const zelbib::File& file, unsigned threads);
+  // True when the progress object asked to cancel while the entries were walked.
+  bool cancelled() const { return cancelled_; }
   // One line per author list that failed, in walk order.
   const std::vector<std::string>& walkErrors() const { return walkErrors_; }
   std::size_t duplicates() const { return duplicates_; }
@@ -168,12 +178,6 @@ class Importer {
   bool withPublications() const { return uses(kWithPublications); }
   bool withAuthors() const { return uses(kWithAuthors); }
 
-  void importEntry(const zelbib::FileEntry& entry, nrv::node publi);
-  void storeField(const zelbib::FileEntry& entry, const std::string& name,
-                  const zelbib::Field& field, nrv::node publi);
-  void importAuthors(const zelbib::FileEntry& entry, nrv::node publi, int year);
-  void deleteSpareNodes(std::size_t taken);
-
   // Authors are matched once every spelling is known, so their nodes are made after the walk,
   // entry by entry in walk order.
   struct Spelling {
@@ -181,7 +185,47 @@ class Importer {
     std::string display;
     std::string key[2];  // the initials key, of an ordinary author and of a laboratory member
     std::size_t full = SIZE_MAX;
+    std::string lookup;  // its key in spellingIndex_, moved there
   };
+  // What an entry gives the graph, worked out on any thread before the graph is touched.
+  struct PreparedField {
+    const std::string* name;  // the entry's own field name
+    bool number;
+    std::string value;
+  };
+  struct PreparedAuthor {
+    std::string written;  // the display name as written
+    bool member = false;
+    bool removed = false;  // by the thesaurus
+    Spelling spelling;     // after the thesaurus
+  };
+  struct PreparedEntry {
+    std::vector<PreparedField> fields;
+    bool hasAuthors = false;
+    std::string authorError;  // "LINE: message" when the author list failed
+    importbibtex::KevraNote note{""};
+    std::vector<std::string> displayNames;
+    std::vector<PreparedAuthor> authors;
+  };
+  struct Chunk {
+    std::size_t begin = 0;  // in the walk
+    std::vector<PreparedEntry> entries;
+  };
+  // Entries prepared together; the progress is reported after each chunk.
+  static constexpr std::size_t kLargestChunk = 64;
+
+  void walk(const std::vector<std::size_t>& taken, unsigned threads);
+  void prepare(const zelbib::FileEntry& entry, importbibtex::ReadableWords& words,
+               PreparedEntry& out) const;
+  void prepareAuthors(const zelbib::FileEntry& entry, importbibtex::ReadableWords& words,
+                      PreparedEntry& out) const;
+  void prepareSpelling(const std::vector<std::string>& first, const std::vector<std::string>& von,
+                       const std::vector<std::string>& last, const std::string& display,
+                       Spelling& out) const;
+  // Puts entry `index` of the file, the walk's `walked`-th, into the graph.
+  void apply(std::size_t index, std::size_t walked, PreparedEntry& prepared);
+  void storeField(const std::string& name, bool number, const std::string& value, nrv::node publi);
+  void deleteSpareNodes(std::size_t taken);
   struct AuthorRef {
     std::size_t written;   // the display name as written
     std::size_t spelling;  // after the thesaurus; SIZE_MAX: removed by it
@@ -200,8 +244,7 @@ class Importer {
     std::size_t label;                                        // a spelling
     std::vector<std::pair<std::size_t, unsigned>> writtenAs;  // written spelling, authorships
   };
-  std::size_t spellingOf(const std::vector<std::string>& first, const std::vector<std::string>& von,
-                         const std::vector<std::string>& last, const std::string& display);
+  std::size_t spellingOf(Spelling&& s);
   std::size_t writtenOf(const std::string& display);
   void linkAuthors();
   std::size_t authorNode(const std::string& key, bool member, importbibtex::KevraNote& note);
@@ -209,9 +252,12 @@ class Importer {
 
   nrv::Graph& graph_;
   Mode mode_;
-  std::string fileName_;
   bool fullNames_;
   const importbibtex::AuthorThesaurus& thesaurus_;
+  nrv::PluginProgress* progress_;
+  // Set by the last stage of the walk's pipeline, read by its first.
+  std::atomic<bool> cancelled_{false};
+  const zelbib::File* file_ = nullptr;
   std::vector<std::string> walkErrors_;
   std::size_t duplicates_ = 0;
   const importbibtex::PublicationYears* years_ = nullptr;
@@ -315,27 +361,94 @@ std::string fieldProperty(const std::string& field) {
   return Importer::isOwnProperty(field) ? field + bibnet::kFieldSuffix : field;
 }
 
-void Importer::importEntries(const zelbib::File::Entries& entries) {
+void Importer::importEntries(const zelbib::File& file, unsigned threads) {
+  const zelbib::File::Entries& entries = file.entries();
   const importbibtex::PublicationYears years(entries);
   years_ = &years;
+  file_ = &file;
   if (withPublications()) {
     publis_.reserve(entries.size());
     graph_.addNodes(static_cast<unsigned>(entries.size()), publis_);
   }
-  std::size_t taken = 0;
-  for (const zelbib::FileEntry& entry : entries) {
-    // A repeated key skips the entry and leaves its node to the next one.
-    if (!publisMap_.insert(entry.key()).second) {
+  // A repeated key skips the entry and leaves its node to the next one.
+  std::vector<std::size_t> taken;
+  taken.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (publisMap_.insert(entries[i].key()).second)
+      taken.push_back(i);
+    else
       ++duplicates_;
-      continue;
-    }
-    const nrv::node publi = withPublications() ? publis_[taken] : nrv::node();
-    ++taken;
-    importEntry(entry, publi);
   }
+  walk(taken, threads);
   linkAuthors();
-  deleteSpareNodes(taken);
+  deleteSpareNodes(taken.size());
   years_ = nullptr;
+  file_ = nullptr;
+}
+
+void Importer::walk(const std::vector<std::size_t>& taken, unsigned threads) {
+  const zelbib::File::Entries& entries = file_->entries();
+  const std::size_t total = taken.size();
+  // A few chunks per thread, so that threads that finish early take more.
+  const std::size_t chunkSize =
+      std::clamp<std::size_t>(total / (std::size_t(threads) * 4), 1, kLargestChunk);
+  const std::size_t chunks = (total + chunkSize - 1) / chunkSize;
+  auto report = [&](std::size_t done) {
+    if (progress_ != nullptr &&
+        progress_->progress(static_cast<int>(done), static_cast<int>(total)) ==
+            nrv::ProgressState::Cancel)
+      cancelled_ = true;
+  };
+  if (progress_ != nullptr)
+    progress_->setComment("Importing " + std::to_string(total) + " entries");
+  report(0);
+  if (threads <= 1 || chunks <= 1) {
+    PreparedEntry prepared;
+    for (std::size_t k = 0; k < total && !cancelled_; ++k) {
+      prepare(entries[taken[k]], readableWords_, prepared);
+      apply(taken[k], k, prepared);
+      if ((k + 1) % kLargestChunk == 0 || k + 1 == total) report(k + 1);
+    }
+    return;
+  }
+  // Each chunk is prepared on any thread and put into the graph in order, so that the graph is
+  // the same for any number of threads; a few chunks in flight per thread bound the memory.
+  importbibtex::fitMallocArenas(threads);
+  tbb::task_arena arena(static_cast<int>(threads));
+  tbb::enumerable_thread_specific<importbibtex::ReadableWords> words;
+  arena.execute([&] {
+    std::size_t next = 0;
+    tbb::parallel_pipeline(
+        std::size_t(threads) * 4,
+        tbb::make_filter<void, std::shared_ptr<Chunk>>(
+            tbb::filter_mode::serial_in_order,
+            [&](tbb::flow_control& fc) -> std::shared_ptr<Chunk> {
+              if (next == chunks || cancelled_) {
+                fc.stop();
+                return nullptr;
+              }
+              auto chunk = std::make_shared<Chunk>();
+              chunk->begin = next * chunkSize;
+              chunk->entries.resize(std::min(chunkSize, total - chunk->begin));
+              ++next;
+              return chunk;
+            }) &
+            tbb::make_filter<std::shared_ptr<Chunk>, std::shared_ptr<Chunk>>(
+                tbb::filter_mode::parallel,
+                [&](std::shared_ptr<Chunk> chunk) {
+                  importbibtex::ReadableWords& local = words.local();
+                  for (std::size_t j = 0; j < chunk->entries.size(); ++j)
+                    prepare(entries[taken[chunk->begin + j]], local, chunk->entries[j]);
+                  return chunk;
+                }) &
+            tbb::make_filter<std::shared_ptr<Chunk>, void>(
+                tbb::filter_mode::serial_in_order, [&](std::shared_ptr<Chunk> chunk) {
+                  if (cancelled_) return;
+                  for (std::size_t j = 0; j < chunk->entries.size(); ++j)
+                    apply(taken[chunk->begin + j], chunk->begin + j, chunk->entries[j]);
+                  report(chunk->begin + chunk->entries.size());
+                }));
+  });
 }
 
 void Importer::deleteSpareNodes(std::size_t taken) {
@@ -343,7 +456,97 @@ void Importer::deleteSpareNodes(std::size_t taken) {
   publis_.resize(std::min(taken, publis_.size()));
 }
 
-void Importer::importEntry(const zelbib::FileEntry& entry, nrv::node publi) {
+void Importer::prepare(const zelbib::FileEntry& entry, importbibtex::ReadableWords& words,
+                       PreparedEntry& out) const {
+  out.fields.clear();
+  out.hasAuthors = false;
+  out.authorError.clear();
+  out.note = importbibtex::KevraNote("");
+  out.displayNames.clear();
+  out.authors.clear();
+  for (const auto& [name, field] : entry.fields()) {
+    if (name == "year") continue;
+    if (name == "author") {
+      prepareAuthors(entry, words, out);
+    } else if (withPublications()) {
+      const auto& parts = field.valueParts();
+      const bool number = !parts.empty() && parts.front().type() == zelbib::Number;
+      std::string value = entry.field(name).value();
+      if (!number) forceUtf8String(value);
+      out.fields.push_back({&name, number, std::move(value)});
+    }
+  }
+}
+
+void Importer::prepareAuthors(const zelbib::FileEntry& entry, importbibtex::ReadableWords& words,
+                              PreparedEntry& out) const {
+  out.hasAuthors = true;
+  out.note = importbibtex::KevraNote(entry.comment());
+  zelbib::AuthorList authors;
+  try {
+    authors.readFrom(entry.field("author").value().c_str());
+  } catch (const zelbib::parsing_error& e) {
+    // BibTeX, too, gives up on the names of this entry only.
+    out.authorError = std::to_string(entry.field("author")->line()) + ": " + e.what();
+    return;
+  }
+  std::vector<std::string> firstNames, vonNames, lastNames, jrNames;
+  for (std::size_t j = 0; j < authors.size(); ++j) {
+    const zelbib::Author& a = authors[j];
+    const bool member = out.note.isMember(static_cast<int>(j));
+    words.read(a.first(), firstNames);
+    words.read(a.von(), vonNames);
+    words.read(a.last(), lastNames);
+    words.read(a.jr(), jrNames);
+    std::string aName = importbibtex::displayName(firstNames, vonNames, lastNames, jrNames);
+    out.displayNames.push_back(aName);
+    if (!withAuthors() || aName == "al. et" || isOthers(a) || isEtAl(a)) continue;
+
+    PreparedAuthor author;
+    author.written = std::move(aName);
+    author.member = member;
+    const importbibtex::AuthorThesaurus::Replacement* r = nullptr;
+    if (!thesaurus_.empty()) {
+      std::vector<std::string> family = vonNames;
+      family.insert(family.end(), lastNames.begin(), lastNames.end());
+      // A key row names the key known before matching: under full names a spelling's own.
+      r = thesaurus_.find(author.written,
+                          fullNames_ ? importbibtex::fullNameKey(firstNames, family)
+                                     : importbibtex::identityKey(firstNames, family, member));
+    }
+    if (r == nullptr) {
+      prepareSpelling(firstNames, vonNames, lastNames, author.written, author.spelling);
+    } else if (r->removes) {
+      author.removed = true;
+    } else {
+      prepareSpelling(r->first, r->von, r->last,
+                      importbibtex::displayName(r->first, r->von, r->last, r->jr), author.spelling);
+    }
+    out.authors.push_back(std::move(author));
+  }
+}
+
+void Importer::prepareSpelling(const std::vector<std::string>& first,
+                               const std::vector<std::string>& von,
+                               const std::vector<std::string>& last, const std::string& display,
+                               Spelling& out) const {
+  // The display name alone does not tell where the first names end.
+  out.lookup = display;
+  out.lookup += '\x1E';
+  for (const std::string& w : first) out.lookup += w + '\x1F';
+  out.first = first;
+  out.family = von;
+  out.family.insert(out.family.end(), last.begin(), last.end());
+  out.display = display;
+  if (!fullNames_) {
+    out.key[0] = importbibtex::identityKey(out.first, out.family, false);
+    out.key[1] = importbibtex::identityKey(out.first, out.family, true);
+  }
+}
+
+void Importer::apply(std::size_t index, std::size_t walked, PreparedEntry& prepared) {
+  const zelbib::FileEntry& entry = file_->entries()[index];
+  const nrv::node publi = withPublications() ? publis_[walked] : nrv::node();
   const int year = years_->of(entry);
   if (withPublications()) {
     key_->setNodeValue(publi, entry.key());
@@ -351,21 +554,31 @@ void Importer::importEntry(const zelbib::FileEntry& entry, nrv::node publi) {
     year_->setNodeValue(publi, year);
     viewLabel_->setNodeValue(publi, entry.key());
     viewColor_->setNodeValue(publi, nrv::Color::Beige);
+    for (const PreparedField& f : prepared.fields) storeField(*f.name, f.number, f.value, publi);
   }
-  for (const auto& [name, field] : entry.fields()) {
-    if (name == "year") continue;
-    if (name == "author") {
-      importAuthors(entry, publi, year);
-    } else if (withPublications()) {
-      storeField(entry, name, field, publi);
-    }
+  if (!prepared.hasAuthors) return;
+  if (withPublications() && prepared.note.hasTeamsPart())
+    kevraTeams_->setNodeValue(publi, prepared.note.teams());
+  if (!prepared.authorError.empty()) {
+    walkErrors_.push_back(file_->entrySource(index) + ":" + prepared.authorError);
+    return;
   }
+  if (withPublications()) {
+    authors_->setNodeValue(publi, prepared.displayNames);
+    kevraAuthors_->setNodeValue(publi, prepared.note.indices());
+  }
+  if (!withAuthors()) return;
+  PendingEntry pending{publi, entry.key(), entry.type(), year, {}, std::move(prepared.note)};
+  for (PreparedAuthor& a : prepared.authors) {
+    AuthorRef ref{writtenOf(a.written), SIZE_MAX, a.member};
+    if (!a.removed) ref.spelling = spellingOf(std::move(a.spelling));
+    pending.authors.push_back(ref);
+  }
+  pending_.push_back(std::move(pending));
 }
 
-void Importer::storeField(const zelbib::FileEntry& entry, const std::string& name,
-                          const zelbib::Field& field, nrv::node publi) {
-  const auto& parts = field.valueParts();
-  const bool number = !parts.empty() && parts.front().type() == zelbib::Number;
+void Importer::storeField(const std::string& name, bool number, const std::string& value,
+                          nrv::node publi) {
   auto& cache = number ? numberFields_ : textFields_;
   auto it = cache.find(name);
   if (it == cache.end()) {
@@ -378,67 +591,7 @@ void Importer::storeField(const zelbib::FileEntry& entry, const std::string& nam
     }
     it = cache.emplace(name, p).first;
   }
-  if (it->second == nullptr) return;
-  std::string value = entry.field(name).value();
-  if (!number) forceUtf8String(value);
-  it->second->setNodeStringValue(publi, value);
-}
-
-void Importer::importAuthors(const zelbib::FileEntry& entry, nrv::node publi, int year) {
-  importbibtex::KevraNote note(entry.comment());
-  if (withPublications() && note.hasTeamsPart()) kevraTeams_->setNodeValue(publi, note.teams());
-
-  zelbib::AuthorList authors;
-  try {
-    authors.readFrom(entry.field("author").value().c_str());
-  } catch (const zelbib::parsing_error& e) {
-    // BibTeX, too, gives up on the names of this entry only.
-    walkErrors_.push_back(fileName_ + ":" + std::to_string(entry.field("author")->line()) + ": " +
-                          e.what());
-    return;
-  }
-
-  std::vector<std::string> authPropValue;
-  PendingEntry pending{publi, entry.key(), entry.type(), year, {}, importbibtex::KevraNote("")};
-  std::vector<std::string> firstNames, vonNames, lastNames, jrNames;
-  for (std::size_t j = 0; j < authors.size(); ++j) {
-    const zelbib::Author& a = authors[j];
-    const bool member = note.isMember(static_cast<int>(j));
-    readableWords_.read(a.first(), firstNames);
-    readableWords_.read(a.von(), vonNames);
-    readableWords_.read(a.last(), lastNames);
-    readableWords_.read(a.jr(), jrNames);
-    const std::string aName = importbibtex::displayName(firstNames, vonNames, lastNames, jrNames);
-    authPropValue.push_back(aName);
-    if (!withAuthors() || aName == "al. et" || isOthers(a) || isEtAl(a)) continue;
-
-    AuthorRef ref{writtenOf(aName), SIZE_MAX, member};
-    const importbibtex::AuthorThesaurus::Replacement* r = nullptr;
-    if (!thesaurus_.empty()) {
-      std::vector<std::string> family = vonNames;
-      family.insert(family.end(), lastNames.begin(), lastNames.end());
-      // A key row names the key known before matching: under full names a spelling's own.
-      r = thesaurus_.find(aName, fullNames_
-                                     ? importbibtex::fullNameKey(firstNames, family)
-                                     : importbibtex::identityKey(firstNames, family, member));
-    }
-    if (r == nullptr) {
-      ref.spelling = spellingOf(firstNames, vonNames, lastNames, aName);
-    } else if (!r->removes) {
-      ref.spelling = spellingOf(r->first, r->von, r->last,
-                                importbibtex::displayName(r->first, r->von, r->last, r->jr));
-    }
-    pending.authors.push_back(ref);
-  }
-
-  if (withPublications()) {
-    authors_->setNodeValue(publi, authPropValue);
-    kevraAuthors_->setNodeValue(publi, note.indices());
-  }
-  if (withAuthors()) {
-    pending.note = std::move(note);
-    pending_.push_back(std::move(pending));
-  }
+  if (it->second != nullptr) it->second->setNodeStringValue(publi, value);
 }
 
 std::size_t Importer::writtenOf(const std::string& display) {
@@ -447,26 +600,10 @@ std::size_t Importer::writtenOf(const std::string& display) {
   return it->second;
 }
 
-std::size_t Importer::spellingOf(const std::vector<std::string>& first,
-                                 const std::vector<std::string>& von,
-                                 const std::vector<std::string>& last, const std::string& display) {
-  // The display name alone does not tell where the first names end.
-  std::string lookup = display;
-  lookup += '\x1E';
-  for (const std::string& w : first) lookup += w + '\x1F';
-  auto [it, isNew] = spellingIndex_.try_emplace(lookup, spellingTable_.size());
+std::size_t Importer::spellingOf(Spelling&& s) {
+  auto [it, isNew] = spellingIndex_.try_emplace(std::move(s.lookup), spellingTable_.size());
   if (!isNew) return it->second;
-  Spelling s;
-  s.first = first;
-  s.family = von;
-  s.family.insert(s.family.end(), last.begin(), last.end());
-  s.display = display;
-  if (fullNames_) {
-    s.full = fullIdentity_.add(s.first, s.family);
-  } else {
-    s.key[0] = importbibtex::identityKey(s.first, s.family, false);
-    s.key[1] = importbibtex::identityKey(s.first, s.family, true);
-  }
+  if (fullNames_) s.full = fullIdentity_.add(s.first, s.family);
   spellingTable_.push_back(std::move(s));
   return it->second;
 }
@@ -566,6 +703,7 @@ void Importer::dropUnusedKevraProperties() {
 
 bool Importer::layOut(nrv::PluginProgress* progress) {
   if (!withAuthors()) return true;
+  if (progress != nullptr) progress->setComment("Laying out");
   std::string errorMessage;
   if (graph_.applyPropertyAlgorithm(kLayoutAlgorithm, viewLayout_, errorMessage, progress, nullptr))
     return true;
@@ -621,23 +759,39 @@ ImportBibTeX::ImportBibTeX(const nrv::PluginContext* context) : nrv::ImportModul
   addInParameter<unsigned>(
       bibnet::kThreadsParameter,
       paramHelp(paramRow("type", "unsigned int") + paramRow("default", "0"),
-                "The threads that read the file; 0: every core the process may use. The graph "
-                "does not depend on it."),
+                "The threads that read the files and prepare their entries (names, keys, field "
+                "texts); 0: every core the process may use. The graph does not depend on it."),
       "0", false);
+  addInParameter<std::vector<std::string>>(
+      bibnet::kMoreFilesParameter,
+      paramHelp(paramRow("type", "list of pathnames") + paramRow("default", "none"),
+                "Files(.bib) read after the first one, in order, into the same bibliography, as "
+                "BibTeX reads several databases: the macros of a file serve those after it, and "
+                "a key already read is a duplicate."),
+      "", false);
+  addInParameter<bool>(
+      bibnet::kLayOutParameter,
+      paramHelp(paramRow("type", "Boolean") + paramRow("default", "true"),
+                "When true, the nodes are placed with the layout \"FM^3 (OGDF)\" at the end; "
+                "false leaves \"viewLayout\" as it is, for a graph whose positions nobody will "
+                "see."),
+      "true", false);
 }
 
 bool ImportBibTeX::importGraph() {
   std::string filename, thesaurusFile;
+  std::vector<std::string> moreFiles;
   Mode toImport = Mode::Authors;
   unsigned threads = 0;
   bool fullNames = false;
   bool inheritCrossref = false;
+  bool layOut = true;
   if (dataSet != nullptr) {
     dataSet->get(kFileParameter, filename);
-    if (dataSet->exists(bibnet::kThreadsParameter))
-      dataSet->get(bibnet::kThreadsParameter, threads);
-    if (dataSet->exists(bibnet::kCrossrefParameter))
-      dataSet->get(bibnet::kCrossrefParameter, inheritCrossref);
+    dataSet->get(bibnet::kMoreFilesParameter, moreFiles);
+    dataSet->get(bibnet::kThreadsParameter, threads);
+    dataSet->get(bibnet::kCrossrefParameter, inheritCrossref);
+    dataSet->get(bibnet::kLayOutParameter, layOut);
     nrv::StringCollection choice(kNodesChoices);
     choice.setCurrent(0u);
     if (dataSet->exists(kNodesParameter) && dataSet->get(kNodesParameter, choice)) {
@@ -656,8 +810,14 @@ bool ImportBibTeX::importGraph() {
   };
   if (filename.empty()) return refuse("Filename is empty.");
   if (graph == nullptr) return refuse("No graph to import into.");
-  // The reader takes a file it cannot open for an empty one; that must not look like success.
-  if (!canOpenForReading(filename)) return refuse("Cannot open file: " + filename);
+  std::vector<std::string> files{filename};
+  files.insert(files.end(), moreFiles.begin(), moreFiles.end());
+  for (const std::string& f : files) {
+    if (f.empty()) return refuse("Filename is empty.");
+    // The reader takes a file it cannot open for an empty one; that must not look like success.
+    if (!canOpenForReading(f)) return refuse("Cannot open file: " + f);
+  }
+  if (threads == 0) threads = importbibtex::usableCores();
 
   importbibtex::AuthorThesaurus thesaurus;
   if (!thesaurusFile.empty()) {
@@ -668,7 +828,7 @@ bool ImportBibTeX::importGraph() {
     }
   }
 
-  Importer importer(*graph, toImport, filename, fullNames, thesaurus);
+  Importer importer(*graph, toImport, fullNames, thesaurus, pluginProgress);
   const std::string clash = importer.clashingProperty();
   if (!clash.empty()) {
     return refuse("Property \"" + clash + "\" already exists with another kind.");
@@ -677,20 +837,38 @@ bool ImportBibTeX::importGraph() {
 
   std::vector<std::string> errors;
   std::size_t entries = 0;
+  bool cancelled = false;
   {
     // Scoped so that the file's memory is given back before the layout takes its own.
     zelbib::File bibFile;
     bibFile.setWarningSink([](const std::string& line) { nrv::warning() << line << std::endl; });
     defineMonthMacros(bibFile);
-    // An error costs the entry it arose in; everything else is imported.
-    for (const zelbib::parsing_error& e :
-         bibFile.readFromFileRecovering(filename, zelbib::File::StrictQuote, threads)) {
-      errors.push_back(located(e));
+    // One bibliography, as BibTeX reads several databases: the macros of a file serve the later
+    // ones. An error costs the entry it arose in; everything else is imported.
+    for (std::size_t i = 0; i < files.size() && !cancelled; ++i) {
+      if (pluginProgress != nullptr) {
+        pluginProgress->setComment("Reading " + files[i]);
+        cancelled = pluginProgress->progress(static_cast<int>(i), static_cast<int>(files.size())) ==
+                    nrv::ProgressState::Cancel;
+      }
+      for (const zelbib::parsing_error& e :
+           bibFile.readFromFileRecovering(files[i], zelbib::File::StrictQuote, threads)) {
+        errors.push_back(located(e));
+      }
     }
-    reportUndefinedMacros(bibFile);
-    if (inheritCrossref) bibFile.inheritCrossrefFields();
-    importer.importEntries(bibFile.entries());
+    if (!cancelled) {
+      reportUndefinedMacros(bibFile);
+      if (inheritCrossref) bibFile.inheritCrossrefFields();
+      importer.importEntries(bibFile, threads);
+      cancelled = importer.cancelled();
+    }
     entries = bibFile.entries().size();
+  }
+  // The host drops what a cancelled import made.
+  if (cancelled) {
+    if (pluginProgress != nullptr && pluginProgress->getError().empty())
+      pluginProgress->setError("the import was cancelled");
+    return false;
   }
   errors.insert(errors.end(), importer.walkErrors().begin(), importer.walkErrors().end());
   for (const std::string& message : errors) {
@@ -703,7 +881,7 @@ bool ImportBibTeX::importGraph() {
   }
 
   importer.dropUnusedKevraProperties();
-  return importer.layOut(pluginProgress);
+  return !layOut || importer.layOut(pluginProgress);
 }
 
 NRV_PLUGIN(ImportBibTeX)

@@ -8,8 +8,10 @@
 
 /// Imports a .bib file into the host's graph, as authors, publications or both.
 ///
-/// Parameters: "file::filename" (the path) and "Nodes to import" (a StringCollection of
-/// "Authors", "Authors & Publications" and "Publications"). Built by the host through
+/// Parameters: "file::filename" (the path), "Nodes to import" (a StringCollection of
+/// "Authors", "Authors & Publications" and "Publications"), and optional ones: the author
+/// identity and thesaurus, crossref inheritance, "threads", "more files" (the paths read after
+/// the first, a list of texts) and "lay out". Built by the host through
 /// ImportBibTeXFactory, also with a null context when it only lists the metadata.
 class ImportBibTeX : public nrv::ImportModule {
  public:
@@ -28,13 +30,15 @@ class ImportBibTeX : public nrv::ImportModule {
   std::string norvaneRelease() const override { return "4.9.0"; }
   std::list<std::string> fileExtensions() const override { return {"bib"}; }
 
-  /// Reads the file into the graph and, unless only publications are imported, lays it out.
+  /// Reads the files, in order, into one bibliography and that into the graph and, unless only
+  /// publications are imported or "lay out" is false, lays it out.
   ///
   /// Refuses, with the reason on the progress object and the graph untouched, an empty path,
   /// a path that cannot be opened and properties of the graph that exist with another kind.
+  /// A cancel reported while reading or importing ends it with false.
   /// Each parse error costs the entry it arose in (an author list that fails, that entry's
   /// authors) and is written to nrv::error() with its place, after the walk; the rest is
   /// imported. Leaves the counts of nrv::ImportReport in the data set. Returns
-  /// true in the "Publications" mode, else the layout's result.
+  /// true in the "Publications" mode or without the layout, else the layout's result.
   bool importGraph() override;
 };

@@ -17,8 +17,12 @@ inline constexpr const char kInitialsChoice[] = "Initials and last name";
 inline constexpr const char kFullNamesChoice[] = "Full first names";
 inline constexpr const char kCrossrefParameter[] = "Inherit crossref fields";
 inline constexpr const char kThesaurusParameter[] = "author thesaurus::filename";
-// The threads that read the file; 0: every core.
+// The threads that read the file and import its entries; 0: every core.
 inline constexpr const char kThreadsParameter[] = "threads";
+// The files read after "file::filename", in order, into the same bibliography (a string list).
+inline constexpr const char kMoreFilesParameter[] = "more files";
+// Whether the import ends with the layout (a bool, true by default).
+inline constexpr const char kLayOutParameter[] = "lay out";
 
 // The plug-in's graph. Publications are the nodes with a non-empty key; in an "Authors" graph
 // the co-author edges carry their publication's key and year.

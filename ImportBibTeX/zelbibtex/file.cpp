@@ -182,6 +182,11 @@ std::size_t File::sourceOf(std::size_t i) const {
   return after == sources_.begin() ? 0 : static_cast<std::size_t>(after - sources_.begin()) - 1;
 }
 
+const std::string& File::entrySource(std::size_t i) const {
+  static const std::string none;
+  return sources_.empty() || i < sources_.front().first ? none : sources_[sourceOf(i)].second;
+}
+
 std::vector<File::UndefinedMacro> File::undefinedMacros() const {
   std::map<std::string, Uses> all = usesInStrings_;
   for (std::size_t i = 0; i < entries_.size(); ++i) {

@@ -112,6 +112,9 @@ class File {
                                                     unsigned threads);
 
   const Entries& entries() const { return entries_; }
+  /// The name of the file `entries()[i]` was read from, when several reads filled this file;
+  /// "" for an entry added otherwise before any read.
+  const std::string& entrySource(std::size_t i) const;
   /// Gives every entry whose `crossref` field names another entry of this file (keys compared
   /// without letter case, the first of a key taken) a copy of each field of that entry it
   /// lacks, as BibTeX does; one level deep. Returns the number of fields added.

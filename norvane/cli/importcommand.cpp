@@ -1,5 +1,4 @@
 // The import command: run an import plug-in on a new graph and write the graph.
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -12,6 +11,7 @@
 #include "bibnet/vocabulary.h"
 #include "norvane/cli/analysisoptions.h"
 #include "norvane/cli/commands.h"
+#include "norvane/cli/importsettings.h"
 #include "norvane/cli/importsummary.h"
 #include "norvane/cli/output.h"
 #include "norvane/cli/parameters.h"
@@ -69,34 +69,8 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
     throw UsageError("no import plug-in named \"" + name + "\"");
   const std::string format = outputs.front().format, out = outputs.front().path;
   const Plugin& info = lister->pluginInformation(name);
-  // The threads of --threads read the file too, unless a setting names others.
-  std::vector<std::string> settings = assignments;
-  if (info.getParameter(bibnet::kThreadsParameter) != nullptr)
-    settings.insert(settings.begin(), std::string(bibnet::kThreadsParameter) + "=" +
-                                          std::to_string(FM3Layout::defaultThreads()));
-  // The network needs the publications, single-author ones included.
-  if ((analysis.coauthors || format == "tables") &&
-      info.getParameter(bibnet::kNodesParameter) != nullptr)
-    settings.push_back(std::string(bibnet::kNodesParameter) + "=" +
-                       bibnet::kAuthorsAndPublicationsChoice);
-  // Identity: the network counts people, so it matches full first names unless told otherwise.
-  std::string identity = analysis.identity;
-  bool identityGiven = false;
-  for (const std::string& a : assignments)
-    if (a.compare(0, std::strlen(bibnet::kIdentityParameter) + 1,
-                  std::string(bibnet::kIdentityParameter) + "=") == 0)
-      identityGiven = true;
-  if (identity.empty() && analysis.coauthors && !identityGiven) identity = "full";
-  if (!identity.empty() || !analysis.thesaurus.empty()) {
-    if (info.getParameter(bibnet::kIdentityParameter) == nullptr)
-      throw UsageError("\"" + name +
-                       "\" has no author identity to choose (--identity, --thesaurus)");
-    if (!identity.empty())
-      settings.push_back(std::string(bibnet::kIdentityParameter) + "=" +
-                         (identity == "full" ? bibnet::kFullNamesChoice : bibnet::kInitialsChoice));
-    if (!analysis.thesaurus.empty())
-      settings.push_back(std::string(bibnet::kThesaurusParameter) + "=" + analysis.thesaurus);
-  }
+  const std::vector<std::string> settings =
+      importSettings(info, name, assignments, format, analysis, FM3Layout::defaultThreads());
   DataSet data = parameterSet(info, name, settings);
   // The input is only ever read: an output that is the same file would replace it.
   for (const std::string& a : assignments) {

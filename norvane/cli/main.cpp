@@ -97,7 +97,10 @@ void addOutputOptions(CLI::App& command, Request& r) {
 CLI::App* addImport(CLI::App& app, Request& r) {
   CLI::App* import = app.add_subcommand("import", "Import a new graph with a plug-in");
   import->add_option("name", r.importName, "Import plug-in name")->required();
-  import->add_option("parameters", r.assignments, "PARAMETER=VALUE settings");
+  import->add_option("parameters", r.assignments,
+                     "PARAMETER=VALUE settings; file::filename given again names a file read "
+                     "after the others into the same bibliography (file::filename=a.bib "
+                     "file::filename=b.bib: the macros of a.bib serve b.bib)");
   addOutputOptions(*import, r);
   import->add_flag("-q,--quiet", r.quiet, "No warnings and no summary line on standard error");
   import->add_flag("--crossref", r.crossref,

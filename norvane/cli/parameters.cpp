@@ -59,6 +59,14 @@ bool setParameter(DataSet& data, const ParameterDescription& d, const std::strin
     data.set(d.name, choices);
     return true;
   }
+  if (d.typeName == ParameterTypeName<std::vector<std::string>>::value) {
+    // Each assignment adds one text; the empty default is the empty list.
+    std::vector<std::string> list;
+    data.get(d.name, list);
+    if (!text.empty()) list.push_back(text);
+    data.set(d.name, list);
+    return true;
+  }
   if (d.typeName == "int") return store(0);
   if (d.typeName == "double") return store(0.0);
   if (d.typeName == "bool") return store(false);

@@ -36,6 +36,11 @@ template <>
 struct ParameterTypeName<Color> {
   static constexpr const char* value = "color";
 };
+/// A list of texts; on the command line each assignment of it adds one.
+template <>
+struct ParameterTypeName<std::vector<std::string>> {
+  static constexpr const char* value = "string list";
+};
 template <>
 struct ParameterTypeName<StringCollection> {
   static constexpr const char* value = "StringCollection";

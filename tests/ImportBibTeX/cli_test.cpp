@@ -77,9 +77,15 @@ struct Export {
 
 // Imports `path` in `mode` into a scratch file ending in `extension`, with the command's
 // `options`; returns the exit status, with the file's path and standard error.
+// The folder of this program's files, made when first asked for.
+const zbtest::ScratchDir& scratch() {
+  static const zbtest::ScratchDir dir;
+  return dir;
+}
+
 int importTo(const std::string& path, const std::string& mode, const std::string& extension,
              const std::string& options, std::string& out, std::string& errors) {
-  static const zbtest::ScratchDir dir;
+  const zbtest::ScratchDir& dir = scratch();
   out = dir / ("graph" + extension);
   const std::string& target = out;
   const std::string err = dir / "stderr.txt";
@@ -275,6 +281,83 @@ TEST(NorvaneImportBibTeXTest, CrossrefInheritsEveryMissingField) {
     const unsigned child = e.only("child");
     EXPECT_EQ(e.value("year", child), 2004);
     EXPECT_EQ(e.value("booktitle", child), crossref ? "Proc" : "");
+  }
+}
+
+TEST(NorvaneImportBibTeXTest, SeveralFilesReadInOrderIntoOneBibliography) {
+  const std::string first = fixture("several/first.bib"), second = fixture("several/second.bib");
+  struct Case {
+    std::string file, more;   // the first file and the one named again
+    const char* sharedTitle;  // of the key both files hold: the one read first
+    const char* summary;
+  };
+  const Case cases[] = {
+      {first, second, "Read First", "4 entries (1 duplicate, 1 error), 6 nodes, 3 edges"},
+      {second, first, "A Key Read Before", "4 entries (1 duplicate, 1 error), 5 nodes, 2 edges"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Export e = runImport(c.file, "Authors & Publications",
+                               shellQuote("file::filename=" + c.more) + " threads=2");
+    // The failing author list of the second file is reported; the graph is written.
+    ASSERT_EQ(e.status, 3) << e.errors;
+    EXPECT_EQ(e.value("title", e.only("shared")), c.sharedTitle);
+    EXPECT_EQ(e.value("title", e.only("own")), "Read Second");
+    EXPECT_EQ(e.value("journal", e.only("own")), "Journal of Graph Tales");
+    EXPECT_EQ(e.errors.find("undefined macro"), std::string::npos) << e.errors;
+    EXPECT_NE(
+        e.errors.find("BibTeX file parsing error: " + second + ":16: more than 2 comas in name\n"),
+        std::string::npos)
+        << e.errors;
+    EXPECT_NE(e.errors.find(c.summary), std::string::npos) << e.errors;
+  }
+}
+
+TEST(NorvaneImportBibTeXTest, AFileThatCannotBeOpenedIsNamed) {
+  const std::string missing = fixture("several/missing.bib");
+  for (const std::string& more : {missing, fixture("several")}) {
+    SCOPED_TRACE(more);
+    const Export e =
+        runImport(fixture("several/first.bib"), "Authors", shellQuote("file::filename=" + more));
+    EXPECT_EQ(e.status, 1);
+    EXPECT_EQ(e.errors, "norvane: import \"BibTeX\" failed: Cannot open file: " + more + "\n");
+    EXPECT_TRUE(e.graph.is_null());
+  }
+}
+
+// The entries are prepared on several threads and put into the graph in order: the graph, its
+// layout and the messages are the same for any number of threads.
+TEST(NorvaneImportBibTeXTest, TheGraphDoesNotDependOnTheImportsThreads) {
+  const std::string thesaurus = scratch() / "thesaurus.txt";
+  std::ofstream(thesaurus) << "label\treplace by\nRemoved Person\t\nRenamed Person\tAda Alpha\n"
+                              "J. Kim\tJinsu Kim\n";
+  struct Case {
+    std::string file, options;
+  };
+  const Case cases[] = {
+      {fixture("real/tugboat-slice.bib"), ""},
+      {fixture("real/real-mix-slice.bib"), "--identity full"},
+      {fixture("invalid/walk-mix.bib"), "--thesaurus " + shellQuote(thesaurus)},
+      {fixture("invalid/walk-mix.bib"), "--identity full --thesaurus " + shellQuote(thesaurus)},
+  };
+  for (const Case& c : cases) {
+    for (const char* mode : {"Authors", "Authors & Publications", "Publications"}) {
+      SCOPED_TRACE(c.file + " " + c.options + " " + mode);
+      std::string out, oneThreadGraph, oneThreadErrors;
+      for (const char* threads : {"1", "2", "7"}) {
+        std::string errors;
+        const int status =
+            importTo(c.file, mode, ".json", c.options + " threads=" + threads, out, errors);
+        ASSERT_LT(status, 4) << errors;
+        if (std::string(threads) == "1") {
+          oneThreadGraph = slurp(out);
+          oneThreadErrors = errors;
+          ASSERT_FALSE(oneThreadGraph.empty()) << errors;
+        } else {
+          EXPECT_EQ(slurp(out), oneThreadGraph) << threads << " threads";
+          EXPECT_EQ(errors, oneThreadErrors) << threads << " threads";
+        }
+      }
+    }
   }
 }
 

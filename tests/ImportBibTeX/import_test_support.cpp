@@ -27,7 +27,7 @@ void loadPluginsOnce() {
 
 void runImportInto(ImportRun& run, const std::string& path, const std::string& mode,
                    nrv::PluginProgress* progress, const IdentitySettings& identity,
-                   bool inheritCrossref) {
+                   bool inheritCrossref, const std::function<void(nrv::DataSet&)>& more) {
   loadPluginsOnce();
   nrv::DataSet data;
   data.set("file::filename", path);
@@ -39,6 +39,7 @@ void runImportInto(ImportRun& run, const std::string& path, const std::string& m
   data.set("Author identity", rule);
   if (!identity.thesaurus.empty()) data.set("author thesaurus::filename", identity.thesaurus);
   if (inheritCrossref) data.set("Inherit crossref fields", true);
+  if (more) more(data);
   nrv::PluginProgress silent;
   if (progress == nullptr) progress = &silent;
   nrv::AlgorithmContext context(run.graph.get(), &data, progress);

@@ -1,6 +1,7 @@
 // Running the BibTeX import in this process through the host's loader, and reading the graph.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "norvane/graph/graph.h"
+#include "norvane/plugin/dataset.h"
 #include "norvane/plugin/progress.h"
 #include "testfiles.h"
 
@@ -40,10 +42,12 @@ void loadPluginsOnce();
 /// `progress` is the import's progress object (none: a silent one of its own).
 ImportRun runImport(const std::string& path, const std::string& mode,
                     nrv::PluginProgress* progress = nullptr, const IdentitySettings& identity = {});
-/// The same into `run.graph` as it stands; `inheritCrossref` sets "Inherit crossref fields".
+/// The same into `run.graph` as it stands; `inheritCrossref` sets "Inherit crossref fields", and
+/// `more` sets any other parameter.
 void runImportInto(ImportRun& run, const std::string& path, const std::string& mode,
                    nrv::PluginProgress* progress = nullptr, const IdentitySettings& identity = {},
-                   bool inheritCrossref = false);
+                   bool inheritCrossref = false,
+                   const std::function<void(nrv::DataSet&)>& more = nullptr);
 
 inline const zbtest::Fixtures fixture("ImportBibTeX");
 

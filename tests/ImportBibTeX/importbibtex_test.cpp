@@ -46,7 +46,7 @@ TEST(ImportBibTeXTest, ModuleWithNullContextListsMetadataAndParameters) {
   EXPECT_EQ(module->getGroup(), "Import");
 
   const auto& params = module->getParameters();
-  ASSERT_EQ(params.size(), 6u);
+  ASSERT_EQ(params.size(), 8u);
   EXPECT_EQ(params[0].name, "file::filename");
   EXPECT_EQ(params[0].typeName, "string");
   EXPECT_EQ(params[0].defaultValue, "");
@@ -84,6 +84,14 @@ TEST(ImportBibTeXTest, ModuleWithNullContextListsMetadataAndParameters) {
   EXPECT_EQ(params[5].typeName, "unsigned int");
   EXPECT_EQ(params[5].defaultValue, "0");
   EXPECT_FALSE(params[5].mandatory);
+  EXPECT_EQ(params[6].name, "more files");
+  EXPECT_EQ(params[6].typeName, "string list");
+  EXPECT_EQ(params[6].defaultValue, "");
+  EXPECT_FALSE(params[6].mandatory);
+  EXPECT_EQ(params[7].name, "lay out");
+  EXPECT_EQ(params[7].typeName, "bool");
+  EXPECT_EQ(params[7].defaultValue, "true");
+  EXPECT_FALSE(params[7].mandatory);
   // The help texts share the host's one-line style sheet.
   for (const auto& p : params) {
     EXPECT_EQ(p.help.find('\n'), std::string::npos);
@@ -342,6 +350,68 @@ TEST(ImportBibTeXTest, FieldsNamedLikeTheImportsPropertiesGoBesideThem) {
   EXPECT_FALSE(authors.graph->existProperty("name (field)"));
 }
 
+TEST(ImportBibTeXTest, TheLayoutCanBeLeftOut) {
+  for (const char* mode : {"Authors", "Authors & Publications"}) {
+    for (bool layOut : {true, false}) {
+      SCOPED_TRACE(std::string(mode) + (layOut ? " laid out" : " not laid out"));
+      ImportRun run;
+      runImportInto(run, fixture("valid/basic.bib"), mode, nullptr, {}, false,
+                    [&](nrv::DataSet& data) { data.set("lay out", layOut); });
+      EXPECT_TRUE(run.result) << run.progressError;
+      auto* layout = dynamic_cast<nrv::LayoutProperty*>(run.graph->getProperty("viewLayout"));
+      ASSERT_NE(layout, nullptr);
+      EXPECT_EQ(layout->numberOfNonDefaultValuatedNodes() > 0, layOut);
+    }
+  }
+}
+
+// Records each step reported, under the comment it was reported with.
+class RecordingProgress : public nrv::PluginProgress {
+ public:
+  struct Step {
+    std::string comment;
+    int step, maxStep;
+  };
+  nrv::ProgressState progress(int step, int maxStep) override {
+    steps.push_back({getComment(), step, maxStep});
+    return nrv::PluginProgress::progress(step, maxStep);
+  }
+  // The steps reported under `comment`, as "step/maxStep".
+  Strings under(const std::string& comment) const {
+    Strings found;
+    for (const Step& s : steps)
+      if (s.comment == comment)
+        found.push_back(std::to_string(s.step) + "/" + std::to_string(s.maxStep));
+    return found;
+  }
+  std::vector<Step> steps;
+};
+
+TEST(ImportBibTeXTest, ProgressNamesReadingImportingAndLayingOut) {
+  const std::string first = fixture("several/first.bib"), second = fixture("several/second.bib");
+  for (const char* threads : {"1", "2"}) {
+    SCOPED_TRACE(threads);
+    RecordingProgress progress;
+    ImportRun run;
+    runImportInto(run, first, "Authors & Publications", &progress, {}, false,
+                  [&](nrv::DataSet& data) {
+                    data.set("more files", Strings{second});
+                    data.set("threads", static_cast<unsigned>(std::stoi(threads)));
+                  });
+    EXPECT_TRUE(run.result) << run.progressError;
+    Strings comments;
+    for (const auto& s : progress.steps)
+      if (comments.empty() || comments.back() != s.comment) comments.push_back(s.comment);
+    EXPECT_EQ(comments, (Strings{"Reading " + first, "Reading " + second, "Importing 3 entries",
+                                 "Laying out"}));
+    EXPECT_EQ(progress.under("Reading " + second), Strings{"1/2"});
+    // One duplicate key: three entries are imported, in chunks of at most 64.
+    const Strings importing = progress.under("Importing 3 entries");
+    EXPECT_EQ(importing.front(), "0/3");
+    EXPECT_EQ(importing.back(), "3/3");
+  }
+}
+
 TEST(ImportBibTeXTest, EmptyFileIsLaidOutUnlessOnlyPublications) {
   for (const char* mode : kModes) {
     SCOPED_TRACE(mode);
@@ -353,37 +423,45 @@ TEST(ImportBibTeXTest, EmptyFileIsLaidOutUnlessOnlyPublications) {
   }
 }
 
-// A progress object whose user cancels, giving `reason` (or none): at the first step, or as the
-// last one is reported, too late for the layout to see it.
+// A progress object whose user cancels, giving `reason` (or none), during the step whose comment
+// starts with `step`: at its first report, or as its last one is reported, too late for the
+// layout to see it.
 class CancellingProgress : public nrv::PluginProgress {
  public:
-  CancellingProgress(bool late, std::string reason) : late_(late), reason_(std::move(reason)) {}
+  CancellingProgress(std::string step, bool late, std::string reason)
+      : step_(std::move(step)), late_(late), reason_(std::move(reason)) {}
   nrv::ProgressState progress(int step, int maxStep) override {
-    if (late_ && step < maxStep) return nrv::ProgressState::Continue;
+    if (getComment().rfind(step_, 0) != 0 || (late_ && step < maxStep))
+      return nrv::PluginProgress::progress(step, maxStep);
     if (!reason_.empty()) setError(reason_);
     cancel();
     return late_ ? nrv::ProgressState::Continue : nrv::ProgressState::Cancel;
   }
 
  private:
+  std::string step_;
   bool late_;
   std::string reason_;
 };
 
-TEST(ImportBibTeXTest, AFailedLayoutSaysWhy) {
+TEST(ImportBibTeXTest, ACancelledImportOrLayoutSaysWhy) {
   struct Case {
+    const char* step;
     bool late;
     const char* reason;  // the progress object's own error
     const char* error;   // what the import leaves there
   };
   const Case cases[] = {
-      {false, "", "the layout was cancelled"},
-      {true, "", "\"FM^3 (OGDF)\" was cancelled"},
-      {true, "stopped by the user", "stopped by the user"},
+      {"Laying out", false, "", "the layout was cancelled"},
+      {"Laying out", true, "", "\"FM^3 (OGDF)\" was cancelled"},
+      {"Laying out", true, "stopped by the user", "stopped by the user"},
+      {"Reading", false, "", "the import was cancelled"},
+      {"Importing", false, "", "the import was cancelled"},
+      {"Importing", false, "stopped by the user", "stopped by the user"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.late ? "late " : "early ") + c.reason);
-    CancellingProgress progress(c.late, c.reason);
+    SCOPED_TRACE(std::string(c.step) + (c.late ? " late " : " early ") + c.reason);
+    CancellingProgress progress(c.step, c.late, c.reason);
     ImportRun run = runImport(fixture("valid/basic.bib"), "Authors", &progress);
     EXPECT_FALSE(run.result);
     EXPECT_EQ(run.progressError, c.error);
