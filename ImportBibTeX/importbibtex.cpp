@@ -38,6 +38,7 @@
 #include "zelbibtex/author.h"
 #include "zelbibtex/base.h"
 #include "zelbibtex/file.h"
+#include "zelbibtex/readabletext.h"
 
 namespace {
 
@@ -484,7 +485,8 @@ void Importer::prepareAuthors(const zelbib::FileEntry& entry, importbibtex::Read
   out.note = importbibtex::KevraNote(entry.comment());
   zelbib::AuthorList authors;
   try {
-    authors.readFrom(entry.field("author").value().c_str());
+    // The choice has blanks inside it, so it is made before the names are split at blanks.
+    authors.readFrom(zelbib::textModeBranches(entry.field("author").value()).c_str());
   } catch (const zelbib::parsing_error& e) {
     // BibTeX, too, gives up on the names of this entry only.
     out.authorError = std::to_string(entry.field("author")->line()) + ": " + e.what();

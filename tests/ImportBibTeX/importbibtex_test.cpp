@@ -539,6 +539,17 @@ TEST(ImportBibTeXTest, DropsLaboratoryPropertiesNobodyUsed) {
   }
 }
 
+// Labels as a reader sees the names on the page, one node per person however the TeX is written.
+TEST(ImportBibTeXTest, NamesReadAsTheyPrint) {
+  ImportRun run = runImport(fixture("valid/tex-names.bib"), "Authors");
+  ASSERT_TRUE(run.result) << run.progressError;
+  nrv::Graph& g = *run.graph;
+  for (const char* label : {"A. Antušek", "François Dupont", "M. Garey", "Oldřich Ulrych",
+                            "Hill & Dale Press", "Christina A. L. Thiele", "Anna Kołodziej"})
+    only(g, label);
+  EXPECT_EQ(g.numberOfNodes(), 7u);
+}
+
 TEST(ImportBibTeXTest, ABadNameListCostsThatEntrysAuthorsOnly) {
   struct Case {
     const char* mode;
