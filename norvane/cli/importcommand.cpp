@@ -161,10 +161,16 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   bibnet::NetworkRun run;
   if (analysis.coauthors) makeNetwork(graph, network, analysis, &run);
   const Graph& result = analysis.coauthors ? network : graph;
-  const DrawingView view = analysis.coauthors ? bibnet::drawingView(network, graph, run.papers)
-                                              : bibnet::drawingView(graph);
-  for (const Output& o : outputs) writeOutput(result, view, o.path, o.format);
-  if (!quiet) std::cerr << importSummary(data, result, outputNames(outputs), run.summary()) << "\n";
+  DrawingView view = analysis.coauthors ? bibnet::drawingView(network, graph, run.papers)
+                                        : bibnet::drawingView(graph);
+  if (!analysis.summary.empty()) writeSummaryFile(view, analysis.summary);
+  // Said of the whole network, before a map's limit cuts it down.
+  const std::string line = importSummary(data, result, outputNames(outputs), run.summary());
+  if (analysis.coauthors)
+    writeNetworkOutputs(network, view, outputs, analysis.mapLimit);
+  else
+    for (const Output& o : outputs) writeOutput(result, view, o.path, o.format);
+  if (!quiet) std::cerr << line << "\n";
   return counter.count() > 0 ? Reported : Ok;
 }
 
