@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <pugixml.hpp>
 #include <set>
 #include <sstream>
 #include <string>
@@ -214,6 +215,18 @@ TEST_F(CoauthorsCliTest, SummaryFileAndMap) {
   EXPECT_EQ(data["summary"][0]["rows"][0], json::array({"Publications", "4"}));
   EXPECT_EQ(data["summary"][1]["rows"].size(), 4u);
   EXPECT_FALSE(data.contains("notice"));
+}
+
+// The network's picture names its communities in its legend, as the map does.
+TEST_F(CoauthorsCliTest, PictureLegendNamesTheCommunities) {
+  ASSERT_EQ(norvane(import("--coauthors --communities", "n.svg")), 0) << errors;
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(slurp(path("n.svg")).c_str()));
+  std::vector<std::string> rows;
+  for (auto t : doc.select_nodes("//g[@class='legend']/g/text"))
+    rows.push_back(t.node().child_value());
+  EXPECT_EQ(rows, (std::vector<std::string>{"1. Ann Smith, Bob Jones (4)",
+                                            "Disc area: papers (1 to 3)"}));
 }
 
 // --map-limit cuts the map alone down to the authors with most papers; 0 shows everyone.
