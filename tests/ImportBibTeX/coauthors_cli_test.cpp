@@ -219,7 +219,23 @@ TEST_F(CoauthorsCliTest, SummaryFileAndMap) {
 
 // The network's picture names its communities in its legend, as the map does.
 TEST_F(CoauthorsCliTest, PictureLegendNamesTheCommunities) {
-  ASSERT_EQ(norvane(import("--coauthors --communities", "n.svg")), 0) << errors;
+  ASSERT_EQ(
+      norvane(import("--coauthors --communities -o " + shellQuote(path("n.graphml")), "n.svg")), 0)
+      << errors;
+  // GraphML keeps the names as "community label".
+  pugi::xml_document graphml;
+  ASSERT_TRUE(graphml.load_string(slurp(path("n.graphml")).c_str()));
+  const std::string key =
+      graphml.select_node("//*[local-name()='key'][@attr.name='community label']")
+          .node()
+          .attribute("id")
+          .value();
+  ASSERT_FALSE(key.empty());
+  size_t named = 0;
+  for (auto d : graphml.select_nodes("//*[local-name()='data']"))
+    named += d.node().attribute("key").value() == key &&
+             std::string(d.node().child_value()) == "Ann Smith, Bob Jones";
+  EXPECT_EQ(named, 4u);
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_string(slurp(path("n.svg")).c_str()));
   std::vector<std::string> rows;
