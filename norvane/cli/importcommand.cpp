@@ -68,6 +68,8 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
       dynamic_cast<const ImportModule*>(&lister->pluginInformation(name)) == nullptr)
     throw UsageError("no import plug-in named \"" + name + "\"");
   const std::string format = outputs.front().format, out = outputs.front().path;
+  if (format == "tables" && !analysis.summary.empty())
+    throw UsageError("--summary is written with a network output, not with --format tables");
   const Plugin& info = lister->pluginInformation(name);
   // The threads of --threads read the file too, unless a setting names others.
   std::vector<std::string> settings = assignments;

@@ -152,6 +152,8 @@ TEST_F(CoauthorsCliTest, UsageFaults) {
       {import("--identity first", "x.json"), "--identity"},
       {import("--summary " + shellQuote(path("s.tsv")), "x.json"), "need --coauthors"},
       {import("--map-limit 3", "x.json"), "need --coauthors"},
+      {import("--coauthors --format tables --summary " + shellQuote(path("s.tsv")), "x.json"),
+       "--format tables"},
       {"analyse " + shellQuote(path("missing.json")) + " -o " + shellQuote(path("x.json")),
        "missing.json"},
   };
@@ -215,6 +217,12 @@ TEST_F(CoauthorsCliTest, SummaryFileAndMap) {
   EXPECT_EQ(data["summary"][0]["rows"][0], json::array({"Publications", "4"}));
   EXPECT_EQ(data["summary"][1]["rows"].size(), 4u);
   EXPECT_FALSE(data.contains("notice"));
+  // A summary that cannot be written stops the run before any output.
+  std::filesystem::remove(path("map.html"));
+  EXPECT_EQ(
+      norvane(import("--coauthors --summary " + shellQuote(path("no/such/s.tsv")), "map.html")), 4);
+  EXPECT_NE(errors.find("s.tsv: cannot be written"), std::string::npos) << errors;
+  EXPECT_FALSE(std::filesystem::exists(path("map.html")));
 }
 
 // The network's picture names its communities in its legend, as the map does.
