@@ -1,5 +1,7 @@
 #include "bibnet/drawingview.h"
 
+#include "bibnet/summary.h"
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -260,6 +262,7 @@ DrawingView drawingView(const Graph& g) {
 
 DrawingView drawingView(const Graph& network, const Graph& source, const AuthorPapers& papers) {
   DrawingView v = drawingView(network);
+  v.summary = networkSummary(network, papers);
   if (papers.publications.empty()) return v;
   const auto* title = findProperty<StringProperty>(source, kTitle);
   const auto* year = findProperty<IntegerProperty>(source, kYear);

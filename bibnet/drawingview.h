@@ -17,7 +17,8 @@ namespace bibnet {
 nrv::DrawingView drawingView(const nrv::Graph& graph);
 
 /// The view of a network made from `source`, with each author's publications (titles read as
-/// text, years) in the map's panel; a link's panel lists the joint ones.
+/// text, years) in the map's panel; a link's panel lists the joint ones, and its summary
+/// (networkSummary()).
 nrv::DrawingView drawingView(const nrv::Graph& network, const nrv::Graph& source,
                              const AuthorPapers& papers);
 

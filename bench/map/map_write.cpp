@@ -1,9 +1,10 @@
 // Times writing the HTML map: of a saved graph (norvane JSON), or of a generated co-authorship
 // network. Prints one line of JSON: nodes, edges, the median write time of five runs and the
-// page's size.
+// page's size. With --limit N the graph is first cut down as the command line's --map-limit does
+// (bibnet::limitForMap), which is timed too.
 //
-//   map_write GRAPH.json OUT.html
-//   map_write --generate NODES OUT.html
+//   map_write GRAPH.json OUT.html [--limit N]
+//   map_write --generate NODES OUT.html [--limit N]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bibnet/maplimit.h"
 #include "norvane/graph/graph.h"
 #include "norvane/io/export.h"
 
@@ -80,17 +82,34 @@ void generate(nrv::Graph& g, unsigned count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 && !(argc == 4 && std::string(argv[1]) == "--generate")) {
-    std::cerr << "usage: map_write GRAPH.json OUT.html | map_write --generate NODES OUT.html\n";
+  std::vector<std::string> args(argv + 1, argv + argc);
+  long limit = -1;
+  if (args.size() >= 2 && args[args.size() - 2] == "--limit") {
+    limit = std::stol(args.back());
+    args.resize(args.size() - 2);
+  }
+  if (args.size() != 2 && !(args.size() == 3 && args[0] == "--generate")) {
+    std::cerr << "usage: map_write GRAPH.json OUT.html [--limit N] | map_write --generate NODES "
+                 "OUT.html [--limit N]\n";
     return 2;
   }
   nrv::Graph g;
-  const std::string out = argv[argc - 1];
+  const std::string out = args.back();
   try {
-    if (argc == 4)
-      generate(g, static_cast<unsigned>(std::stoul(argv[2])));
+    if (args.size() == 3)
+      generate(g, static_cast<unsigned>(std::stoul(args[1])));
     else
-      nrv::readJsonFile(argv[1], g);
+      nrv::readJsonFile(args[0], g);
+    double limitMs = 0;
+    const unsigned before = g.numberOfNodes();
+    if (limit >= 0) {
+      bibnet::MapLimit l;
+      l.authors = static_cast<unsigned>(limit);
+      auto t0 = std::chrono::steady_clock::now();
+      bibnet::limitForMap(g, l);
+      limitMs =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
     std::vector<double> ms;
     std::string page;
     for (int run = 0; run < 5; ++run) {
@@ -103,8 +122,10 @@ int main(int argc, char** argv) {
     }
     std::sort(ms.begin(), ms.end());
     std::ofstream(out, std::ios::binary) << page;
-    std::printf("{\"nodes\": %u, \"edges\": %u, \"writeMs\": %.1f, \"bytes\": %zu}\n",
-                g.numberOfNodes(), g.numberOfEdges(), ms[2], page.size());
+    std::printf(
+        "{\"before\": %u, \"nodes\": %u, \"edges\": %u, \"limitMs\": %.1f, \"writeMs\": %.1f, "
+        "\"bytes\": %zu}\n",
+        before, g.numberOfNodes(), g.numberOfEdges(), limitMs, ms[2], page.size());
   } catch (const std::exception& e) {
     std::cerr << "map_write: " << e.what() << "\n";
     return 1;

@@ -40,8 +40,9 @@ int runAnalyse(const std::string& in, const std::vector<Output>& outputs,
   std::string notes;
   for (const std::string& phrase : run.summary()) notes += (notes.empty() ? "" : "; ") + phrase;
   if (!notes.empty()) std::cerr << "norvane: note: " << notes << "\n";
-  const DrawingView view = bibnet::drawingView(network, graph, run.papers);
-  for (const Output& o : outputs) writeOutput(network, view, o.path, o.format);
+  DrawingView view = bibnet::drawingView(network, graph, run.papers);
+  if (!analysis.summary.empty()) writeSummaryFile(view, analysis.summary);
+  writeNetworkOutputs(network, view, outputs, analysis.mapLimit);
   return Ok;
 }
 

@@ -35,6 +35,8 @@ const char* const kNetworkOptions[] = {
     "--no-dedupe",
     "--duplicates-report",
     "--keep-pseudo-authors",
+    "--summary",
+    "--map-limit",
 };
 
 // "FROM:TO", "FROM:", ":TO" or one year.
@@ -101,6 +103,15 @@ void addAnalysisOptions(CLI::App& c, AnalysisOptions& o, bool withSwitch) {
   c.add_flag("--keep-pseudo-authors", o.keepPseudoAuthors,
              "Keep authors named Anonymous, Anon., Unknown, N. N. or NN in the network "
              "(default: off, they are left out and counted)");
+  c.add_option("--summary", o.summary,
+               "Write the network's summary to this tab-separated file: publications, authors, "
+               "collaboration, components, the most productive authors and the communities");
+  c.add_option("--map-limit", o.mapLimit,
+               "An HTML map of a network of more authors, or of more than 1,000,000 links, "
+               "shows the N authors of its largest component with most papers and their "
+               "heaviest links, and says what it leaves out; other outputs stay whole "
+               "(default: 100000; 0, no limit)")
+      ->check(toolsupport::wholeNumber(0, UINT_MAX));
   if (withSwitch) {
     c.add_option("--identity", o.identity,
                  "How spellings of an author are matched: initials (initials and last name) or "

@@ -32,6 +32,9 @@ struct AnalysisOptions {
   // Author identity: import only, but for --keep-pseudo-authors.
   std::string identity, thesaurus, identityReport;
   bool keepPseudoAuthors = false;
+  /// The summary's tab-separated file; the most authors of a map (0: all).
+  std::string summary;
+  unsigned mapLimit = 100000;
 };
 
 /// Declares the options on `command`; `--coauthors` only where `withSwitch` (on import; analyse

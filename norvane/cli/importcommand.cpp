@@ -68,6 +68,8 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
       dynamic_cast<const ImportModule*>(&lister->pluginInformation(name)) == nullptr)
     throw UsageError("no import plug-in named \"" + name + "\"");
   const std::string format = outputs.front().format, out = outputs.front().path;
+  if (format == "tables" && !analysis.summary.empty())
+    throw UsageError("--summary is written with a network output, not with --format tables");
   const Plugin& info = lister->pluginInformation(name);
   const std::vector<std::string> settings =
       importSettings(info, name, assignments, format, analysis, FM3Layout::defaultThreads());
@@ -135,10 +137,16 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   bibnet::NetworkRun run;
   if (analysis.coauthors) makeNetwork(graph, network, analysis, &run);
   const Graph& result = analysis.coauthors ? network : graph;
-  const DrawingView view = analysis.coauthors ? bibnet::drawingView(network, graph, run.papers)
-                                              : bibnet::drawingView(graph);
-  for (const Output& o : outputs) writeOutput(result, view, o.path, o.format);
-  if (!quiet) std::cerr << importSummary(data, result, outputNames(outputs), run.summary()) << "\n";
+  DrawingView view = analysis.coauthors ? bibnet::drawingView(network, graph, run.papers)
+                                        : bibnet::drawingView(graph);
+  if (!analysis.summary.empty()) writeSummaryFile(view, analysis.summary);
+  // Said of the whole network, before a map's limit cuts it down.
+  const std::string line = importSummary(data, result, outputNames(outputs), run.summary());
+  if (analysis.coauthors)
+    writeNetworkOutputs(network, view, outputs, analysis.mapLimit);
+  else
+    for (const Output& o : outputs) writeOutput(result, view, o.path, o.format);
+  if (!quiet) std::cerr << line << "\n";
   return counter.count() > 0 ? Reported : Ok;
 }
 

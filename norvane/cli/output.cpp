@@ -5,9 +5,13 @@
 #include <new>
 
 #include "bibnet/drawingview.h"
+#include "bibnet/maplimit.h"
+#include "bibnet/summary.h"
 #include "norvane/cli/status.h"
+#include "norvane/io/drawingview.h"
 #include "norvane/io/export.h"
 #include "norvane/io/formats.h"
+#include "toolsupport/atomicfile.h"
 
 namespace nrv {
 namespace cli {
@@ -51,6 +55,38 @@ void writeOutput(const Graph& graph, const DrawingView& view, const std::string&
     throw;
   } catch (const std::exception& e) {
     throw StatusError(WriteFailed, e.what());
+  }
+}
+
+void writeNetworkOutputs(Graph& network, DrawingView& view, const std::vector<Output>& outputs,
+                         unsigned mapLimit) {
+  std::vector<const Output*> maps;
+  for (const Output& o : outputs) {
+    if (o.format != "vosviewer" && outputFormat(o.path, o.format) == "html")
+      maps.push_back(&o);
+    else
+      writeOutput(network, view, o.path, o.format);
+  }
+  if (maps.empty()) return;
+  bibnet::MapLimit limit;
+  limit.authors = mapLimit;
+  const std::string left = bibnet::limitForMap(network, limit);
+  if (!left.empty()) {
+    view.notice = left + " Use --map-limit to change this.";
+    std::vector<Output> named;
+    for (const Output* o : maps) named.push_back(*o);
+    std::cerr << "norvane: note: " << outputNames(named) << ": " << left << "\n";
+  }
+  for (const Output* o : maps) writeOutput(network, view, o->path, o->format);
+}
+
+void writeSummaryFile(const DrawingView& view, const std::string& path) {
+  try {
+    toolsupport::AtomicFile file(path);
+    bibnet::writeSummary(view.summary, file.stream());
+    file.commit();
+  } catch (const std::exception& e) {
+    throw StatusError(WriteFailed, path + ": cannot be written: " + e.what());
   }
 }
 

@@ -32,6 +32,15 @@ struct Output {
 /// are written in the format of their extension. Throws UsageError as outputFormat() does, and
 /// for an output named twice.
 std::vector<Output> outputsFor(const std::vector<std::string>& paths, const std::string& format);
+/// Writes a co-author network to each output, the HTML maps last: cut down in place to
+/// `mapLimit` authors (bibnet::limitForMap) when it is larger, with the view's notice saying so
+/// (and a note on standard error). Throws as writeOutput() does.
+void writeNetworkOutputs(Graph& network, DrawingView& view, const std::vector<Output>& outputs,
+                         unsigned mapLimit);
+/// Writes the view's summary tables to `path` as bibnet::writeSummary() does, atomically; throws
+/// StatusError(WriteFailed) when it cannot.
+void writeSummaryFile(const DrawingView& view, const std::string& path);
+
 /// "a.json, b.graphml", for messages and the summary line.
 std::string outputNames(const std::vector<Output>& outputs);
 

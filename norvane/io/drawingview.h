@@ -71,6 +71,16 @@ struct DrawingView {
     enum Order { ByWeight, ByYear, ByLabel } order = ByLabel;
   };
   std::vector<List> lists;
+  /// Figures about the whole graph in sections, the first with the two columns "Summary" and
+  /// "Value"; texts as people read them ("1,942", "38.5%").
+  struct Table {
+    std::string heading;
+    std::vector<std::string> columns;
+    std::vector<std::vector<std::string>> rows;
+  };
+  std::vector<Table> summary;
+  /// What the map leaves out of the graph it is given, said above the map; empty: nothing.
+  std::string notice;
 
   /// The label of `n`: labels[n.id], or its "viewLabel" when the view has no labels.
   std::string label(const Graph& graph, node n) const;

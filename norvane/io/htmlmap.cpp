@@ -272,6 +272,33 @@ void writeLinks(const PageNodes& p, const DrawingView& view, std::ostream& out) 
   out << '}';
 }
 
+// "summary": the view's tables, each with its heading, columns and rows of texts.
+void writeSummary(const DrawingView& view, std::ostream& out) {
+  auto strings = [&](const std::vector<std::string>& texts) {
+    out << '[';
+    for (size_t k = 0; k < texts.size(); ++k) out << (k ? "," : "") << jsonText(texts[k]);
+    out << ']';
+  };
+  out << ",\"summary\":[";
+  for (size_t k = 0; k < view.summary.size(); ++k) {
+    const DrawingView::Table& t = view.summary[k];
+    out << (k ? "," : "") << "{\"heading\":" << jsonText(t.heading) << ",\"columns\":";
+    strings(t.columns);
+    out << ",\"rows\":[";
+    for (size_t r = 0; r < t.rows.size(); ++r) {
+      if (r > 0) out << ',';
+      strings(t.rows[r]);
+    }
+    out << "]}";
+  }
+  out << ']';
+}
+
+// "notice": what the map leaves out, when it does.
+void writeNotice(const DrawingView& view, std::ostream& out) {
+  if (!view.notice.empty()) out << ",\"notice\":" << jsonText(view.notice);
+}
+
 void writeData(const Graph& g, const DrawingView& view, std::ostream& out) {
   const PageNodes page{g, g.nodes()};
   out << "{\"title\":" << jsonText(view.title) << ',';
@@ -279,6 +306,8 @@ void writeData(const Graph& g, const DrawingView& view, std::ostream& out) {
   writeLegend(page, view, out);
   writePanel(page, view, out);
   writeLinks(page, view, out);
+  writeSummary(view, out);
+  writeNotice(view, out);
   out << '}';
 }
 

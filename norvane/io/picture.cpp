@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -17,6 +19,7 @@
 
 #include "norvane/graph/graph.h"
 #include "norvane/graph/lookup.h"
+#include "norvane/graph/valuetext.h"
 #include "norvane/io/drawing.h"
 #include "norvane/io/drawingview.h"
 #include "norvane/io/escape.h"
@@ -27,7 +30,8 @@
 namespace nrv {
 namespace {
 
-// Everything a picture shows, in pixels, with y pointing down.
+// Everything a picture shows, in pixels, with y pointing down: the drawing on the left, the
+// legend in a column on its right.
 struct Scene {
   struct Node {
     double x, y, r;
@@ -35,9 +39,10 @@ struct Scene {
     int shape;
     std::string title;  // the whole label, as a tooltip
     std::string label;  // what is written beside the node; empty where it would overlap
-    double fontSize;
     int labelPosition;
-    int texture;  // index into textures, or -1
+    int texture;                    // index into textures, or -1
+    double labelX = 0, labelY = 0;  // the label's anchor, moved inside the drawing
+    const char* anchor = "middle";  // the label's alignment at it
   };
   struct Edge {
     double x1, y1, x2, y2;
@@ -45,11 +50,27 @@ struct Scene {
     double width;
     bool loop;
   };
+  struct LegendRow {
+    Color color;
+    std::string text;
+    bool swatch = true;
+  };
   double width = 0, height = 0, fontSize = 10;
+  double drawingWidth = 0;  // the legend's column starts here
   std::vector<Node> nodes;
   std::vector<Edge> edges;
   std::vector<QImage> textures;
+  std::string legendHeading;
+  std::vector<LegendRow> legend;
+  double legendX = 0, legendY = 0, legendWidth = 0, legendHeight = 0;
 };
+
+// Sizes in pixels of a picture 1920 pixels wide, as a slide shows it; an SVG scales them all
+// alike.
+constexpr double kPictureWidth = 1920, kPictureHeight = 1080, kLabelFont = 18, kLegendFont = 18,
+                 kLegendLine = 1.5 * kLegendFont, kLegendPad = 14, kSwatch = 14,
+                 kCharWidth = 0.62;  // of the font size, DejaVu Sans's widest common letters
+constexpr size_t kLegendRows = 12, kLegendLength = 44;
 
 QImage loadTexture(const std::string& path) {
   QImage image;
@@ -104,33 +125,40 @@ double layoutUnit(const Graph& g, const LayoutProperty& where, double span) {
                   : 1;
 }
 
-// From layout coordinates to pixels, and the sizes that go with the scale.
+// From layout coordinates to pixels, and the disc radii that go with the scale.
 struct Frame {
   Bounds bounds;
-  double scale, radius, margin;
+  double scale, left, top, least, most;
   std::pair<double, double> at(const Coord& c) const {
-    double x = std::isfinite(c.x) ? margin + (c.x - bounds.minX) * scale : margin;
-    double y =
-        std::isfinite(c.y) ? margin + (bounds.maxY - c.y) * scale : margin;  // y grows upward
+    double x = std::isfinite(c.x) ? left + (c.x - bounds.minX) * scale : left;
+    double y = std::isfinite(c.y) ? top + (bounds.maxY - c.y) * scale : top;  // y grows upward
     return {x, y};
   }
 };
 
-// Edges of about 60 pixels between nodes of 10 pixels' radius, shrunk together when that makes
-// the picture too big for a viewer. Sets the scene's size and font.
+// The drawing fits the picture's width beside the legend and a slide's height; discs grow with
+// the length of an edge drawn, within what stays visible and apart. Sets the scene's size.
 Frame frameFor(const Graph& g, const LayoutProperty& where, Scene& s) {
-  const double kEdge = 60, kRadius = 10, kMaxCanvas = 6000;
   Frame f;
   f.bounds = boundsOf(g, where);
-  const double span = f.bounds.span();
-  double scale = kEdge / layoutUnit(g, where, span);
-  double shrink = span * scale > kMaxCanvas ? kMaxCanvas / (span * scale) : 1;
-  f.scale = scale * shrink;
-  f.radius = std::max(1.5, kRadius * shrink);
-  s.fontSize = std::clamp(f.radius * 1.1, 3.0, 12.0);
-  f.margin = 2.2 * f.radius + 4 * 1.8 * s.fontSize + 10;
-  s.width = (f.bounds.maxX - f.bounds.minX) * f.scale + 2 * f.margin;
-  s.height = (f.bounds.maxY - f.bounds.minY) * f.scale + 2 * f.margin;
+  const double spanX = f.bounds.maxX - f.bounds.minX, spanY = f.bounds.maxY - f.bounds.minY;
+  const double margin = 40;
+  s.drawingWidth = kPictureWidth - s.legendWidth;
+  const double roomX = s.drawingWidth - 2 * margin, roomY = kPictureHeight - 2 * margin;
+  double scale = 1;
+  if (spanX > 0 || spanY > 0)
+    scale = std::min(spanX > 0 ? roomX / spanX : HUGE_VAL, spanY > 0 ? roomY / spanY : HUGE_VAL);
+  f.scale = scale;
+  const double edge = layoutUnit(g, where, f.bounds.span()) * scale;
+  f.most = std::clamp(0.6 * edge, 6.0, 20.0);
+  f.least = std::clamp(0.12 * edge, 1.0, 4.0);
+  s.fontSize = kLabelFont;
+  s.width = kPictureWidth;
+  s.height = std::max(spanY * scale + 2 * margin, s.legendHeight + 2 * kLegendPad);
+  f.left = margin + (roomX - spanX * scale) / 2;
+  f.top = (s.height - spanY * scale) / 2;
+  s.legendX = s.drawingWidth;
+  s.legendY = kLegendPad;
   return f;
 }
 
@@ -157,6 +185,46 @@ class TextureCache {
   std::map<std::string, int> index_;
 };
 
+// Where a label goes for the host's label positions. Returns the anchor and the text alignment
+// ("middle", "start", "end").
+std::pair<std::pair<double, double>, const char*> labelAnchor(const Scene::Node& n) {
+  const double font = kLabelFont;
+  switch (n.labelPosition) {
+    case LabelTop:
+      return {{n.x, n.y - n.r - 0.3 * font}, "middle"};
+    case LabelBottom:
+      return {{n.x, n.y + n.r + font}, "middle"};
+    case LabelLeft:
+      return {{n.x - n.r - 0.3 * font, n.y + 0.35 * font}, "end"};
+    case LabelRight:
+      return {{n.x + n.r + 0.3 * font, n.y + 0.35 * font}, "start"};
+    default:
+      return {{n.x, n.y + 0.35 * font}, "middle"};
+  }
+}
+
+constexpr size_t kLabelLength = 40;
+
+// The first `limit` characters of valid UTF-8 text, with an ellipsis when cut; `count` is
+// told how many characters the result has.
+std::string shortened(const std::string& text, size_t& count, size_t limit = kLabelLength) {
+  count = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (count == limit - 1) {
+      size_t rest = 0;
+      for (size_t j = i; j < text.size(); ++j)
+        rest += (static_cast<unsigned char>(text[j]) & 0xC0) != 0x80;
+      if (rest > 1) {
+        count = limit;
+        return text.substr(0, i) + "\xE2\x80\xA6";
+      }
+    }
+    ++count;
+  }
+  return text;
+}
+
 // The nodes in pixels; their places by node id go to `at` for the edges.
 void addNodes(const Graph& g, const DrawingView& view, const LayoutProperty& where, const Frame& f,
               Scene& s, std::vector<std::pair<double, double>>& at) {
@@ -169,19 +237,18 @@ void addNodes(const Graph& g, const DrawingView& view, const LayoutProperty& whe
   double largest = 1;
   for (node n : g.nodes()) largest = std::max(largest, size[n.id]);
   TextureCache textures(s.textures);
-  at.assign(g.nodeIdBound(), {f.margin, f.margin});
+  at.assign(g.nodeIdBound(), {f.left, f.top});
   for (node n : g.nodes()) {
     const auto [x, y] = f.at(where.getNodeValue(n));
     at[n.id] = {x, y};
-    const double r = std::sqrt(size[n.id] / largest);
+    const double r = std::sqrt(std::max(0.0, size[n.id]) / largest);
     Scene::Node item{x,
                      y,
-                     f.radius * (0.4 + 1.8 * r),
+                     f.least + (f.most - f.least) * r,
                      color ? color->getNodeValue(n) : Color::Gray,
                      shape ? shape->getNodeValue(n) : Circle,
                      view.label(g, n),
                      "",
-                     s.fontSize * (0.85 + 0.65 * r),
                      labelPos ? labelPos->getNodeValue(n) : LabelCenter,
                      -1};
     if (texture && !texture->getNodeValue(n).empty())
@@ -203,10 +270,106 @@ void addEdges(const Graph& g, const std::vector<std::pair<double, double>>& at, 
   }
 }
 
+uint32_t packed(const Color& c) {
+  return (uint32_t(c.r) << 24) | (uint32_t(c.g) << 16) | (uint32_t(c.b) << 8) | c.a;
+}
+
+std::string countText(double v) {
+  return v == std::floor(v) && v >= 0 && v < 1e15 ? groupedText(static_cast<size_t>(v))
+                                                  : fixedText(v, 1);
+}
+
+// The legend: the rows of the first grouping the nodes' own colours show (a palette's colours
+// are the map's), the largest first when it orders by count, and what the discs' areas count.
+void addLegend(const Graph& g, const DrawingView& view, Scene& s) {
+  const DrawingView::Grouping* grouping = nullptr;
+  for (const DrawingView::Grouping& gr : view.groupings)
+    if (!gr.palette && gr.groups.size() >= g.nodeIdBound()) {
+      grouping = &gr;
+      break;
+    }
+  const auto* color = findProperty<ColorProperty>(g, "viewColor");
+  size_t longest = 0;
+  auto add = [&](Color c, const std::string& text, bool swatch) {
+    size_t count = 0;
+    std::string shown = shortened(io::xmlText(text), count, kLegendLength);
+    longest = std::max(longest, count);
+    s.legend.push_back({c, std::move(shown), swatch});
+  };
+  if (grouping) {
+    const size_t rows = grouping->names.size();
+    std::vector<size_t> count(rows + 1, 0);  // the last: nodes without a group
+    std::vector<std::map<uint32_t, size_t>> colours(rows + 1);
+    std::vector<Color> colourOf(rows + 1, Color::Gray);
+    for (node n : g.nodes()) {
+      const int k = grouping->groups[n.id];
+      if (k == -2) continue;
+      const size_t row = k >= 0 && static_cast<size_t>(k) < rows ? static_cast<size_t>(k) : rows;
+      const Color c = color ? color->getNodeValue(n) : Color::Gray;
+      if (++count[row] == 1) colourOf[row] = c;
+      ++colours[row][packed(c)];
+    }
+    // A row's colour is the one most of its nodes have, the first met among equals.
+    for (size_t row = 0; row <= rows; ++row) {
+      size_t most = 0;
+      for (const auto& [c, n] : colours[row]) most = std::max(most, n);
+      if (colours[row][packed(colourOf[row])] == most) continue;
+      for (node n : g.nodes()) {
+        const int k = grouping->groups[n.id];
+        const size_t r = k >= 0 && static_cast<size_t>(k) < rows ? static_cast<size_t>(k) : rows;
+        if (k == -2 || r != row) continue;
+        const Color c = color ? color->getNodeValue(n) : Color::Gray;
+        if (colours[row][packed(c)] == most) {
+          colourOf[row] = c;
+          break;
+        }
+      }
+    }
+    std::vector<size_t> order;
+    for (size_t row = 0; row < rows; ++row)
+      if (count[row] > 0) order.push_back(row);
+    if (grouping->byCount)
+      std::stable_sort(order.begin(), order.end(),
+                       [&](size_t a, size_t b) { return count[a] > count[b]; });
+    std::string heading = grouping->name;
+    if (!heading.empty() && heading[0] >= 'a' && heading[0] <= 'z') heading[0] -= 'a' - 'A';
+    s.legendHeading = io::xmlText(heading);
+    longest = std::max(longest, heading.size());
+    for (size_t k = 0; k < order.size() && k < kLegendRows; ++k)
+      add(colourOf[order[k]], grouping->names[order[k]] + " (" + groupedText(count[order[k]]) + ")",
+          true);
+    if (order.size() > kLegendRows)
+      add(Color::Gray, "and " + groupedText(order.size() - kLegendRows) + " more", false);
+    if (count[rows] > 0 && !grouping->noneName.empty())
+      add(colourOf[rows], grouping->noneName + " (" + groupedText(count[rows]) + ")", true);
+  }
+  if (g.numberOfNodes() > 0) {
+    const std::vector<double> size = view.sizeValues(g);
+    double least = HUGE_VAL, most = 0;
+    for (node n : g.nodes()) least = std::min(least, size[n.id]), most = std::max(most, size[n.id]);
+    add(Color::Gray,
+        "Disc area: " + view.sizeLegend +
+            (most > least ? " (" + countText(least) + " to " + countText(most) + ")" : ""),
+        false);
+  }
+  if (s.legend.empty()) return;
+  s.legendWidth = std::min(600.0, 2 * kLegendPad + kSwatch + 10 +
+                                      kCharWidth * kLegendFont * static_cast<double>(longest));
+  s.legendHeight = 2 * kLegendPad + (s.legendHeading.empty() ? 0 : kLegendLine) +
+                   kLegendLine * static_cast<double>(s.legend.size());
+}
+
+// The baseline of the legend's row `k`; -1: its heading.
+double legendBaseline(const Scene& s, int k) {
+  const double first = s.legendY + kLegendPad + 0.75 * kLegendLine;
+  return first + (s.legendHeading.empty() ? 0 : kLegendLine) + kLegendLine * k;
+}
+
 Scene buildScene(const Graph& g, const DrawingView& view) {
   Scene s;
   LayoutProperty where(const_cast<Graph*>(&g));
   drawingPositions(g, where);
+  addLegend(g, view, s);
   const Frame frame = frameFor(g, where, s);
   std::vector<std::pair<double, double>> at;
   addNodes(g, view, where, frame, s, at);
@@ -215,44 +378,18 @@ Scene buildScene(const Graph& g, const DrawingView& view) {
   return s;
 }
 
-// Where a label goes for the host's label positions. Returns the anchor and the text alignment
-// ("middle", "start", "end").
-std::pair<std::pair<double, double>, const char*> labelAnchor(const Scene::Node& n) {
-  const double font = n.fontSize;
-  switch (n.labelPosition) {
-    case LabelTop:
-      return {{n.x, n.y - n.r - 0.3 * font}, "middle"};
-    case LabelBottom:
-      return {{n.x, n.y + n.r + font}, "middle"};
-    case LabelLeft:
-      return {{n.x - n.r - 0.3 * font, n.y + 0.35 * font}, "end"};
-    case LabelRight:
-      return {{n.x + n.r + 0.3 * font, n.y + 0.35 * font}, "start"};
-    default:
-      return {{n.x, n.y + 0.35 * font}, "middle"};
-  }
-}
+// A label's box: its text's width estimated from its number of characters, as an SVG is measured
+// only by its viewer.
+struct Rect {
+  double x0, y0, x1, y1;
+};
 
-constexpr size_t kLabelLength = 40;
-
-// The first kLabelLength characters of valid UTF-8 text, with an ellipsis when cut; `count` is
-// told how many characters the result has.
-std::string shortened(const std::string& text, size_t& count) {
-  count = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (count == kLabelLength - 1) {
-      size_t rest = 0;
-      for (size_t j = i; j < text.size(); ++j)
-        rest += (static_cast<unsigned char>(text[j]) & 0xC0) != 0x80;
-      if (rest > 1) {
-        count = kLabelLength;
-        return text.substr(0, i) + "\xE2\x80\xA6";
-      }
-    }
-    ++count;
-  }
-  return text;
+Rect labelBox(double x, double y, const char* anchor, size_t characters) {
+  const double w = kCharWidth * kLabelFont * static_cast<double>(characters);
+  const double x0 = std::strcmp(anchor, "middle") == 0 ? x - w / 2
+                    : std::strcmp(anchor, "end") == 0  ? x - w
+                                                       : x;
+  return {x0, y - 0.95 * kLabelFont, x0 + w, y + 0.3 * kLabelFont};
 }
 
 void chooseLabels(Scene& s) {
@@ -260,9 +397,6 @@ void chooseLabels(Scene& s) {
   std::iota(order.begin(), order.end(), size_t{0});
   std::stable_sort(order.begin(), order.end(),
                    [&](size_t a, size_t b) { return s.nodes[a].r > s.nodes[b].r; });
-  struct Rect {
-    double x0, y0, x1, y1;
-  };
   // Kept labels by the grid cells they touch.
   const double cell = 160;
   std::unordered_map<long long, std::vector<Rect>> grid;
@@ -272,14 +406,17 @@ void chooseLabels(Scene& s) {
     if (n.title.empty()) continue;
     size_t count = 0;
     std::string text = shortened(io::xmlText(n.title), count);
-    const double w = 0.62 * n.fontSize * static_cast<double>(count), font = n.fontSize;
-    auto anchor = labelAnchor(n);
-    double x0 = anchor.first.first;
-    if (std::string(anchor.second) == "middle")
-      x0 -= w / 2;
-    else if (std::string(anchor.second) == "end")
-      x0 -= w;
-    const Rect box{x0, anchor.first.second - 0.95 * font, x0 + w, anchor.first.second + 0.3 * font};
+    auto [at, anchor] = labelAnchor(n);
+    Rect box = labelBox(at.first, at.second, anchor, count);
+    // A label that would leave the drawing moves back in, beside the legend.
+    const double edge = 4;
+    double dx = 0, dy = 0;
+    if (box.x1 > s.drawingWidth - edge) dx = s.drawingWidth - edge - box.x1;
+    if (box.x0 + dx < edge) dx = edge - box.x0;
+    if (box.y0 < edge) dy = edge - box.y0;
+    if (box.y1 + dy > s.height - edge) dy = s.height - edge - box.y1;
+    if (box.x1 - box.x0 > s.drawingWidth - 2 * edge) continue;
+    box = {box.x0 + dx, box.y0 + dy, box.x1 + dx, box.y1 + dy};
     const long long cx0 = static_cast<long long>(std::floor(box.x0 / cell)),
                     cx1 = static_cast<long long>(std::floor(box.x1 / cell)),
                     cy0 = static_cast<long long>(std::floor(box.y0 / cell)),
@@ -299,6 +436,9 @@ void chooseLabels(Scene& s) {
     for (long long cx = cx0; cx <= cx1; ++cx)
       for (long long cy = cy0; cy <= cy1; ++cy) grid[key(cx, cy)].push_back(box);
     n.label = std::move(text);
+    n.labelX = at.first + dx;
+    n.labelY = at.second + dy;
+    n.anchor = anchor;
   }
 }
 
@@ -395,19 +535,66 @@ void svgNodes(pugi::xml_node svg, const Scene& s) {
 
 void svgLabels(pugi::xml_node svg, const Scene& s) {
   pugi::xml_node labels = svg.append_child("g");
+  labels.append_attribute("class") = "labels";
   labels.append_attribute("font-family") = "DejaVu Sans, Verdana, sans-serif";
-  labels.append_attribute("font-size") = num(s.fontSize).c_str();
+  labels.append_attribute("font-size") = num(kLabelFont).c_str();
   labels.append_attribute("fill") = "#000000";
+  // A white halo keeps a label readable over links and discs.
+  labels.append_attribute("stroke") = "#ffffff";
+  labels.append_attribute("stroke-width") = "3";
+  labels.append_attribute("stroke-linejoin") = "round";
+  labels.append_attribute("paint-order") = "stroke";
   for (const Scene::Node& n : s.nodes) {
     if (n.label.empty()) continue;
-    auto anchor = labelAnchor(n);
     pugi::xml_node text = labels.append_child("text");
-    text.append_attribute("x") = num(anchor.first.first).c_str();
-    text.append_attribute("y") = num(anchor.first.second).c_str();
-    text.append_attribute("text-anchor") = anchor.second;
-    if (std::abs(n.fontSize - s.fontSize) > 0.05)
-      text.append_attribute("font-size") = num(n.fontSize).c_str();
+    text.append_attribute("x") = num(n.labelX).c_str();
+    text.append_attribute("y") = num(n.labelY).c_str();
+    text.append_attribute("text-anchor") = n.anchor;
     text.text() = n.label.c_str();
+  }
+}
+
+void svgLegend(pugi::xml_node svg, const Scene& s) {
+  if (s.legend.empty()) return;
+  pugi::xml_node legend = svg.append_child("g");
+  legend.append_attribute("class") = "legend";
+  legend.append_attribute("font-family") = "DejaVu Sans, Verdana, sans-serif";
+  legend.append_attribute("font-size") = num(kLegendFont).c_str();
+  pugi::xml_node frame = legend.append_child("rect");
+  frame.append_attribute("x") = num(s.legendX).c_str();
+  frame.append_attribute("y") = num(s.legendY).c_str();
+  frame.append_attribute("width") = num(s.legendWidth - kLegendPad).c_str();
+  frame.append_attribute("height") = num(s.legendHeight).c_str();
+  frame.append_attribute("fill") = "#ffffff";
+  frame.append_attribute("stroke") = "#cccccc";
+  const double textX = s.legendX + kLegendPad + kSwatch + 10;
+  if (!s.legendHeading.empty()) {
+    pugi::xml_node heading = legend.append_child("text");
+    heading.append_attribute("class") = "legend-heading";
+    heading.append_attribute("x") = num(s.legendX + kLegendPad).c_str();
+    heading.append_attribute("y") = num(legendBaseline(s, -1)).c_str();
+    heading.append_attribute("font-weight") = "bold";
+    heading.text() = s.legendHeading.c_str();
+  }
+  for (size_t k = 0; k < s.legend.size(); ++k) {
+    const Scene::LegendRow& row = s.legend[k];
+    const double y = legendBaseline(s, static_cast<int>(k));
+    pugi::xml_node g = legend.append_child("g");
+    g.append_attribute("class") = row.swatch ? "legend-row" : "legend-note";
+    if (row.swatch) {
+      pugi::xml_node disc = g.append_child("circle");
+      disc.append_attribute("cx") = num(s.legendX + kLegendPad + kSwatch / 2).c_str();
+      disc.append_attribute("cy") = num(y - 0.35 * kLegendFont).c_str();
+      disc.append_attribute("r") = num(kSwatch / 2).c_str();
+      disc.append_attribute("fill") = rgb(row.color).c_str();
+      disc.append_attribute("stroke") = "#333333";
+      disc.append_attribute("stroke-width") = "0.5";
+    }
+    pugi::xml_node text = g.append_child("text");
+    text.append_attribute("x") = num(row.swatch ? textX : s.legendX + kLegendPad).c_str();
+    text.append_attribute("y") = num(y).c_str();
+    text.append_attribute("fill") = row.swatch ? "#000000" : "#555555";
+    text.text() = row.text.c_str();
   }
 }
 
@@ -429,6 +616,7 @@ void writeSvg(const Graph& g, std::ostream& out, const DrawingView& view) {
   svgEdges(svg, s);
   svgNodes(svg, s);
   svgLabels(svg, s);
+  svgLegend(svg, s);
   io::CrEscapingWriter writer(out);
   doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
   out << "\n";
@@ -476,20 +664,51 @@ void writePng(const Graph& g, std::ostream& out, const DrawingView& view) {
     if (n.texture >= 0) p.drawImage(box, s.textures[n.texture]);
   }
   QFont font("DejaVu Sans");
-  p.setPen(Qt::black);
+  font.setPixelSize(static_cast<int>(kLabelFont));
+  p.setFont(font);
+  const QPen halo(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
   for (const Scene::Node& n : s.nodes) {
     if (n.label.empty()) continue;
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(n.fontSize))));
-    p.setFont(font);
-    auto anchor = labelAnchor(n);
     QString text = QString::fromUtf8(n.label.c_str());
     double w = p.fontMetrics().horizontalAdvance(text);
-    double x = anchor.first.first;
-    if (std::string(anchor.second) == "middle")
+    double x = n.labelX;
+    if (std::strcmp(n.anchor, "middle") == 0)
       x -= w / 2;
-    else if (std::string(anchor.second) == "end")
+    else if (std::strcmp(n.anchor, "end") == 0)
       x -= w;
-    p.drawText(QPointF(x, anchor.first.second), text);
+    QPainterPath path;
+    path.addText(QPointF(x, n.labelY), font, text);
+    p.strokePath(path, halo);
+    p.fillPath(path, Qt::black);
+  }
+  if (!s.legend.empty()) {
+    QFont legendFont("DejaVu Sans");
+    legendFont.setPixelSize(static_cast<int>(kLegendFont));
+    p.setPen(QPen(QColor(0xcc, 0xcc, 0xcc), 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(s.legendX, s.legendY, s.legendWidth - kLegendPad, s.legendHeight));
+    if (!s.legendHeading.empty()) {
+      QFont bold = legendFont;
+      bold.setBold(true);
+      p.setFont(bold);
+      p.setPen(Qt::black);
+      p.drawText(QPointF(s.legendX + kLegendPad, legendBaseline(s, -1)),
+                 QString::fromUtf8(s.legendHeading.c_str()));
+    }
+    p.setFont(legendFont);
+    for (size_t k = 0; k < s.legend.size(); ++k) {
+      const Scene::LegendRow& row = s.legend[k];
+      const double y = legendBaseline(s, static_cast<int>(k));
+      double x = s.legendX + kLegendPad;
+      if (row.swatch) {
+        p.setPen(QPen(QColor(0x33, 0x33, 0x33), 0.5));
+        p.setBrush(QColor(row.color.r, row.color.g, row.color.b));
+        p.drawEllipse(QPointF(x + kSwatch / 2, y - 0.35 * kLegendFont), kSwatch / 2, kSwatch / 2);
+        x += kSwatch + 10;
+      }
+      p.setPen(row.swatch ? QColor(Qt::black) : QColor(0x55, 0x55, 0x55));
+      p.drawText(QPointF(x, y), QString::fromUtf8(row.text.c_str()));
+    }
   }
   p.end();
   QByteArray bytes = pngBytes(image);

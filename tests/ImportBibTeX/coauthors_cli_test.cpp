@@ -9,6 +9,8 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <pugixml.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -148,6 +150,10 @@ TEST_F(CoauthorsCliTest, UsageFaults) {
       {import("--coauthors --format vosviewer", "-"), "standard output"},
       {import("--keep-pseudo-authors", "x.json"), "need --coauthors"},
       {import("--identity first", "x.json"), "--identity"},
+      {import("--summary " + shellQuote(path("s.tsv")), "x.json"), "need --coauthors"},
+      {import("--map-limit 3", "x.json"), "need --coauthors"},
+      {import("--coauthors --format tables --summary " + shellQuote(path("s.tsv")), "x.json"),
+       "--format tables"},
       {"analyse " + shellQuote(path("missing.json")) + " -o " + shellQuote(path("x.json")),
        "missing.json"},
   };
@@ -168,6 +174,7 @@ TEST_F(CoauthorsCliTest, BadOptionValuesSayWhatIsAllowed) {
       {"--resolution 0", "--resolution must be more than 0"},
       {"--resolution nan", "--resolution must be a number"},
       {"--threads ''", "--threads must be a whole number"},
+      {"--map-limit -3", "--map-limit must be 0 or more"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
@@ -175,6 +182,104 @@ TEST_F(CoauthorsCliTest, BadOptionValuesSayWhatIsAllowed) {
     EXPECT_EQ(errors.rfind("norvane: " + c.second + "\n", 0), 0u) << errors;
     EXPECT_FALSE(std::filesystem::exists(path("x.json")));
   }
+}
+
+// The page's data, as the map reads it.
+json mapData(const std::string& page) {
+  const std::string open = "id=\"graph-data\">";
+  const size_t start = page.find(open) + open.size();
+  return json::parse(page.substr(start, page.find("</script>", start) - start));
+}
+
+// The summary file of the hand-counted fixture, and the same sections in the map.
+TEST_F(CoauthorsCliTest, SummaryFileAndMap) {
+  ASSERT_EQ(norvane(import("--coauthors --communities --summary " + shellQuote(path("s.tsv")) +
+                               " -o " + shellQuote(path("map.html")),
+                           "n.json")),
+            0)
+      << errors;
+  const std::string tsv = slurp(path("s.tsv"));
+  EXPECT_EQ(tsv.substr(0, tsv.find("\n\n")),
+            "Summary\tValue\nPublications\t4\nAuthors\t4\nAuthorships\t8\n"
+            "Single-author papers\t1 (25.0%)\n"
+            "Collaboration index (authors per multi-author paper)\t2.33\nLinks\t4\n"
+            "Mean co-authors\t2.00\nComponents\t1\nLargest component\t4 authors (100.0%)");
+  EXPECT_NE(tsv.find("\n\nAuthor\tPapers\nAnn Smith\t3\nBob Jones\t3\nCy Lee\t1\n"),
+            std::string::npos)
+      << tsv;
+  EXPECT_NE(tsv.find("\n\nCommunity\tName\tAuthors\tPapers\n1\tAnn Smith, Bob Jones"),
+            std::string::npos)
+      << tsv;
+  const json data = mapData(slurp(path("map.html")));
+  ASSERT_EQ(data["summary"].size(), 3u);
+  EXPECT_EQ(data["summary"][0]["heading"], "Summary");
+  EXPECT_EQ(data["summary"][0]["columns"], json::array({"Summary", "Value"}));
+  EXPECT_EQ(data["summary"][0]["rows"][0], json::array({"Publications", "4"}));
+  EXPECT_EQ(data["summary"][1]["rows"].size(), 4u);
+  EXPECT_FALSE(data.contains("notice"));
+  // A summary that cannot be written stops the run before any output.
+  std::filesystem::remove(path("map.html"));
+  EXPECT_EQ(
+      norvane(import("--coauthors --summary " + shellQuote(path("no/such/s.tsv")), "map.html")), 4);
+  EXPECT_NE(errors.find("s.tsv: cannot be written"), std::string::npos) << errors;
+  EXPECT_FALSE(std::filesystem::exists(path("map.html")));
+}
+
+// The network's picture names its communities in its legend, as the map does.
+TEST_F(CoauthorsCliTest, PictureLegendNamesTheCommunities) {
+  ASSERT_EQ(
+      norvane(import("--coauthors --communities -o " + shellQuote(path("n.graphml")), "n.svg")), 0)
+      << errors;
+  // GraphML keeps the names as "community label".
+  pugi::xml_document graphml;
+  ASSERT_TRUE(graphml.load_string(slurp(path("n.graphml")).c_str()));
+  const std::string key =
+      graphml.select_node("//*[local-name()='key'][@attr.name='community label']")
+          .node()
+          .attribute("id")
+          .value();
+  ASSERT_FALSE(key.empty());
+  size_t named = 0;
+  for (auto d : graphml.select_nodes("//*[local-name()='data']"))
+    named += d.node().attribute("key").value() == key &&
+             std::string(d.node().child_value()) == "Ann Smith, Bob Jones";
+  EXPECT_EQ(named, 4u);
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(slurp(path("n.svg")).c_str()));
+  std::vector<std::string> rows;
+  for (auto t : doc.select_nodes("//g[@class='legend']/g/text"))
+    rows.push_back(t.node().child_value());
+  EXPECT_EQ(rows, (std::vector<std::string>{"1. Ann Smith, Bob Jones (4)",
+                                            "Disc area: papers (1 to 3)"}));
+}
+
+// --map-limit cuts the map alone down to the authors with most papers; 0 shows everyone.
+TEST_F(CoauthorsCliTest, MapLimitCutsTheMapOnly) {
+  ASSERT_EQ(norvane(import("--coauthors --map-limit 3 -o " + shellQuote(path("map.html")) + " -o " +
+                               shellQuote(path("n.graphml")),
+                           "n.json")),
+            0)
+      << errors;
+  const json data = mapData(slurp(path("map.html")));
+  EXPECT_EQ(data["nodes"]["count"], 3);
+  std::set<std::string> shown(data["nodes"]["label"].begin(), data["nodes"]["label"].end());
+  EXPECT_EQ(shown, (std::set<std::string>{"Ann Smith", "Bob Jones", "Cy Lee"}));
+  EXPECT_EQ(data["edges"]["count"], 3);
+  EXPECT_EQ(data["notice"],
+            "Only the 3 authors with most papers of the largest component are shown; 1 author "
+            "and 1 link are left out. Use --map-limit to change this.");
+  EXPECT_NE(errors.find("note: " + path("map.html") + ": Only the 3 authors"), std::string::npos)
+      << errors;
+  // The other outputs and the summary line are of the whole network.
+  EXPECT_EQ(json::parse(slurp(path("n.json")))["nodes"].size(), 4u);
+  const std::string graphml = slurp(path("n.graphml"));
+  size_t nodes = 0;
+  for (size_t at = 0; (at = graphml.find("<node ", at)) != std::string::npos; ++at) ++nodes;
+  EXPECT_EQ(nodes, 4u);
+  EXPECT_NE(errors.find("4 nodes, 4 edges"), std::string::npos) << errors;
+  ASSERT_EQ(norvane(import("--coauthors --map-limit 0", "map.html")), 0) << errors;
+  EXPECT_EQ(mapData(slurp(path("map.html")))["nodes"]["count"], 4);
+  EXPECT_FALSE(mapData(slurp(path("map.html"))).contains("notice"));
 }
 
 // One run writes every output asked for, each in its own format, the VOSviewer pair among them.

@@ -1,5 +1,6 @@
 // The co-author network of a real bibliography, laid out: its largest component keeps at least
-// half of the drawing beside the many isolated authors and small groups.
+// half of the drawing beside the many isolated authors and small groups, and the authors without
+// co-authors are packed into a tenth of it at most.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -60,17 +61,23 @@ void expectLargestComponentFillsHalf(const std::string& bib, size_t fragments) {
     if (p["name"] == "viewLayout") layout = &p;
   ASSERT_NE(layout, nullptr);
   std::map<int, Box> components;
-  Box all;
+  std::map<int, int> sizes;
+  for (const auto& [id, k] : index) ++sizes[root(k)];
+  Box all, isolated;
+  size_t alone = 0;
   for (const auto& [id, k] : index) {
     const auto it = (*layout)["nodes"].find(std::to_string(id));
     const auto& at = it != (*layout)["nodes"].end() ? *it : (*layout)["nodeDefault"];
     components[root(k)].add(at[0], at[1]);
     all.add(at[0], at[1]);
+    if (sizes[root(k)] == 1) isolated.add(at[0], at[1]), ++alone;
   }
   ASSERT_GT(components.size(), fragments) << "expected a fragmented network";
   double largest = 0;
   for (const auto& c : components) largest = std::max(largest, c.second.area());
   EXPECT_GE(largest, 0.5 * all.area()) << components.size() << " components";
+  ASSERT_GT(alone, fragments / 4) << "expected many authors without co-authors";
+  EXPECT_LE(isolated.area(), 0.1 * all.area()) << alone << " authors without co-authors";
 }
 
 // A group of co-authors among many who wrote alone, cut from the file below.

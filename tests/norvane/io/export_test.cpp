@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 
 #include <QImage>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <pugixml.hpp>
+#include <set>
 #include <sstream>
 
 #include "norvane/graph/lookup.h"
@@ -514,12 +516,16 @@ TEST(PictureTest, SvgEmbedsTexturesOnceAndDrawsEveryNode) {
   ASSERT_TRUE(doc.load_string(out.str().c_str()));
   EXPECT_EQ(doc.select_nodes("//symbol/image").size(), 1u);
   EXPECT_EQ(doc.select_nodes("//use").size(), 2u);
-  EXPECT_EQ(doc.select_nodes("//circle").size() + doc.select_nodes("//rect").size(), 5u + 1 + 1);
+  // The legend (what the discs' sizes count) is drawn apart from the nodes.
+  const char* drawn = "[not(ancestor::g[@class='legend'])]";
+  EXPECT_EQ(doc.select_nodes(("//circle" + std::string(drawn)).c_str()).size() +
+                doc.select_nodes(("//rect" + std::string(drawn)).c_str()).size(),
+            5u + 1 + 1);
   EXPECT_EQ(doc.select_nodes("//line").size(), 4u);
   // Two labels are empty; the others are tooltips, and written where they do not overlap.
   EXPECT_EQ(doc.select_nodes("//circle/title").size() + doc.select_nodes("//rect/title").size(),
             3u);
-  EXPECT_LE(doc.select_nodes("//text").size(), 3u);
+  EXPECT_LE(doc.select_nodes("//g[@class='labels']/text").size(), 3u);
   std::string href = doc.select_node("//symbol/image").node().attribute("xlink:href").value();
   EXPECT_EQ(href.rfind("data:image/png;base64,", 0), 0u);
 }
@@ -676,6 +682,109 @@ TEST(PictureTest, GraphWithoutLayoutIsLaidOutForThePictureOnly) {
   EXPECT_EQ(places.size(), 4u);
 }
 
+// Characters of UTF-8 text.
+size_t characters(const std::string& text) {
+  size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// A picture for a slide: 1920 wide, a legend of the first grouping the nodes' own colours show
+// (largest first, at most twelve rows, the nodes without a group last) with what the sizes count,
+// and labels whose boxes, estimated as the writer estimates them, neither overlap nor leave the
+// drawing.
+TEST(PictureTest, SlideWithLegendAndLabelsApart) {
+  Graph g;
+  std::vector<node> n;
+  const unsigned count = 300;
+  g.addNodes(count, n);
+  auto* layout = g.getProperty<LayoutProperty>("viewLayout");
+  auto* color = g.getProperty<ColorProperty>("viewColor");
+  DrawingView view;
+  DrawingView::Grouping team{"team", std::vector<int>(count, 0), {"Team"}, "", true};
+  DrawingView::Grouping community{"community", std::vector<int>(count, -1), {}, "No community"};
+  community.byCount = true;
+  for (int k = 0; k < 14; ++k) community.names.push_back("Group " + std::to_string(k));
+  view.sizes.assign(count, 1);
+  view.sizeLegend = "papers";
+  for (unsigned k = 0; k < count; ++k) {
+    // A spiral, so that labels crowd one another near its middle.
+    const double a = 0.35 * k, r = 2 + 0.6 * k;
+    layout->setNodeValue(
+        n[k], Coord(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)), 0));
+    const int group = k < 280 ? static_cast<int>(k % 14) : k < 295 ? 13 : -1;
+    community.groups[k] = group;
+    color->setNodeValue(n[k], group < 0 ? Color(200, 200, 200) : Color(10 * group, 100, 200));
+    view.labels.push_back("Author \xC3\xA9 number " + std::to_string(k));
+    view.sizes[k] = 1 + k % 30;
+    if (k > 0) g.addEdge(n[k - 1], n[k]);
+  }
+  community.groups[7] = -2;  // drawn in its own colour, counted in no row
+  view.groupings = {team, community};
+
+  std::ostringstream out;
+  writeSvg(g, out, view);
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(out.str().c_str()));
+  EXPECT_EQ(std::string(doc.child("svg").attribute("viewBox").value()).rfind("0 0 1920.00 ", 0),
+            0u);
+  const pugi::xml_node legend = doc.select_node("//g[@class='legend']").node();
+  ASSERT_TRUE(legend);
+  EXPECT_STREQ(legend.select_node("text[@class='legend-heading']").node().child_value(),
+               "Community");
+  std::vector<std::string> rows, fills;
+  for (auto row : legend.select_nodes("g[@class='legend-row']")) {
+    rows.push_back(row.node().child("text").child_value());
+    fills.push_back(row.node().child("circle").attribute("fill").value());
+  }
+  std::vector<std::string> expected = {"Group 13 (35)"};
+  // Group 7 lost a node, so it falls behind the others of 20 and out of the twelve rows.
+  for (int k = 0; k < 12; ++k)
+    if (k != 7) expected.push_back("Group " + std::to_string(k) + " (20)");
+  expected.push_back("No community (5)");
+  EXPECT_EQ(rows, expected);
+  ASSERT_EQ(fills.size(), expected.size());
+  EXPECT_EQ(fills[0], "#8264c8");  // group 13's colour
+  EXPECT_EQ(fills.back(), "#c8c8c8");
+  std::vector<std::string> notes;
+  for (auto note : legend.select_nodes("g[@class='legend-note']/text"))
+    notes.push_back(note.node().child_value());
+  EXPECT_EQ(notes, (std::vector<std::string>{"and 2 more", "Disc area: papers (1 to 30)"}));
+
+  const double drawingWidth = legend.child("rect").attribute("x").as_double();
+  EXPECT_GT(drawingWidth, 1000);
+  struct Box {
+    double x0, y0, x1, y1;
+  };
+  std::vector<Box> boxes;
+  const double font =
+      doc.select_node("//g[@class='labels']").node().attribute("font-size").as_double();
+  EXPECT_EQ(font, 18);
+  for (auto t : doc.select_nodes("//g[@class='labels']/text")) {
+    const pugi::xml_node text = t.node();
+    const double x = text.attribute("x").as_double(), y = text.attribute("y").as_double();
+    const double w = 0.62 * font * static_cast<double>(characters(text.child_value()));
+    const std::string anchor = text.attribute("text-anchor").value();
+    const double x0 = anchor == "middle" ? x - w / 2 : anchor == "end" ? x - w : x;
+    boxes.push_back({x0, y - 0.95 * font, x0 + w, y + 0.3 * font});
+  }
+  ASSERT_GT(boxes.size(), 20u);
+  EXPECT_LT(boxes.size(), count);  // the crowded middle keeps some nodes unlabelled
+  for (size_t a = 0; a < boxes.size(); ++a) {
+    EXPECT_GE(boxes[a].x0, 0);
+    EXPECT_LE(boxes[a].x1, drawingWidth + 0.01);
+    for (size_t b = a + 1; b < boxes.size(); ++b)
+      EXPECT_FALSE(boxes[a].x0 < boxes[b].x1 && boxes[b].x0 < boxes[a].x1 &&
+                   boxes[a].y0 < boxes[b].y1 && boxes[b].y0 < boxes[a].y1)
+          << a << " and " << b;
+  }
+  // The largest nodes are labelled first: every node of the largest size has its label.
+  std::set<std::string> labelled;
+  for (auto t : doc.select_nodes("//g[@class='labels']/text"))
+    labelled.insert(t.node().child_value());
+  EXPECT_EQ(labelled.count("Author \xC3\xA9 number 29"), 1u);
+}
+
 TEST(PictureTest, PngIsDrawn) {
   ScratchDir dir;
   Graph g;
@@ -683,6 +792,7 @@ TEST(PictureTest, PngIsDrawn) {
   exportGraph(g, dir / "g.png");
   QImage image(QString::fromStdString(dir / "g.png"));
   ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.width(), 1920);
   EXPECT_GT(countNonWhite(image), 200);
 }
 

@@ -1,0 +1,94 @@
+#include "bibnet/maplimit.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "bibnet/vocabulary.h"
+#include "norvane/graph/graph.h"
+#include "norvane/graph/lookup.h"
+#include "norvane/graph/valuetext.h"
+
+namespace bibnet {
+
+using namespace nrv;
+
+namespace {
+
+unsigned findRoot(std::vector<unsigned>& parent, unsigned x) {
+  while (parent[x] != x) x = parent[x] = parent[parent[x]];
+  return x;
+}
+
+// The nodes of the largest component, ties to the one with the lowest node id.
+std::vector<node> largestComponent(const Graph& g) {
+  std::vector<unsigned> parent(g.nodeIdBound());
+  std::iota(parent.begin(), parent.end(), 0u);
+  for (edge e : g.edges()) {
+    unsigned a = findRoot(parent, g.source(e).id), b = findRoot(parent, g.target(e).id);
+    if (a != b) parent[std::max(a, b)] = std::min(a, b);
+  }
+  std::vector<unsigned> size(g.nodeIdBound(), 0);
+  for (node n : g.nodes()) ++size[findRoot(parent, n.id)];
+  unsigned best = g.nodes().front().id;
+  for (node n : g.nodes())
+    if (size[n.id] > size[best]) best = n.id;
+  std::vector<node> kept;
+  for (node n : g.nodes())
+    if (findRoot(parent, n.id) == best) kept.push_back(n);
+  return kept;
+}
+
+std::string counted(std::size_t n, const char* one, const char* many) {
+  return groupedText(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string limitForMap(Graph& g, const MapLimit& limit) {
+  if (limit.authors == 0 || g.numberOfNodes() == 0) return "";
+  if (g.numberOfNodes() <= limit.authors && g.numberOfEdges() <= limit.links) return "";
+  const std::size_t authors = g.numberOfNodes(), links = g.numberOfEdges();
+
+  std::vector<node> kept = largestComponent(g);
+  const bool top = kept.size() > limit.authors;
+  if (top) {
+    const auto* papers = findProperty<IntegerProperty>(g, kPapers);
+    auto more = [&](node a, node b) {
+      const int pa = papers ? papers->getNodeValue(a) : 0,
+                pb = papers ? papers->getNodeValue(b) : 0;
+      return pa != pb ? pa > pb : a.id < b.id;
+    };
+    std::partial_sort(kept.begin(), kept.begin() + limit.authors, kept.end(), more);
+    kept.resize(limit.authors);
+  }
+  std::vector<char> keep(g.nodeIdBound(), 0);
+  for (node n : kept) keep[n.id] = 1;
+  std::vector<node> goneNodes;
+  for (node n : g.nodes())
+    if (!keep[n.id]) goneNodes.push_back(n);
+  for (node n : goneNodes) g.delNode(n);
+
+  const bool heaviest = g.numberOfEdges() > limit.links;
+  if (heaviest) {
+    const std::vector<double> weight = edgeWeights(g);
+    std::vector<edge> order = g.edges();
+    std::sort(order.begin(), order.end(), [&](edge a, edge b) {
+      return weight[a.id] != weight[b.id] ? weight[a.id] > weight[b.id] : a.id < b.id;
+    });
+    for (std::size_t k = limit.links; k < order.size(); ++k) g.delEdge(order[k]);
+  }
+
+  std::string what =
+      top ? "Only the " + counted(limit.authors, "author", "authors") +
+                " with most papers of the largest component"
+          : "Only the largest component (" + counted(g.numberOfNodes(), "author", "authors") + ")";
+  if (heaviest)
+    what += std::string(", with ") + (top ? "their " : "its ") +
+            counted(limit.links, "heaviest link", "heaviest links") + ",";
+  what += top && limit.authors > 1 ? " are shown" : " is shown";
+  return what + "; " + counted(authors - g.numberOfNodes(), "author", "authors") + " and " +
+         counted(links - g.numberOfEdges(), "link", "links") + " are left out.";
+}
+
+}  // namespace bibnet
