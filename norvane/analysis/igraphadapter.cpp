@@ -3,11 +3,13 @@
 
 #include <igraph.h>
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <random>
 #include <stdexcept>
@@ -217,8 +219,11 @@ std::vector<StartResult> inHelpers(const std::vector<uint64_t>& seeds, size_t pa
     for (size_t s = from; s < to; ++s) {
       int ends[2];
       if (::pipe(ends) != 0) break;
-      const pid_t pid = ::fork();
+      const pid_t parent = ::getpid(), pid = ::fork();
       if (pid == 0) {
+        // A helper whose process is gone would go on holding its memory for nothing.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(1);
         ::close(ends[0]);
         bool ok = false;
         try {

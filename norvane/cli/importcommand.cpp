@@ -108,7 +108,7 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   }
 
   Graph graph;
-  TerminalProgress progress;
+  TerminalProgress progress("import");
   AlgorithmContext context(&graph, &data, &progress);
   std::unique_ptr<Plugin> plugin(lister->getPluginObject(name, &context));
   auto* module = dynamic_cast<ImportModule*>(plugin.get());

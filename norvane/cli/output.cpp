@@ -5,6 +5,7 @@
 #include <new>
 
 #include "bibnet/drawingview.h"
+#include "norvane/cli/progressbar.h"
 #include "norvane/cli/status.h"
 #include "norvane/io/export.h"
 #include "norvane/io/formats.h"
@@ -37,6 +38,7 @@ void writeOutput(const Graph& graph, const std::string& out, const std::string& 
 
 void writeOutput(const Graph& graph, const DrawingView& view, const std::string& out,
                  const std::string& format) {
+  TerminalProgress progress("writing " + (out == "-" ? std::string("standard output") : out));
   try {
     if (out == "-") {
       writeGraph(graph, outputFormat(out, format), std::cout, view);
