@@ -51,7 +51,7 @@ class CountingBuffer : public std::streambuf {
 
  private:
   void before() {
-    bar_.finish();
+    bar_.pause();
     std::cerr.flush();
   }
   std::streambuf* target_;

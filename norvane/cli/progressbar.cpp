@@ -90,6 +90,12 @@ class Bar {
     wipe();
   }
 
+  void pause() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    wipe();
+    resume_ = Clock::now() + std::chrono::milliseconds(300);
+  }
+
   void end(const void* owner) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (active_ && owner_ == owner) close();
@@ -146,7 +152,9 @@ class Bar {
       if (stop_) break;
       const auto elapsed = Clock::now() - start_;
       // A second of grace: small files never see a bar.
-      if (!active_ || hidden_ || quiet_ || elapsed < std::chrono::seconds(1)) continue;
+      if (!active_ || hidden_ || quiet_ || elapsed < std::chrono::seconds(1) ||
+          Clock::now() < resume_)
+        continue;
       draw(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count(), turn++);
     }
   }
@@ -176,7 +184,7 @@ class Bar {
   bool active_ = false, hidden_ = false, drawn_ = false;
   const void* owner_ = nullptr;
   std::string name_;
-  Clock::time_point start_;
+  Clock::time_point start_, resume_;
   int step_ = 0, maxStep_ = 0;
 };
 
@@ -203,6 +211,8 @@ void TerminalProgress::setComment(const std::string& comment) {
 }
 
 void TerminalProgress::finish() { Bar::instance().hide(this); }
+
+void TerminalProgress::pause() { Bar::instance().pause(); }
 
 void TerminalProgress::setQuiet(bool quiet) { Bar::instance().setQuiet(quiet); }
 

@@ -28,6 +28,8 @@ class TerminalProgress : public PluginProgress {
   /// Removes the bar, for a message or at the end of the work; the step goes on (for its
   /// timing) and is drawn again at its next report.
   void finish();
+  /// Removes the bar for a message written next; it comes back a moment later.
+  void pause();
 
   /// No bar for the rest of the process (--quiet); timings are still written when asked.
   static void setQuiet(bool quiet);
