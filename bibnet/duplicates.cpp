@@ -107,7 +107,7 @@ std::vector<DuplicateMerge> mergeDuplicatePublications(Graph& g, unsigned thread
   // The keys of each publication side by side (the graph is only read), then compared in order.
   const std::vector<node>& nodes = g.nodes();
   struct Keys {
-    std::string doi, title;
+    std::string doi, title;  // the title with its year and first author
   };
   std::vector<Keys> keys(nodes.size());
   fm3::Workers workers(threads != 0 ? threads : fm3::usableCores());
@@ -116,6 +116,9 @@ std::vector<DuplicateMerge> mergeDuplicatePublications(Graph& g, unsigned thread
     if (key->getNodeValue(p).empty()) return;
     keys[i].doi = doiOf(p);
     if (title) keys[i].title = titleKey(title->getNodeValue(p));
+    if (!keys[i].title.empty())
+      keys[i].title += '\n' + std::to_string(year ? year->getNodeValue(p) : 0) + '\n' +
+                       std::to_string(firstAuthor(p));
   });
   std::unordered_map<std::string, node> byDoi;
   std::unordered_map<std::string, std::vector<node>> byTitle;
@@ -135,8 +138,7 @@ std::vector<DuplicateMerge> mergeDuplicatePublications(Graph& g, unsigned thread
     }
     const std::string& t = keys[i].title;
     if (t.empty()) continue;
-    std::vector<node>& same = byTitle[t + '\n' + std::to_string(year ? year->getNodeValue(p) : 0) +
-                                      '\n' + std::to_string(firstAuthor(p))];
+    std::vector<node>& same = byTitle[t];
     auto kept = std::find_if(same.begin(), same.end(), [&](node q) { return !apart(p, q); });
     if (kept == same.end()) {
       same.push_back(p);
