@@ -1,7 +1,11 @@
 #include "bibnet/communitynames.h"
 
+// Before Qt, whose "emit" macro oneTBB uses as a name.
+#include "norvane/layout/fm3/parallel.h"
+
 #include <QString>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -49,9 +53,28 @@ std::vector<std::string> titleWords(const std::string& title) {
   } catch (const zelbib::parsing_error&) {
     // Text the value grammar refuses is compared as it stands.
   }
+  std::vector<std::string> words;
+  // ASCII folds and splits alike without Qt, at a fraction of the cost.
+  if (std::all_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string word;
+    auto flush = [&] {
+      if (word.size() >= 3 && stopWords().count(word) == 0 &&
+          std::find(words.begin(), words.end(), word) == words.end())
+        words.push_back(word);
+      word.clear();
+    };
+    for (char c : text) {
+      if (std::isalpha(static_cast<unsigned char>(c)))
+        word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      else
+        flush();
+    }
+    flush();
+    return words;
+  }
   const QString folded =
       QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toCaseFolded();
-  std::vector<std::string> words;
   QString word;
   auto flush = [&] {
     if (word.size() >= 3) {
@@ -72,7 +95,8 @@ std::vector<std::string> titleWords(const std::string& title) {
   return words;
 }
 
-void nameCommunities(const Graph& source, Graph& network, const AuthorPapers& papers) {
+void nameCommunities(const Graph& source, Graph& network, const AuthorPapers& papers,
+                     unsigned threads) {
   const auto* community = findProperty<IntegerProperty>(network, analysis::kCommunityProperty);
   if (community == nullptr || community->numberOfNonDefaultValuatedNodes() == 0) return;
   const auto* paperCount = findProperty<IntegerProperty>(network, kPapers);
@@ -84,17 +108,28 @@ void nameCommunities(const Graph& source, Graph& network, const AuthorPapers& pa
   std::vector<std::string> vocabulary;
   std::unordered_map<std::string, unsigned> wordId;
   std::vector<unsigned> df;
-  if (title != nullptr)
-    for (size_t p = 0; p < papers.publications.size(); ++p)
-      for (std::string& w : titleWords(title->getNodeValue(papers.publications[p]))) {
-        auto [it, fresh] = wordId.emplace(w, static_cast<unsigned>(vocabulary.size()));
-        if (fresh) {
-          vocabulary.push_back(std::move(w));
-          df.push_back(0);
+  if (title != nullptr) {
+    // The titles are read side by side a block at a time, and their words numbered in order.
+    const fm3::Workers workers(threads != 0 ? threads : fm3::usableCores());
+    const size_t count = papers.publications.size(), block = size_t(1) << 16;
+    std::vector<std::vector<std::string>> words(std::min(count, block));
+    for (size_t from = 0; from < count; from += block) {
+      const size_t to = std::min(count, from + block);
+      workers.forEach(to - from, 256, [&](size_t i) {
+        words[i] = titleWords(title->getNodeValue(papers.publications[from + i]));
+      });
+      for (size_t p = from; p < to; ++p)
+        for (std::string& w : words[p - from]) {
+          auto [it, fresh] = wordId.emplace(w, static_cast<unsigned>(vocabulary.size()));
+          if (fresh) {
+            vocabulary.push_back(std::move(w));
+            df.push_back(0);
+          }
+          ++df[it->second];
+          wordsOf[p].push_back(it->second);
         }
-        ++df[it->second];
-        wordsOf[p].push_back(it->second);
-      }
+    }
+  }
 
   std::map<int, std::vector<node>> members;
   for (node n : network.nodes())

@@ -21,6 +21,7 @@ std::vector<std::string> titleWords(const std::string& title);
 /// own (a word's share of the community's papers, weighed by how rare it is in the whole
 /// bibliography: tf-idf), as "Ann Lee, Bob Cy: graphs, drawing, layout". `papers` says which
 /// publications of `source` each author has; without them the label names the authors only.
-void nameCommunities(const nrv::Graph& source, nrv::Graph& network, const AuthorPapers& papers);
+void nameCommunities(const nrv::Graph& source, nrv::Graph& network, const AuthorPapers& papers,
+                     unsigned threads = 0);
 
 }  // namespace bibnet

@@ -1,5 +1,8 @@
 #include "bibnet/duplicates.h"
 
+// Before Qt, whose "emit" macro oneTBB uses as a name.
+#include "norvane/layout/fm3/parallel.h"
+
 #include <QString>
 #include <algorithm>
 #include <cctype>
@@ -38,6 +41,15 @@ std::string titleKey(const std::string& title) {
     if (i < title.size() && std::isalpha(static_cast<unsigned char>(title[i])))
       while (i + 1 < title.size() && std::isalpha(static_cast<unsigned char>(title[i + 1]))) ++i;
   }
+  // ASCII is its own compatibility form; most titles are, and Qt's forms cost far more.
+  if (std::all_of(plain.begin(), plain.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string kept;
+    for (char c : plain)
+      if (std::isalnum(static_cast<unsigned char>(c)))
+        kept += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return kept;
+  }
   const QString folded = QString::fromUtf8(plain.data(), static_cast<qsizetype>(plain.size()))
                              .normalized(QString::NormalizationForm_KD)
                              .toCaseFolded();
@@ -61,7 +73,7 @@ std::string placeKey(const std::string& text) {
 
 }  // namespace
 
-std::vector<DuplicateMerge> mergeDuplicatePublications(Graph& g) {
+std::vector<DuplicateMerge> mergeDuplicatePublications(Graph& g, unsigned threads) {
   std::vector<DuplicateMerge> merges;
   const auto* key = findProperty<StringProperty>(g, kKey);
   if (key == nullptr || key->numberOfNonDefaultValuatedNodes() == 0) return merges;
@@ -92,13 +104,30 @@ std::vector<DuplicateMerge> mergeDuplicatePublications(Graph& g) {
     }
     return false;
   };
+  // The keys of each publication side by side (the graph is only read), then compared in order.
+  const std::vector<node>& nodes = g.nodes();
+  struct Keys {
+    std::string doi, title;  // the title with its year and first author
+  };
+  std::vector<Keys> keys(nodes.size());
+  fm3::Workers workers(threads != 0 ? threads : fm3::usableCores());
+  workers.forEach(nodes.size(), 1024, [&](size_t i) {
+    const node p = nodes[i];
+    if (key->getNodeValue(p).empty()) return;
+    keys[i].doi = doiOf(p);
+    if (title) keys[i].title = titleKey(title->getNodeValue(p));
+    if (!keys[i].title.empty())
+      keys[i].title += '\n' + std::to_string(year ? year->getNodeValue(p) : 0) + '\n' +
+                       std::to_string(firstAuthor(p));
+  });
   std::unordered_map<std::string, node> byDoi;
   std::unordered_map<std::string, std::vector<node>> byTitle;
   std::vector<node> gone;
-  for (node p : g.nodes()) {
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const node p = nodes[i];
     const std::string& k = key->getNodeValue(p);
     if (k.empty()) continue;
-    const std::string d = doiOf(p);
+    const std::string& d = keys[i].doi;
     if (!d.empty()) {
       auto [it, fresh] = byDoi.emplace(d, p);
       if (!fresh) {
@@ -107,10 +136,9 @@ std::vector<DuplicateMerge> mergeDuplicatePublications(Graph& g) {
         continue;
       }
     }
-    const std::string t = title ? titleKey(title->getNodeValue(p)) : std::string();
+    const std::string& t = keys[i].title;
     if (t.empty()) continue;
-    std::vector<node>& same = byTitle[t + '\n' + std::to_string(year ? year->getNodeValue(p) : 0) +
-                                      '\n' + std::to_string(firstAuthor(p))];
+    std::vector<node>& same = byTitle[t];
     auto kept = std::find_if(same.begin(), same.end(), [&](node q) { return !apart(p, q); });
     if (kept == same.end()) {
       same.push_back(p);
@@ -119,6 +147,7 @@ std::vector<DuplicateMerge> mergeDuplicatePublications(Graph& g) {
     merges.push_back({key->getNodeValue(*kept), k, DuplicateMerge::SameTitleYearAndFirstAuthor});
     gone.push_back(p);
   }
+  keys.clear();
   for (node p : gone) g.delNode(p);
   return merges;
 }

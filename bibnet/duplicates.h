@@ -28,8 +28,9 @@ std::string titleKey(const std::string& title);
 /// its title, year and first author, with one read before it (the publication with the lower
 /// node id), with its edges; authors stay. Publications whose DOIs, volumes, numbers or pages
 /// both say and differ are two, whatever their titles say. Returns the merges in the order of the
-/// dropped publications. Other graphs are left as they are.
-std::vector<DuplicateMerge> mergeDuplicatePublications(nrv::Graph& graph);
+/// dropped publications. Other graphs are left as they are. The keys are made on `threads`
+/// (0: every core the process may use); the result does not depend on it.
+std::vector<DuplicateMerge> mergeDuplicatePublications(nrv::Graph& graph, unsigned threads = 0);
 
 /// A tab-separated report, one row per merge: kept key, dropped key, reason.
 void writeDuplicatesReport(const std::vector<DuplicateMerge>& merges, std::ostream& out);

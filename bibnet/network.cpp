@@ -7,6 +7,7 @@
 #include "norvane/graph/graph.h"
 #include "norvane/graph/valuetext.h"
 #include "norvane/layout/fm3layout.h"
+#include "norvane/plugin/progress.h"
 
 namespace bibnet {
 
@@ -33,25 +34,47 @@ std::vector<std::string> NetworkRun::summary() const {
   return phrases;
 }
 
+namespace {
+
+void step(PluginProgress* progress, const char* name) {
+  if (progress != nullptr) progress->setComment(name);
+}
+
+}  // namespace
+
 NetworkRun makeNetwork(Graph& source, Graph& network, const NetworkOptions& o,
                        PluginProgress* progress) {
   NetworkRun run;
-  if (o.dedupe) run.duplicates = mergeDuplicatePublications(source);
+  if (o.dedupe) {
+    step(progress, "duplicate publications");
+    run.duplicates = mergeDuplicatePublications(source, o.threads);
+  }
+  step(progress, "co-author network");
   const CoauthorshipResult made = buildCoauthorship(source, network, o.counting, run.papers);
   run.pseudoAuthorships = made.pseudoAuthorships;
   run.overMaxAuthors = made.overMaxAuthors;
   run.maxAuthors = o.counting.maxAuthors;
+  step(progress, "filters");
   applyFilters(network, o.filters);
   if (o.findCommunities) {
+    step(progress, "communities");
     const analysis::CommunityResult found = analysis::detectCommunities(network, o.communities);
     run.communities = found.communities;
     run.modularity = found.modularity;
-    nameCommunities(source, network, run.papers);
+    step(progress, "community names");
+    nameCommunities(source, network, run.papers, o.threads);
   }
+  step(progress, "PageRank");
   analysis::computePageRank(network);
-  run.betweenness = analysis::computeBetweenness(network, o.betweenness);
+  if (o.betweennessAsked || network.numberOfNodes() <= o.betweennessLimit) {
+    step(progress, "betweenness");
+    run.betweenness = analysis::computeBetweenness(network, o.betweenness);
+  } else {
+    run.betweennessLeftOut = true;
+  }
   analysis::colorByCommunity(network);
 
+  step(progress, "layout");
   std::string error;
   if (!network.applyPropertyAlgorithm(
           FM3Layout::kName, network.getProperty<LayoutProperty>("viewLayout"), error, progress))

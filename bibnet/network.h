@@ -23,10 +23,16 @@ struct NetworkOptions {
   NetworkFilters filters;
   /// Publications read twice (see duplicates.h) count once.
   bool dedupe = true;
+  /// Threads of the duplicates' and the community names' keys and words (0: every core).
+  unsigned threads = 0;
   /// Finds communities anew; without it a saved network keeps the ones it has.
   bool findCommunities = false;
   nrv::analysis::CommunityOptions communities;
   nrv::analysis::BetweennessOptions betweenness;
+  /// Networks of more authors get no betweenness unless it is asked for: even its estimate
+  /// costs more there than the rest of the run.
+  unsigned betweennessLimit = 100000;
+  bool betweennessAsked = false;
 };
 
 /// What makeNetwork() did, for the notes of a caller.
@@ -34,6 +40,7 @@ struct NetworkRun {
   unsigned communities = 0;  ///< found, when findCommunities
   double modularity = 0;     ///< of the communities found
   nrv::analysis::BetweennessRun betweenness{nrv::analysis::BetweennessRun::Skipped, 0};
+  bool betweennessLeftOut = false;         ///< past betweennessLimit, not asked for
   std::vector<DuplicateMerge> duplicates;  ///< when dedupe
   AuthorPapers papers;                     ///< each author's publications in `source`
   std::size_t pseudoAuthorships = 0;       ///< left out with their authors
@@ -46,8 +53,9 @@ struct NetworkRun {
 };
 
 /// Makes the laid-out network of `source` into the empty `network`; with `dedupe`, the duplicate
-/// publications are deleted from `source` first. Throws RecountRefused for counting options on a
-/// saved network, std::runtime_error when an analysis or the layout fails.
+/// publications are deleted from `source` first. Each step is announced on `progress` as its
+/// comment before it runs, the layout reporting its share done. Throws RecountRefused for counting
+/// options on a saved network, std::runtime_error when an analysis or the layout fails.
 NetworkRun makeNetwork(nrv::Graph& source, nrv::Graph& network, const NetworkOptions& options,
                        nrv::PluginProgress* progress = nullptr);
 

@@ -172,8 +172,10 @@ def make(scale, seed):
         if used[x]:
             continue
         candidates = by_group[group_of[x]]
-        for _ in range(50):
-            i = rng.choice(candidates) if candidates and rng.random() < 0.9 else rng.randrange(multi)
+        # Past 50 tries in its group (rare, at the largest scales) any paper will do.
+        for t in range(100_000):
+            near = candidates and t < 50 and rng.random() < 0.9
+            i = rng.choice(candidates) if near else rng.randrange(multi)
             authors = papers[i][0]
             j = rng.randrange(len(authors))
             if count[authors[j]] > 1:

@@ -3,12 +3,16 @@
 
 #include <igraph.h>
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -144,6 +148,28 @@ constexpr double kStableGain = 1e-3;
 constexpr unsigned kMaxLeidenIterations = 10;
 // Below this many links a start takes less than starting a process.
 constexpr igraph_integer_t kHelpersFrom = 20000;
+// What one helper writes of its own, per node and link (igraph's Leiden and its copies of the
+// graph; about 460 bytes measured on a million of them), and the share of the memory available
+// that the helpers together may take.
+constexpr double kHelperBytesPerElement = 512, kHelperMemoryShare = 0.5;
+
+// The helpers that fit at once in the memory the system has available: each copies what it
+// writes, so ten on a network of millions took more than the machine had.
+size_t affordableHelpers(const Input& in, size_t wanted) {
+  FILE* info = std::fopen("/proc/meminfo", "r");
+  if (info == nullptr) return wanted;
+  char line[256];
+  unsigned long long kib = 0;
+  bool found = false;
+  while (!found && std::fgets(line, sizeof line, info) != nullptr)
+    found = std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1;
+  std::fclose(info);
+  if (!found) return wanted;
+  const double each = kHelperBytesPerElement *
+                      static_cast<double>(igraph_vcount(in.graph()) + igraph_ecount(in.graph()));
+  const double fit = kHelperMemoryShare * 1024.0 * static_cast<double>(kib) / each;
+  return static_cast<size_t>(std::max(1.0, std::min<double>(static_cast<double>(wanted), fit)));
+}
 
 // One Leiden start: two iterations from singletons, then one at a time until an iteration
 // gains less than kStableGain. igraph's own "until stable" can cycle for ever at high
@@ -217,8 +243,11 @@ std::vector<StartResult> inHelpers(const std::vector<uint64_t>& seeds, size_t pa
     for (size_t s = from; s < to; ++s) {
       int ends[2];
       if (::pipe(ends) != 0) break;
-      const pid_t pid = ::fork();
+      const pid_t parent = ::getpid(), pid = ::fork();
       if (pid == 0) {
+        // A helper whose process is gone would go on holding its memory for nothing.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(1);
         ::close(ends[0]);
         bool ok = false;
         try {
@@ -284,7 +313,7 @@ Partition leidenModularity(const Graph& g, double resolution, unsigned long seed
   };
   std::vector<StartResult> results =
       parallel > 1 && seeds.size() > 1 && igraph_ecount(in.graph()) >= kHelpersFrom
-          ? inHelpers(seeds, std::min<size_t>(parallel, seeds.size()),
+          ? inHelpers(seeds, affordableHelpers(in, std::min<size_t>(parallel, seeds.size())),
                       static_cast<size_t>(in.size()), run)
           : std::vector<StartResult>();
   if (results.empty()) {

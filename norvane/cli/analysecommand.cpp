@@ -9,6 +9,7 @@
 #include "norvane/cli/commands.h"
 #include "norvane/cli/importsummary.h"
 #include "norvane/cli/output.h"
+#include "norvane/cli/progressbar.h"
 #include "norvane/cli/status.h"
 #include "norvane/graph/graph.h"
 #include "norvane/io/export.h"
@@ -30,10 +31,13 @@ int runAnalyse(const std::string& in, const std::vector<Output>& outputs,
     if (o.path != "-" && std::filesystem::equivalent(in, o.path, ec))
       throw UsageError("the output \"" + o.path + "\" is the input \"" + in + "\"");
   Graph graph, network;
-  if (links)
-    bibnet::readLinks(in, graph);
-  else
-    readGraphFile(in, graph);
+  {
+    TerminalProgress reading("reading " + in);
+    if (links)
+      bibnet::readLinks(in, graph);
+    else
+      readGraphFile(in, graph);
+  }
   bibnet::NetworkRun run;
   makeNetwork(graph, network, analysis, &run);
   // What an import's summary line would say of the network.

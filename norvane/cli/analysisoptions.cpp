@@ -37,6 +37,7 @@ const char* const kNetworkOptions[] = {
     "--keep-pseudo-authors",
     "--summary",
     "--map-limit",
+    "--betweenness",
 };
 
 // "FROM:TO", "FROM:", ":TO" or one year.
@@ -100,6 +101,12 @@ void addAnalysisOptions(CLI::App& c, AnalysisOptions& o, bool withSwitch) {
                "Resolution of the community search: above 1 more, smaller communities "
                "(default: 1)")
       ->check(toolsupport::numberAbove(0));
+  const bibnet::NetworkOptions network;
+  c.add_flag("--betweenness", o.betweenness,
+             "Compute betweenness also for networks of more than " +
+                 groupedText(network.betweennessLimit) +
+                 " authors, where it is left out by default as it costs more than the rest "
+                 "of the run (default: off)");
   c.add_flag("--keep-pseudo-authors", o.keepPseudoAuthors,
              "Keep authors named Anonymous, Anon., Unknown, N. N. or NN in the network "
              "(default: off, they are left out and counted)");
@@ -133,8 +140,9 @@ void addAnalysisOptions(CLI::App& c, AnalysisOptions& o, bool withSwitch) {
       "--drop-isolated, --largest-component, --top. Every network also gets PageRank and "
       "betweenness (estimated from the paths of some authors past " +
       std::to_string(limits.exactLimit) + " authors or " + realText(limits.workLimit) +
-      " authors x links, with a note) and is laid out with \"" + FM3Layout::kName +
-      "\". --format vosviewer -o map.txt writes map.txt and map_network.txt.");
+      " authors x links, left out past " + groupedText(network.betweennessLimit) +
+      " authors unless --betweenness, each with a note) and is laid out with \"" +
+      FM3Layout::kName + "\". --format vosviewer -o map.txt writes map.txt and map_network.txt.");
 }
 
 bool anyNetworkOption(const CLI::App& c) {
@@ -183,6 +191,8 @@ void makeNetwork(Graph& source, Graph& network, const AnalysisOptions& o,
   options.dedupe = o.dedupe;
   options.communities.threads = FM3Layout::defaultThreads();  // --threads: Leiden's starts at once
   options.betweenness.threads = FM3Layout::defaultThreads();
+  options.threads = FM3Layout::defaultThreads();
+  options.betweennessAsked = o.betweenness;
 
   TerminalProgress progress;
   bibnet::NetworkRun run;
@@ -210,6 +220,10 @@ void makeNetwork(Graph& source, Graph& network, const AnalysisOptions& o,
   if (run.betweenness.kind == analysis::BetweennessRun::Sampled)
     std::cerr << "norvane: note: betweenness estimated from the paths of "
               << run.betweenness.sources << " of " << network.numberOfNodes() << " authors\n";
+  if (run.betweennessLeftOut)
+    std::cerr << "norvane: note: betweenness left out: " << groupedText(network.numberOfNodes())
+              << " authors, more than " << groupedText(options.betweennessLimit)
+              << " (--betweenness computes it)\n";
   if (result) *result = std::move(run);
 }
 

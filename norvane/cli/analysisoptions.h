@@ -27,6 +27,8 @@ struct AnalysisOptions {
   /// collaborations' author lists would bury everyone else's links.
   unsigned maxAuthors = 25, top = 0;
   bool maxAuthorsAsked = false;
+  /// Betweenness even past bibnet's author limit for it.
+  bool betweenness = false;
   int minPapers = 0;
   double minWeight = 0, resolution = 1;
   // Author identity: import only, but for --keep-pseudo-authors.

@@ -51,7 +51,7 @@ class CountingBuffer : public std::streambuf {
 
  private:
   void before() {
-    bar_.finish();
+    bar_.pause();
     std::cerr.flush();
   }
   std::streambuf* target_;
@@ -84,7 +84,7 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   }
 
   Graph graph;
-  TerminalProgress progress;
+  TerminalProgress progress("import");
   AlgorithmContext context(&graph, &data, &progress);
   std::unique_ptr<Plugin> plugin(lister->getPluginObject(name, &context));
   auto* module = dynamic_cast<ImportModule*>(plugin.get());

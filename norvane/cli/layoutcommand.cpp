@@ -23,10 +23,13 @@ int runLayout(const std::string& in, const std::vector<std::string>& assignments
   DataSet parameters =
       parameterSet(lister->pluginInformation(FM3Layout::kName), FM3Layout::kName, assignments);
   Graph graph;
-  readGraphFile(in, graph);
+  {
+    TerminalProgress reading("reading " + in);
+    readGraphFile(in, graph);
+  }
   LayoutProperty* layout = graph.getProperty<LayoutProperty>("viewLayout");
   if (layout == nullptr) throw Failure(in + ": \"viewLayout\" is not a layout property");
-  TerminalProgress progress;
+  TerminalProgress progress("layout");
   std::string error;
   bool ok = graph.applyPropertyAlgorithm(FM3Layout::kName, layout, error, &progress, &parameters);
   progress.finish();

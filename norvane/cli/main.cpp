@@ -10,6 +10,7 @@
 #include "norvane/cli/analysisoptions.h"
 #include "norvane/cli/commands.h"
 #include "norvane/cli/output.h"
+#include "norvane/cli/progressbar.h"
 #include "norvane/cli/status.h"
 #include "norvane/io/export.h"
 #include "norvane/io/formats.h"
@@ -169,6 +170,7 @@ int run(int argc, char** argv) {
     if (!r.importAnalysis.coauthors && anyNetworkOption(*import))
       throw UsageError("the co-authorship options need --coauthors");
     finishAnalysisOptions(*import, r.importAnalysis);
+    TerminalProgress::setQuiet(r.quiet);
     if (r.crossref) r.assignments.push_back(std::string(bibnet::kCrossrefParameter) + "=true");
     return runImport(r.importName, r.assignments, outputsFor(r.outs, r.format), r.quiet,
                      r.importAnalysis);

@@ -7,6 +7,7 @@
 #include "bibnet/drawingview.h"
 #include "bibnet/maplimit.h"
 #include "bibnet/summary.h"
+#include "norvane/cli/progressbar.h"
 #include "norvane/cli/status.h"
 #include "norvane/io/drawingview.h"
 #include "norvane/io/export.h"
@@ -41,6 +42,7 @@ void writeOutput(const Graph& graph, const std::string& out, const std::string& 
 
 void writeOutput(const Graph& graph, const DrawingView& view, const std::string& out,
                  const std::string& format) {
+  TerminalProgress progress("writing " + (out == "-" ? std::string("standard output") : out));
   try {
     if (out == "-") {
       writeGraph(graph, outputFormat(out, format), std::cout, view);

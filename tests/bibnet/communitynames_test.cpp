@@ -23,6 +23,16 @@ TEST(CommunityNamesTest, TitleWordsAreReadAsTextWithoutStopWords) {
   for (const Case& c : cases) EXPECT_EQ(bibnet::titleWords(c.title), c.words) << c.title;
 }
 
+// Titles of ASCII alone take a shorter way; a letter outside it sends the rest the long way.
+TEST(CommunityNamesTest, AsciiTitlesSplitAsTitlesWithOtherLetters) {
+  for (const std::string title : {"Fast graph-drawing, in 3D! (Part II)", "THE Theory of ALL and",
+                                  "x1y2z3 abc_def\ttt", "Drawing {Trees} drawing trees"}) {
+    std::vector<std::string> words = bibnet::titleWords(title);
+    words.push_back("café");
+    EXPECT_EQ(bibnet::titleWords(title + " Café"), words) << title;
+  }
+}
+
 TEST(CommunityNamesTest, NamedByTheirLeadingAuthorsAndTheirOwnWords) {
   const std::vector<testing::Paper> papers = {
       {"g1", 2001, {"Ann", "Bob"}}, {"g2", 2002, {"Ann", "Bob"}}, {"g3", 2003, {"Ann"}},

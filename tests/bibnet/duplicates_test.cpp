@@ -89,6 +89,14 @@ TEST(DuplicatesTest, NearMissesStayTwo) {
   }
 }
 
+// Titles of ASCII alone take a shorter way; a letter outside it sends the rest the long way.
+TEST(DuplicatesTest, AsciiTitleKeysAreThoseOfTitlesWithOtherLetters) {
+  for (const std::string title : {"Graph Drawing, 2nd Ed.", "A_B-c \\t d", "\\LaTeX{} for All",
+                                  "{M}ixed {C}ASE 2001--2003"}) {
+    EXPECT_EQ(bibnet::titleKey(title + " Caf\u00e9"), bibnet::titleKey(title) + "cafe") << title;
+  }
+}
+
 TEST(DuplicatesTest, ReportListsEachMerge) {
   std::ostringstream out;
   bibnet::writeDuplicatesReport({{"a", "b", bibnet::DuplicateMerge::SameDoi}}, out);

@@ -367,5 +367,56 @@ TEST(CliTest, LayoutThreadsChangeNothingInTheDrawing) {
   }
 }
 
+// A step of the test import that waits 1.3 s: long enough to be drawn, the steps after it too
+// short to be.
+TEST(CliTest, ProgressIsDrawnOnlyOnATerminalAndWipedBeforeTheSummary) {
+  ScratchDir dir;
+  // Only the test import, so that no broken library speaks up.
+  std::filesystem::create_directory(dir / "plugins");
+  std::filesystem::create_symlink(std::string(NORVANE_TEST_PLUGIN_DIR) + "/testimport.so",
+                                  dir / "plugins/testimport.so");
+  const std::string out = shellQuote(dir / "g.json");
+  const std::string import = std::string(NORVANE_BINARY) + " --plugins " +
+                             shellQuote(dir / "plugins") +
+                             " import 'Test import' file::filename=x Pause=1300 -o " + out;
+  const std::string summary = "3 nodes, 2 edges \u2192 " + (dir / "g.json") + "\n";
+
+  const RunResult plain = testing::run(import, dir);
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(plain.err, summary);
+
+  if (!testing::commandWorks("script -q -e -c true /dev/null </dev/null"))
+    GTEST_SKIP() << "no script(1) for a pseudo-terminal";
+  // script(1) runs the command on a pseudo-terminal and copies what it wrote to its output.
+  const auto onTerminal = [&](const std::string& flags) {
+    return testing::run("script -q -e -c " + shellQuote(import + flags) + " /dev/null </dev/null",
+                        dir);
+  };
+  const RunResult drawn = onTerminal("");
+  EXPECT_EQ(drawn.status, 0);
+  const size_t bar = drawn.out.find("\r\033[Kwaiting ");
+  ASSERT_NE(bar, std::string::npos) << drawn.out;
+  EXPECT_NE(drawn.out.find(" 1 s", bar), std::string::npos) << drawn.out;
+  const size_t wiped = drawn.out.rfind("\r\033[K");
+  ASSERT_NE(wiped, std::string::npos);
+  const std::string after = drawn.out.substr(wiped + 4);
+  EXPECT_EQ(after.find("waiting"), std::string::npos) << after;
+  EXPECT_NE(after.find("3 nodes, 2 edges"), std::string::npos) << after;
+  EXPECT_EQ(drawn.out.find("building"), std::string::npos) << drawn.out;
+  EXPECT_EQ(drawn.out.find("writing"), std::string::npos) << drawn.out;
+
+  const RunResult quiet = onTerminal(" -q");
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.out, "");
+
+  // Asked for, each step's time is written wherever standard error goes.
+  const RunResult timed = testing::run("NORVANE_TIMINGS=1 " + import + " -q", dir);
+  EXPECT_EQ(timed.status, 0);
+  EXPECT_NE(timed.err.find("norvane: timing: waiting 1."), std::string::npos) << timed.err;
+  for (const std::string& step :
+       std::vector<std::string>{"import", "building", "writing " + (dir / "g.json")})
+    EXPECT_NE(timed.err.find("norvane: timing: " + step + " "), std::string::npos) << step;
+}
+
 }  // namespace
 }  // namespace nrv

@@ -58,7 +58,7 @@ TEST(PluginLoaderTest, ReportsBadLibrariesAndLoadsTheRest) {
   EXPECT_EQ(info.minor(), "3");
   EXPECT_EQ(info.norvaneMajor(), "4");
   EXPECT_EQ(info.norvaneMinor(), "9");
-  ASSERT_EQ(info.getParameters().size(), 4u);
+  ASSERT_EQ(info.getParameters().size(), 5u);
   EXPECT_EQ(info.getParameters()[1].name, "Outcome");
   EXPECT_EQ(info.getParameters()[1].typeName, "StringCollection");
   EXPECT_EQ(info.getParameters()[1].defaultValue, "ok;warn;fail;throw");

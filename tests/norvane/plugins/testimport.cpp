@@ -1,5 +1,7 @@
 // A tiny import plug-in for the tests: builds a small graph with every property kind.
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "norvane/graph/graph.h"
 #include "norvane/plugin/dataset.h"
@@ -22,6 +24,7 @@ class TestImport : public nrv::ImportModule {
     addInParameter<nrv::StringCollection>("Outcome", "What the import does", "ok;warn;fail;throw");
     addInParameter<int>("Count", "Number of nodes", "3", false);
     addInParameter<std::string>("label", "Label of the first node", "", false);
+    addInParameter<int>("Pause", "Milliseconds of a step \"waiting\" before the nodes", "0", false);
   }
   std::string name() const override { return "Test import"; }
   std::string group() const override { return "Test"; }
@@ -48,6 +51,13 @@ class TestImport : public nrv::ImportModule {
       return false;
     }
     if (outcome.getCurrentString() == "throw") throw std::runtime_error("thrown on purpose");
+    int pause = 0;
+    dataSet->get("Pause", pause);
+    if (pause > 0) {
+      pluginProgress->setComment("waiting");
+      std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+      pluginProgress->setComment("building");
+    }
 
     auto* labels = graph->getProperty<nrv::StringProperty>("viewLabel");
     auto* colors = graph->getProperty<nrv::ColorProperty>("viewColor");
