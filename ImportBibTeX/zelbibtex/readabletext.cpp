@@ -46,6 +46,7 @@ const CommandText kCommandTexts[] = {
     {"TeX", "TeX"},
     {"LaTeX", "LaTeX"},
     {"LaTeXe", "LaTeX2e"},
+    {"LaTeX3", "LaTeX3"},
     {"BibTeX", "BibTeX"},
     {"AmS", "AMS"},
     {"AMS", "AMS"},

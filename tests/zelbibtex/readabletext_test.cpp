@@ -64,6 +64,8 @@ TEST(ReadableTextTest, ReadsSymbolsLogosAndSwitches) {
       {"ACM\\slash{}SIGGRAPH \\TeX{}book", "ACM/SIGGRAPH TeXbook"},
       {"The Errors of \\TeX", "The Errors of TeX"},
       {"{\\LaTeX} and \\BibTeX{} in \\TUB", "LaTeX and BibTeX in TUGboat"},
+      // The grammar reads digits into a command's name.
+      {"{\\LaTeX3} team", "LaTeX3 team"},
       {"{\\rm trad.} {\\em it\\/} x\\relax y", "trad. it x y"},
       {"Christina A. L.\\ Thiele", "Christina A. L. Thiele"},
       {"\\raise x \\ifmmode", "\\raise x \\ifmmode"},
