@@ -18,6 +18,8 @@
   const view = map.view;
   let firstYear = Infinity,
     lastYear = -Infinity;
+  // Which links the filters leave; the graph starts with every node and link shown.
+  let shownLink = null;
 
   map.hasYears = () => lastYear >= firstYear;
   map.yearsFull = () => !map.hasYears() || (view.from <= firstYear && view.to >= lastYear);
@@ -50,8 +52,10 @@
       grouping = data.groupings[k] || null;
       groupId = g;
     }
+    if (shownLink === null) shownLink = new Uint8Array(edges.source.length).fill(1);
     let authors = 0,
-      shownAuthors = 0;
+      shownAuthors = 0,
+      nodesChanged = false;
     for (let i = 0; i < count; ++i) {
       const main = kindOf(i) === 0;
       let show = true;
@@ -68,38 +72,45 @@
       if (show && grouping && grouping.groups[i] !== groupId && grouping.groups[i] !== -2)
         show = false;
       if (show && ego && !ego.has(i)) show = false;
+      nodesChanged = nodesChanged || shownNode[i] !== (show ? 1 : 0);
       shownNode[i] = show ? 1 : 0;
       if (main) {
         ++authors;
         shownAuthors += show;
       }
     }
-    let shownLinks = 0;
-    const shownLink = new Uint8Array(edges.source.length);
+    let shownLinks = 0,
+      linksChanged = false;
     for (let e = 0; e < edges.source.length; ++e) {
       const show =
         shownNode[edges.source[e]] &&
         shownNode[edges.target[e]] &&
         edges.weight[e] >= view.minWeight &&
         (!edges.first || inYears(edges.first[e], edges.last[e]));
+      linksChanged = linksChanged || shownLink[e] !== (show ? 1 : 0);
       shownLink[e] = show ? 1 : 0;
       shownLinks += show;
     }
-    map.graph.updateEachNodeAttributes(
-      (key, attrs) => {
-        attrs.hidden = !shownNode[Number(key)];
-        return attrs;
-      },
-      { attributes: ["hidden"] },
-    );
-    let e = 0;
-    map.graph.updateEachEdgeAttributes(
-      (key, attrs) => {
-        attrs.hidden = !shownLink[e++];
-        return attrs;
-      },
-      { attributes: ["hidden"] },
-    );
+    // Each update makes the renderer process the whole graph again: only when the filters changed
+    // what is shown (not at the start, when they show everything).
+    if (nodesChanged)
+      map.graph.updateEachNodeAttributes(
+        (key, attrs) => {
+          attrs.hidden = !shownNode[Number(key)];
+          return attrs;
+        },
+        { attributes: ["hidden"] },
+      );
+    if (linksChanged) {
+      let e = 0;
+      map.graph.updateEachEdgeAttributes(
+        (key, attrs) => {
+          attrs.hidden = !shownLink[e++];
+          return attrs;
+        },
+        { attributes: ["hidden"] },
+      );
+    }
     const kindName = data.kinds.length > 0 ? data.kinds[0].toLowerCase() : "nodes";
     $("counts").textContent =
       "Shown: " +

@@ -192,6 +192,11 @@
     placed = grid.boxes;
   };
 
+  map.clearLabels = function () {
+    map.canvasContext(layer);
+    placed = [];
+  };
+
   // The map's label boxes drawn now.
   map.placedLabels = () => placed;
 })(window.mapPage);

@@ -27,6 +27,9 @@
   const graph = (map.graph = map.buildGraph(scheme.colours));
   timings.built = performance.now();
 
+  // A large map draws its links and labels only while the camera rests: in software WebGL a
+  // frame of them costs more than a tenth of a second.
+  const large = count > 20000 || edges.source.length > 50000;
   let renderer;
   try {
     // Labels are placed by the page itself (see labels.js), so that none overlaps another.
@@ -36,6 +39,8 @@
       enableEdgeEvents: edges.source.length <= 100000,
       minCameraRatio: 0.02,
       maxCameraRatio: 4,
+      hideEdgesOnMove: large,
+      ...map.flatPrograms(),
     });
   } catch (error) {
     map.notice("This map needs WebGL, which this browser does not offer (" + error.message + ").");
@@ -56,8 +61,19 @@
   map.startLabels();
   map.startSpotlight();
   // The labels and the spotlight follow the camera and the window.
+  const mouse = renderer.getMouseCaptor();
+  const moving = () =>
+    renderer.getCamera().isAnimated() ||
+    mouse.isMoving ||
+    mouse.draggedEvents > 0 ||
+    mouse.currentWheelDirection !== 0;
+  let labelsLater = null;
   renderer.on("afterRender", () => {
-    map.placeLabels();
+    clearTimeout(labelsLater);
+    if (large && moving()) {
+      map.clearLabels();
+      labelsLater = setTimeout(map.placeLabels, 150);
+    } else map.placeLabels();
     if (map.focus() !== null) map.drawSpotlight();
   });
   renderer.on("enterNode", ({ node }) => map.hover(node));
@@ -72,6 +88,8 @@
   map.startFilters();
   map.startCamera();
   map.restoreView();
+  // The renderer drew before the labels' handler was there.
+  map.placeLabels();
   map.startExport();
 
   handle.graph = graph;
