@@ -13,6 +13,7 @@
     map.data.title || count.toLocaleString("en") + (count === 1 ? " node" : " nodes");
   document.title = $("title").textContent;
   map.readSchemes();
+  map.startSummary();
 
   if (count === 0) {
     map.notice("This graph has no nodes.");

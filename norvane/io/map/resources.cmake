@@ -38,7 +38,7 @@ endforeach()
 # The map's own code, one job per file, inlined into one script element in this order (each
 # file fills the namespace the first one makes; main.js starts the page).
 set(map_scripts common.js network.js programs.js colours.js labels.js spotlight.js filters.js
-  panel.js camera.js search.js fragment.js export.js main.js)
+  panel.js camera.js search.js fragment.js export.js summary.js main.js)
 list(JOIN map_scripts "\n" map_script_order)
 file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/map-scripts.txt" CONTENT "${map_script_order}\n")
 set(map_script_files "")

@@ -3,8 +3,10 @@
 // what a search for a name opened in the side panel, and how long hovering and searching took.
 //
 //   node map_browser.mjs --npm DIR PAGE.html [--search TEXT] [--screenshot OUT.png] [--timings] [--features]
-//                        [--size WIDTHxHEIGHT]
+//                        [--summary] [--size WIDTHxHEIGHT]
 //
+// --summary opens the Summary panel from its button and reports its tables as they are shown,
+// then dismisses the notice banner.
 // --features uses what the map offers beyond the search, as a person would, and reports what
 // changed: the label boxes, a click on the largest node, Escape, the filters, the link of the
 // view opened again, and the exported pictures.
@@ -26,6 +28,7 @@ function parseArguments(argv) {
     screenshot: null,
     timings: false,
     features: false,
+    summary: false,
   };
   for (let k = 0; k < argv.length; ++k) {
     if (argv[k] === "--npm") options.npm = argv[++k];
@@ -33,12 +36,13 @@ function parseArguments(argv) {
     else if (argv[k] === "--screenshot") options.screenshot = argv[++k];
     else if (argv[k] === "--timings") options.timings = true;
     else if (argv[k] === "--features") options.features = true;
+    else if (argv[k] === "--summary") options.summary = true;
     else if (argv[k] === "--size") options.size = argv[++k].split("x").map(Number);
     else options.page = argv[k];
   }
   if (!options.page || !options.npm)
     throw new Error(
-      "usage: map_browser.mjs --npm DIR PAGE.html [--search TEXT] [--screenshot OUT.png] [--timings] [--features] [--size WxH]",
+      "usage: map_browser.mjs --npm DIR PAGE.html [--search TEXT] [--screenshot OUT.png] [--timings] [--features] [--summary] [--size WxH]",
     );
   return options;
 }
@@ -110,6 +114,12 @@ async function main() {
       const n = document.getElementById("notice");
       return n.hidden ? null : n.textContent;
     });
+    // The data's own notice, in the banner over the map.
+    report.banner = await page.evaluate(() => {
+      const b = document.getElementById("banner");
+      return b.hidden ? null : document.getElementById("banner-text").textContent;
+    });
+    report.summaryButton = await page.isVisible("#summary-open");
     report.title = await page.title();
     report.injected = await page.evaluate(() => window.injected !== undefined);
 
@@ -129,6 +139,7 @@ async function main() {
     }
     if (options.timings) report.timings = await page.evaluate(measure);
     if (options.features) report.features = await features(page);
+    if (options.summary) report.summary = await summary(page);
     if (options.screenshot) await page.screenshot({ path: options.screenshot });
   } finally {
     await context.close();
@@ -295,6 +306,33 @@ async function features(page) {
     };
   });
   out.png = await page.evaluate(() => window.norvaneMap.png().then((url) => url.slice(0, 22)));
+  return out;
+}
+
+// The Summary button opens the panel: its sections as shown (heading, header cells, rows), the
+// elements inside it; then the notice banner's close button.
+async function summary(page) {
+  const out = {};
+  await page.click("#summary-open");
+  out.shown = await page.isVisible("#summary");
+  out.sections = await page.evaluate(() =>
+    Array.from(document.querySelectorAll("#summary-body table"), (table) => ({
+      heading: table.previousElementSibling.textContent,
+      columns: Array.from(table.querySelectorAll("th"), (th) => th.textContent),
+      rows: Array.from(table.querySelectorAll("tbody tr"), (tr) =>
+        Array.from(tr.children, (td) => td.textContent),
+      ),
+    })),
+  );
+  out.elements = await page.evaluate(() =>
+    Array.from(document.querySelectorAll("#summary-body *"), (e) => e.tagName.toLowerCase()),
+  );
+  await page.click("#summary-close");
+  out.closed = !(await page.isVisible("#summary"));
+  if (await page.isVisible("#banner")) {
+    await page.click("#banner-close");
+    out.bannerDismissed = !(await page.isVisible("#banner"));
+  }
   return out;
 }
 
