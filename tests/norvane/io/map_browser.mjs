@@ -117,7 +117,7 @@ async function main() {
     // The data's own notice, in the banner over the map.
     report.banner = await page.evaluate(() => {
       const b = document.getElementById("banner");
-      return b.hidden ? null : document.getElementById("banner-text").textContent;
+      return !b || b.hidden ? null : document.getElementById("banner-text").textContent;
     });
     report.summaryButton = await page.isVisible("#summary-open");
     report.title = await page.title();
