@@ -150,7 +150,7 @@ async function main() {
 
 // In the page: move the pointer onto a few large nodes (sigma's own hit test, then the
 // spotlight of whichever node is drawn on top there) and type a few searches, each timed from
-// the event to the next animation frame.
+// the event to the next animation frame; then drag the map.
 async function measure() {
   const map = window.norvaneMap,
     renderer = map.renderer,
@@ -195,7 +195,24 @@ async function measure() {
     await frame();
     search.push(performance.now() - start);
   }
-  return { hoverMs: hover, searchMs: search, hovered: hits.length };
+  // A drag across the map, each move until the frame after the next (drawn and shown).
+  const pan = [];
+  const press = (type, x, y) =>
+    mouse.dispatchEvent(
+      new MouseEvent(type, { clientX: box.left + x, clientY: box.top + y, bubbles: true }),
+    );
+  await settle();
+  press("mousedown", 400, 300);
+  for (let k = 1; k <= 10; ++k) {
+    const start = performance.now();
+    move(400 - 8 * k, 300 - 4 * k);
+    await frame();
+    await frame();
+    pan.push(performance.now() - start);
+  }
+  press("mouseup", 320, 260);
+  await settle();
+  return { hoverMs: hover, searchMs: search, panMs: pan, hovered: hits.length };
 }
 
 // Label boxes that overlap another of the same layer.
