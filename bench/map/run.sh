@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The HTML map's benchmark: for bench.bib's co-author network and a generated network of
 # 100,000 authors, the time to write the page, its size, and in headless Chromium the time to
-# its first frame and the times of hovering large nodes and of searches.
+# its first frame and the times of hovering large nodes, of searches and of dragging the map.
 #
 # Usage: run.sh BUILD_DIR [WORK_DIR]
 #   BUILD_DIR  a build tree configured with -DZB_BUILD_BENCH=ON (bin/norvane, bench/map/map_write)
@@ -37,6 +37,7 @@ print(f"{name}: {written['nodes']:,} nodes, {written['edges']:,} edges; "
       f"hover median {statistics.median(t['hoverMs']):.0f} ms (max {max(t['hoverMs']):.0f}, "
       f"{t['hovered']} of {len(t['hoverMs'])} nodes hit); "
       f"search median {statistics.median(t['searchMs']):.0f} ms (max {max(t['searchMs']):.0f}); "
+      f"pan median {statistics.median(t['panMs']):.0f} ms (max {max(t['panMs']):.0f}); "
       f"requests {len(opened['requests'])}, panel \"{opened['panelTitle']}\"")
 PY
 }

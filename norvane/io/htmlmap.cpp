@@ -325,6 +325,17 @@ void expand(const std::string& page, std::ostream& out, F fill) {
   out.write(page.data() + at, static_cast<std::streamsize>(page.size() - at));
 }
 
+// The map's own files, in the order scripts.txt gives, one after the other in one element.
+void writeScripts(std::ostream& out) {
+  const std::string order = resource("scripts.txt");
+  for (size_t at = 0, end; at < order.size(); at = end + 1) {
+    end = std::min(order.find('\n', at), order.size());
+    if (end == at) continue;
+    const std::string name = order.substr(at, end - at);
+    out << "/* " << name << " */\n" << inertScript(resource(("scripts/" + name).c_str())) << '\n';
+  }
+}
+
 }  // namespace
 
 void writeHtmlMap(const Graph& g, std::ostream& out, const DrawingView& view) {
@@ -338,7 +349,7 @@ void writeHtmlMap(const Graph& g, std::ostream& out, const DrawingView& view) {
     else if (marker == "SIGMA")
       out << "/* " NORVANE_MAP_SIGMA " (MIT licence) */\n" << inertScript(resource("sigma.js"));
     else if (marker == "SCRIPT")
-      out << inertScript(resource("map.js"));
+      writeScripts(out);
     else if (marker == "DATA")
       writeData(g, view, out);
   });

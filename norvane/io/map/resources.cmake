@@ -35,13 +35,25 @@ foreach(package sigma graphology)
   set(map_${package}_version "${package} ${map_version}")
 endforeach()
 
+# The map's own code, one job per file, inlined into one script element in this order (each
+# file fills the namespace the first one makes; main.js starts the page).
+set(map_scripts common.js network.js programs.js colours.js labels.js spotlight.js filters.js
+  panel.js camera.js search.js fragment.js export.js summary.js main.js)
+list(JOIN map_scripts "\n" map_script_order)
+file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/map-scripts.txt" CONTENT "${map_script_order}\n")
+set(map_script_files "")
+foreach(script ${map_scripts})
+  string(APPEND map_script_files
+    "    <file alias=\"scripts/${script}\">${map_dir}/${script}</file>\n")
+endforeach()
+
 set(map_qrc "${CMAKE_CURRENT_BINARY_DIR}/map.qrc")
 file(CONFIGURE OUTPUT "${map_qrc}" @ONLY CONTENT "<RCC>
   <qresource prefix=\"/norvane/map\">
     <file alias=\"map.html\">${map_dir}/map.html</file>
     <file alias=\"map.css\">${map_dir}/map.css</file>
-    <file alias=\"map.js\">${map_dir}/map.js</file>
-    <file alias=\"sigma.js\">${map_sigma}</file>
+    <file alias=\"scripts.txt\">${CMAKE_CURRENT_BINARY_DIR}/map-scripts.txt</file>
+${map_script_files}    <file alias=\"sigma.js\">${map_sigma}</file>
     <file alias=\"graphology.js\">${map_graphology}</file>
   </qresource>
 </RCC>

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -317,6 +319,50 @@ TEST_F(HtmlMapBrowserTest, AnAuthorsPapersAndALinksJointPapers) {
   const std::string link = f["linkPanel"].toString().toStdString();
   EXPECT_NE(link.find("Joint papers (2)"), std::string::npos) << link;
   EXPECT_EQ(link.find("Alone"), std::string::npos) << link;
+}
+
+TEST_F(HtmlMapBrowserTest, SummaryTablesAndNoticeFromTheData) {
+  Graph g;
+  buildNetwork(g, 6);
+  const std::string plain = dir_ / "plain.html", page = dir_ / "summary.html";
+  DrawingView view = bibnet::drawingView(g);
+  view.summary.clear();
+  exportGraph(g, plain, view);
+  const std::string notice = "Only the 6 authors of the largest component are shown; " + kBreakOut;
+  view.summary = {
+      {"Summary",
+       {"what", "value"},
+       {{"authors", "100,000"}, {"links", "1,234,567"}, {kBreakOut, "0.25"}}},
+      {"Largest communities", {"community", "authors", "papers"}, {{"Community 1", "40", "120"}}}};
+  view.notice = notice;
+  exportGraph(g, page, view);
+
+  QJsonObject report = open(page, "--summary");
+  EXPECT_EQ(report["banner"].toString().toStdString(), notice);
+  EXPECT_TRUE(report["summaryButton"].toBool());
+  const QJsonObject summary = report["summary"].toObject();
+  EXPECT_TRUE(summary["shown"].toBool());
+  const QJsonArray sections = summary["sections"].toArray();
+  ASSERT_EQ(sections.size(), 2);
+  const QJsonObject first = sections[0].toObject();
+  EXPECT_EQ(first["heading"].toString(), "Summary");
+  EXPECT_EQ(first["columns"].toArray(), QJsonArray({"what", "value"}));
+  const QJsonArray rows = first["rows"].toArray();
+  ASSERT_EQ(rows.size(), 3);
+  EXPECT_EQ(rows[1].toArray(), QJsonArray({"links", "1,234,567"})) << "numbers as given";
+  EXPECT_EQ(rows[2].toArray()[0].toString().toStdString(), kBreakOut);
+  EXPECT_EQ(sections[1].toObject()["rows"].toArray()[0].toArray(),
+            QJsonArray({"Community 1", "40", "120"}));
+  std::set<std::string> tags;
+  for (const auto& t : summary["elements"].toArray()) tags.insert(t.toString().toStdString());
+  EXPECT_EQ(tags, (std::set<std::string>{"h3", "table", "thead", "tbody", "tr", "th", "td"}));
+  EXPECT_TRUE(summary["closed"].toBool());
+  EXPECT_TRUE(summary["bannerDismissed"].toBool());
+
+  // Without them in the data, neither the button nor the banner.
+  report = open(plain, "");
+  EXPECT_FALSE(report["summaryButton"].toBool());
+  EXPECT_TRUE(report["banner"].isNull());
 }
 
 TEST_F(HtmlMapBrowserTest, EmptyGraphSaysSo) {

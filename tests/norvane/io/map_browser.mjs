@@ -3,8 +3,10 @@
 // what a search for a name opened in the side panel, and how long hovering and searching took.
 //
 //   node map_browser.mjs --npm DIR PAGE.html [--search TEXT] [--screenshot OUT.png] [--timings] [--features]
-//                        [--size WIDTHxHEIGHT]
+//                        [--summary] [--size WIDTHxHEIGHT]
 //
+// --summary opens the Summary panel from its button and reports its tables as they are shown,
+// then dismisses the notice banner.
 // --features uses what the map offers beyond the search, as a person would, and reports what
 // changed: the label boxes, a click on the largest node, Escape, the filters, the link of the
 // view opened again, and the exported pictures.
@@ -26,6 +28,7 @@ function parseArguments(argv) {
     screenshot: null,
     timings: false,
     features: false,
+    summary: false,
   };
   for (let k = 0; k < argv.length; ++k) {
     if (argv[k] === "--npm") options.npm = argv[++k];
@@ -33,12 +36,13 @@ function parseArguments(argv) {
     else if (argv[k] === "--screenshot") options.screenshot = argv[++k];
     else if (argv[k] === "--timings") options.timings = true;
     else if (argv[k] === "--features") options.features = true;
+    else if (argv[k] === "--summary") options.summary = true;
     else if (argv[k] === "--size") options.size = argv[++k].split("x").map(Number);
     else options.page = argv[k];
   }
   if (!options.page || !options.npm)
     throw new Error(
-      "usage: map_browser.mjs --npm DIR PAGE.html [--search TEXT] [--screenshot OUT.png] [--timings] [--features] [--size WxH]",
+      "usage: map_browser.mjs --npm DIR PAGE.html [--search TEXT] [--screenshot OUT.png] [--timings] [--features] [--summary] [--size WxH]",
     );
   return options;
 }
@@ -110,6 +114,12 @@ async function main() {
       const n = document.getElementById("notice");
       return n.hidden ? null : n.textContent;
     });
+    // The data's own notice, in the banner over the map.
+    report.banner = await page.evaluate(() => {
+      const b = document.getElementById("banner");
+      return !b || b.hidden ? null : document.getElementById("banner-text").textContent;
+    });
+    report.summaryButton = await page.isVisible("#summary-open");
     report.title = await page.title();
     report.injected = await page.evaluate(() => window.injected !== undefined);
 
@@ -129,6 +139,7 @@ async function main() {
     }
     if (options.timings) report.timings = await page.evaluate(measure);
     if (options.features) report.features = await features(page);
+    if (options.summary) report.summary = await summary(page);
     if (options.screenshot) await page.screenshot({ path: options.screenshot });
   } finally {
     await context.close();
@@ -139,7 +150,7 @@ async function main() {
 
 // In the page: move the pointer onto a few large nodes (sigma's own hit test, then the
 // spotlight of whichever node is drawn on top there) and type a few searches, each timed from
-// the event to the next animation frame.
+// the event to the next animation frame; then drag the map.
 async function measure() {
   const map = window.norvaneMap,
     renderer = map.renderer,
@@ -184,7 +195,24 @@ async function measure() {
     await frame();
     search.push(performance.now() - start);
   }
-  return { hoverMs: hover, searchMs: search, hovered: hits.length };
+  // A drag across the map, each move until the frame after the next (drawn and shown).
+  const pan = [];
+  const press = (type, x, y) =>
+    mouse.dispatchEvent(
+      new MouseEvent(type, { clientX: box.left + x, clientY: box.top + y, bubbles: true }),
+    );
+  await settle();
+  press("mousedown", 400, 300);
+  for (let k = 1; k <= 10; ++k) {
+    const start = performance.now();
+    move(400 - 8 * k, 300 - 4 * k);
+    await frame();
+    await frame();
+    pan.push(performance.now() - start);
+  }
+  press("mouseup", 320, 260);
+  await settle();
+  return { hoverMs: hover, searchMs: search, panMs: pan, hovered: hits.length };
 }
 
 // Label boxes that overlap another of the same layer.
@@ -295,6 +323,33 @@ async function features(page) {
     };
   });
   out.png = await page.evaluate(() => window.norvaneMap.png().then((url) => url.slice(0, 22)));
+  return out;
+}
+
+// The Summary button opens the panel: its sections as shown (heading, header cells, rows), the
+// elements inside it; then the notice banner's close button.
+async function summary(page) {
+  const out = {};
+  await page.click("#summary-open");
+  out.shown = await page.isVisible("#summary");
+  out.sections = await page.evaluate(() =>
+    Array.from(document.querySelectorAll("#summary-body table"), (table) => ({
+      heading: table.previousElementSibling.textContent,
+      columns: Array.from(table.querySelectorAll("th"), (th) => th.textContent),
+      rows: Array.from(table.querySelectorAll("tbody tr"), (tr) =>
+        Array.from(tr.children, (td) => td.textContent),
+      ),
+    })),
+  );
+  out.elements = await page.evaluate(() =>
+    Array.from(document.querySelectorAll("#summary-body *"), (e) => e.tagName.toLowerCase()),
+  );
+  await page.click("#summary-close");
+  out.closed = !(await page.isVisible("#summary"));
+  if (await page.isVisible("#banner")) {
+    await page.click("#banner-close");
+    out.bannerDismissed = !(await page.isVisible("#banner"));
+  }
   return out;
 }
 
