@@ -173,7 +173,7 @@ Bibliography readPublicationNodes(const Graph& source, const StringProperty& key
       b.authors.push_back(n);
     } else {
       pubOf[n.id] = static_cast<unsigned>(years.size());
-      years.push_back(year ? year->getNodeValue(n) : 0);
+      years.push_back(year ? countedYear(year->getNodeValue(n)) : 0);
       b.publicationNodes.push_back(n);
     }
   }
@@ -213,7 +213,7 @@ Bibliography readCoauthorEdges(const Graph& source, const StringProperty* key,
     unsigned p = static_cast<unsigned>(years.size());
     const std::string* k = key ? &key->getEdgeValue(e) : nullptr;
     if (k != nullptr && !k->empty()) p = byKey.emplace(*k, p).first->second;
-    if (p == years.size()) years.push_back(year ? year->getEdgeValue(e) : 0);
+    if (p == years.size()) years.push_back(year ? countedYear(year->getEdgeValue(e)) : 0);
     for (unsigned a : {s, t}) {
       if (isPseudo(a))
         pseudoLinks.emplace_back(p, a);

@@ -126,7 +126,7 @@ void addYears(const Graph& g, const std::vector<int>& kindOf, bool anyPublicatio
   v.linkFirstYear.assign(g.edgeIdBound(), 0);
   v.linkLastYear.assign(g.edgeIdBound(), 0);
   for (edge e : g.edges()) {
-    const int y = year ? year->getEdgeValue(e) : 0;
+    const int y = year ? countedYear(year->getEdgeValue(e)) : 0;
     v.linkFirstYear[e.id] = first && first->getEdgeValue(e) != 0 ? first->getEdgeValue(e) : y;
     v.linkLastYear[e.id] = last && last->getEdgeValue(e) != 0 ? last->getEdgeValue(e) : y;
   }
@@ -181,7 +181,7 @@ DrawingView drawingView(const Graph& g) {
     v.firstYear.assign(bound, 0);
     v.lastYear.assign(bound, 0);
     for (node n : g.nodes()) {
-      const int own = year ? year->getNodeValue(n) : 0;
+      const int own = year ? countedYear(year->getNodeValue(n)) : 0;
       const int f = firstYear ? firstYear->getNodeValue(n) : 0;
       const int l = lastYear ? lastYear->getNodeValue(n) : 0;
       v.firstYear[n.id] = f != 0 ? f : own;
@@ -274,7 +274,7 @@ DrawingView drawingView(const Graph& network, const Graph& source, const AuthorP
     } catch (const zelbib::parsing_error&) {
       // A title the value grammar refuses is shown as written.
     }
-    v.documents.push_back({text, year ? year->getNodeValue(p) : 0});
+    v.documents.push_back({text, year ? countedYear(year->getNodeValue(p)) : 0});
   }
   v.nodeDocuments.assign(network.nodeIdBound(), {});
   for (node n : network.nodes())

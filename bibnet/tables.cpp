@@ -202,7 +202,7 @@ void writeTables(const Graph& source, const std::string& dir) {
       authors.out() << id[n.id] << ',' << csv(name->getNodeValue(n)) << ',' << papers[n.id] << '\n';
       continue;
     }
-    const int y = year ? year->getNodeValue(n) : 0;
+    const int y = year ? countedYear(year->getNodeValue(n)) : 0;
     publications.out() << id[n.id] << ',' << csv(key->getNodeValue(n)) << ','
                        << csv(type ? type->getNodeValue(n) : std::string()) << ',' << y << ','
                        << authorsOf[n.id].size() << '\n';

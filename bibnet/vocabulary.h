@@ -38,6 +38,10 @@ inline constexpr const char kAuthors[] = "authors";       ///< string vector: di
 inline constexpr const char kName[] = "name";             ///< string: an author's display name
 inline constexpr const char kFieldSuffix[] = " (field)";  ///< a field named like one of these
 
+/// A "year" as the network counts it: the field's leading integer when it has four digits, else
+/// none (0), since "19xx" and "198?" read as 19 and 198, which no time scale should stretch to.
+inline constexpr int countedYear(int year) { return year >= 1000 && year <= 9999 ? year : 0; }
+
 // The evidence of an author's identity, on author nodes: the key it was matched by, the von and
 // last words of its label, and each display name as written that it gathers with its
 // authorships in parentheses ("Donald E. Knuth (170)"), the most frequent first.

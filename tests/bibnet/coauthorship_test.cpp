@@ -64,6 +64,21 @@ TEST(CoauthorshipTest, AuthorsAndPublicationsGiveOneWeightedUndirectedEdgePerPai
             "Cy");
 }
 
+// "19xx" and "198?" read as 19 and 198: no year, rather than one that stretches every time scale.
+TEST(CoauthorshipTest, YearsOfFewerThanFourDigitsAreNone) {
+  Graph source, net;
+  testing::authorsAndPublications(
+      source, {{"p1", 19, {"Ann", "Bob"}}, {"p2", 1998, {"Ann", "Bob"}}, {"p3", 198, {"Ann"}}});
+  bibnet::buildCoauthorship(source, net);
+  const node ann = byName(net, "Ann"), bob = byName(net, "Bob");
+  EXPECT_EQ(intValue(net, "papers", ann), 3);
+  EXPECT_EQ(intValue(net, "first year", ann), 1998);
+  EXPECT_EQ(intValue(net, "last year", ann), 1998);
+  EXPECT_DOUBLE_EQ(
+      dynamic_cast<const DoubleProperty*>(net.getProperty("mean year"))->getNodeValue(ann), 1998);
+  EXPECT_EQ(intValue(net, "first year", between(net, ann, bob)), 1998);
+}
+
 TEST(CoauthorshipTest, FractionalCountingSharesEachPaperAmongItsPairs) {
   Graph source, net;
   testing::authorsAndPublications(source, kPapers);
