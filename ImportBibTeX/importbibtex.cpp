@@ -26,6 +26,7 @@
 #include "bibnet/vocabulary.h"
 #include "forceutf8.h"
 #include "kevranote.h"
+#include "machine/cores.h"
 #include "norvane/graph/graph.h"
 #include "norvane/graph/lookup.h"
 #include "norvane/plugin/dataset.h"
@@ -35,7 +36,6 @@
 #include "norvane/plugin/stringcollection.h"
 #include "publicationyear.h"
 #include "textnumber.h"
-#include "workers.h"
 #include "zelbibtex/author.h"
 #include "zelbibtex/base.h"
 #include "zelbibtex/file.h"
@@ -415,7 +415,7 @@ void Importer::walk(const std::vector<std::size_t>& taken, unsigned threads) {
   }
   // Each chunk is prepared on any thread and put into the graph in order, so that the graph is
   // the same for any number of threads; a few chunks in flight per thread bound the memory.
-  importbibtex::fitMallocArenas(threads);
+  machine::capMallocArenasForThreads(threads);
   tbb::task_arena arena(static_cast<int>(threads));
   tbb::enumerable_thread_specific<importbibtex::ReadableWords> words;
   arena.execute([&] {
@@ -875,7 +875,7 @@ bool ImportBibTeX::importGraph() {
   ImportRequest request = readParameters(dataSet);
   const std::string refused = refusal(request, graph);
   if (!refused.empty()) return refuse(refused);
-  if (request.threads == 0) request.threads = importbibtex::usableCores();
+  if (request.threads == 0) request.threads = machine::usableCores();
 
   importbibtex::AuthorThesaurus thesaurus;
   if (!request.thesaurusFile.empty()) {
