@@ -787,6 +787,32 @@ bool readFiles(const std::vector<std::string>& files, unsigned threads,
   return !cancelled;
 }
 
+// What reading the files left for the report.
+struct ReadOutcome {
+  std::vector<std::string> errors;  // the readers', in order
+  std::size_t entries = 0;
+  bool cancelled = false;
+};
+
+// Reads the files into one bibliography and walks its entries into the graph. The bibliography
+// is gone on return, so that its memory is given back before the layout takes its own.
+ReadOutcome readAndImport(const ImportRequest& request, Importer& importer,
+                          nrv::PluginProgress* progress) {
+  ReadOutcome r;
+  zelbib::File bibFile;
+  bibFile.setWarningSink([](const std::string& line) { nrv::warning() << line << std::endl; });
+  defineMonthMacros(bibFile);
+  r.cancelled = !readFiles(request.files, request.threads, progress, bibFile, r.errors);
+  if (!r.cancelled) {
+    reportUndefinedMacros(bibFile);
+    if (request.inheritCrossref) bibFile.inheritCrossrefFields();
+    importer.importEntries(bibFile, request.threads);
+    r.cancelled = importer.cancelled();
+  }
+  r.entries = bibFile.entries().size();
+  return r;
+}
+
 // The errors, after the walk's, on the error stream, and the counts in the data set.
 void report(std::vector<std::string> errors, std::size_t entries, const Importer& importer,
             nrv::DataSet* dataSet) {
@@ -893,30 +919,14 @@ bool ImportBibTeX::importGraph() {
   }
   importer.fetchProperties();
 
-  std::vector<std::string> errors;
-  std::size_t entries = 0;
-  bool cancelled = false;
-  {
-    // Scoped so that the file's memory is given back before the layout takes its own.
-    zelbib::File bibFile;
-    bibFile.setWarningSink([](const std::string& line) { nrv::warning() << line << std::endl; });
-    defineMonthMacros(bibFile);
-    cancelled = !readFiles(request.files, request.threads, pluginProgress, bibFile, errors);
-    if (!cancelled) {
-      reportUndefinedMacros(bibFile);
-      if (request.inheritCrossref) bibFile.inheritCrossrefFields();
-      importer.importEntries(bibFile, request.threads);
-      cancelled = importer.cancelled();
-    }
-    entries = bibFile.entries().size();
-  }
+  const ReadOutcome read = readAndImport(request, importer, pluginProgress);
   // The host drops what a cancelled import made.
-  if (cancelled) {
+  if (read.cancelled) {
     if (pluginProgress != nullptr && pluginProgress->getError().empty())
       pluginProgress->setError("the import was cancelled");
     return false;
   }
-  report(std::move(errors), entries, importer, dataSet);
+  report(read.errors, read.entries, importer, dataSet);
   importer.dropUnusedKevraProperties();
   return !request.layOut || importer.layOut(pluginProgress);
 }
