@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "authoridentity.h"
 #include "bytetext/utf8.h"
@@ -68,13 +70,25 @@ AuthorThesaurus::Replacement parseName(const std::string& text, const std::strin
   return r;
 }
 
-}  // namespace
+// The rows as written, by label, and the labels in the order of their first rows.
+struct Rows {
+  std::unordered_map<std::string, Row> byLabel;
+  std::vector<std::string> order;
+};
 
-AuthorThesaurus AuthorThesaurus::read(const std::string& path) {
+// The label and the replacement of a row, without surrounding blanks.
+std::pair<std::string, std::string> columnsOf(const std::string& line, const std::string& where) {
+  const std::size_t tab = line.find('\t');
+  if (tab == std::string::npos) throw ThesaurusError(where + "no tab between the two columns");
+  if (line.find('\t', tab + 1) != std::string::npos)
+    throw ThesaurusError(where + "more than two columns");
+  return {trimmed(line.substr(0, tab)), trimmed(line.substr(tab + 1))};
+}
+
+Rows readRows(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ThesaurusError(path + ": cannot open the author thesaurus");
-  std::unordered_map<std::string, Row> rows;
-  std::vector<std::string> order;
+  Rows rows;
   std::string line;
   std::size_t number = 0;
   bool header = true;
@@ -86,12 +100,7 @@ AuthorThesaurus AuthorThesaurus::read(const std::string& path) {
       throw ThesaurusError(path + ":" + std::to_string(number) + ":" + std::to_string(column) +
                            ": not UTF-8 (save the thesaurus as UTF-8)");
     if (trimmed(line).empty()) continue;
-    const std::size_t tab = line.find('\t');
-    if (tab == std::string::npos) throw ThesaurusError(where + "no tab between the two columns");
-    if (line.find('\t', tab + 1) != std::string::npos)
-      throw ThesaurusError(where + "more than two columns");
-    const std::string label = trimmed(line.substr(0, tab));
-    const std::string target = trimmed(line.substr(tab + 1));
+    const auto [label, target] = columnsOf(line, where);
     if (header) {
       header = false;
       if (lowered(label) != "label" || lowered(target) != "replace by")
@@ -103,55 +112,72 @@ AuthorThesaurus AuthorThesaurus::read(const std::string& path) {
     // A row that keeps a name as it is says nothing; the report's own rows are often such.
     if (label == target) continue;
     Row row{number, target, parseName(target, where)};
-    auto [it, isNew] = rows.try_emplace(label, row);
+    auto [it, isNew] = rows.byLabel.try_emplace(label, row);
     if (!isNew && it->second.target != target)
       throw ThesaurusError(where + "\"" + label + "\" is already replaced on line " +
                            std::to_string(it->second.line));
-    if (isNew) order.push_back(label);
+    if (isNew) rows.order.push_back(label);
   }
   if (header) throw ThesaurusError(path + ":1: the header \"label<TAB>replace by\" is missing");
+  return rows;
+}
 
-  AuthorThesaurus thesaurus;
+// A cycle of labels, "a -> b -> c -> ", a long one shown by its ends so that the message stays
+// one readable line.
+std::string cycleText(const std::vector<std::string>& walk) {
+  std::string chain;
+  for (std::size_t k = 0; k < walk.size(); ++k) {
+    if (walk.size() > 6 && k == 3) {
+      chain += "... -> ";
+      k = walk.size() - 3;
+      continue;
+    }
+    chain += walk[k] + " -> ";
+  }
+  return chain;
+}
+
+// Each label's final replacement: replacements that are labels themselves are followed, up to
+// one resolved already; a label met twice on the way closes a cycle. Each label is walked once.
+std::unordered_map<std::string, AuthorThesaurus::Replacement> resolved(const Rows& rows,
+                                                                       const std::string& path) {
+  std::unordered_map<std::string, AuthorThesaurus::Replacement> done;
   std::vector<std::string> walk;
   std::unordered_set<std::string> onWalk;
-  for (const std::string& label : order) {
-    if (thesaurus.rows_.count(label) != 0) continue;
-    // Follow replacements that are labels themselves, up to one resolved already; a label met
-    // twice on the way closes a cycle. Each label is walked once.
+  for (const std::string& label : rows.order) {
+    if (done.count(label) != 0) continue;
     walk.assign(1, label);
     onWalk = {label};
-    const Replacement* last = &rows.at(label).replacement;
-    for (const Row* row = &rows.at(label);;) {
-      if (auto done = thesaurus.rows_.find(row->target); done != thesaurus.rows_.end()) {
-        last = &done->second;
+    const AuthorThesaurus::Replacement* last = &rows.byLabel.at(label).replacement;
+    for (const Row* row = &rows.byLabel.at(label);;) {
+      if (auto known = done.find(row->target); known != done.end()) {
+        last = &known->second;
         break;
       }
-      auto next = rows.find(row->target);
-      if (next == rows.end()) {
+      auto next = rows.byLabel.find(row->target);
+      if (next == rows.byLabel.end()) {
         last = &row->replacement;
         break;
       }
-      if (onWalk.count(next->first) != 0) {
-        // A long cycle is shown by its ends, so that the message stays one readable line.
-        std::string chain;
-        for (std::size_t k = 0; k < walk.size(); ++k) {
-          if (walk.size() > 6 && k == 3) {
-            chain += "... -> ";
-            k = walk.size() - 3;
-            continue;
-          }
-          chain += walk[k] + " -> ";
-        }
-        throw ThesaurusError(path + ":" + std::to_string(rows.at(label).line) +
-                             ": the replacements go round in a cycle: " + chain + next->first);
-      }
+      if (onWalk.count(next->first) != 0)
+        throw ThesaurusError(path + ":" + std::to_string(rows.byLabel.at(label).line) +
+                             ": the replacements go round in a cycle: " + cycleText(walk) +
+                             next->first);
       walk.push_back(next->first);
       onWalk.insert(next->first);
       row = &next->second;
     }
-    const Replacement final = *last;
-    for (const std::string& w : walk) thesaurus.rows_.emplace(w, final);
+    const AuthorThesaurus::Replacement final = *last;
+    for (const std::string& w : walk) done.emplace(w, final);
   }
+  return done;
+}
+
+}  // namespace
+
+AuthorThesaurus AuthorThesaurus::read(const std::string& path) {
+  AuthorThesaurus thesaurus;
+  thesaurus.rows_ = resolved(readRows(path), path);
   return thesaurus;
 }
 

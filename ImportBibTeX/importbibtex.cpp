@@ -17,6 +17,7 @@
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "authoridentity.h"
@@ -25,6 +26,7 @@
 #include "bibnet/vocabulary.h"
 #include "forceutf8.h"
 #include "kevranote.h"
+#include "machine/cores.h"
 #include "norvane/graph/graph.h"
 #include "norvane/graph/lookup.h"
 #include "norvane/plugin/dataset.h"
@@ -34,7 +36,6 @@
 #include "norvane/plugin/stringcollection.h"
 #include "publicationyear.h"
 #include "textnumber.h"
-#include "workers.h"
 #include "zelbibtex/author.h"
 #include "zelbibtex/base.h"
 #include "zelbibtex/file.h"
@@ -414,7 +415,7 @@ void Importer::walk(const std::vector<std::size_t>& taken, unsigned threads) {
   }
   // Each chunk is prepared on any thread and put into the graph in order, so that the graph is
   // the same for any number of threads; a few chunks in flight per thread bound the memory.
-  importbibtex::fitMallocArenas(threads);
+  machine::capMallocArenasForThreads(threads);
   tbb::task_arena arena(static_cast<int>(threads));
   tbb::enumerable_thread_specific<importbibtex::ReadableWords> words;
   arena.execute([&] {
@@ -714,6 +715,118 @@ bool Importer::layOut(nrv::PluginProgress* progress) {
   return false;
 }
 
+// What the data set asks of one import.
+struct ImportRequest {
+  std::vector<std::string> files;  // the first, then "more files"
+  std::string thesaurusFile;
+  Mode mode = Mode::Authors;
+  unsigned threads = 0;
+  bool fullNames = false;
+  bool inheritCrossref = false;
+  bool layOut = true;
+};
+
+ImportRequest readParameters(const nrv::DataSet* dataSet) {
+  ImportRequest r;
+  std::string filename;
+  std::vector<std::string> moreFiles;
+  if (dataSet != nullptr) {
+    dataSet->get(kFileParameter, filename);
+    dataSet->get(bibnet::kMoreFilesParameter, moreFiles);
+    dataSet->get(bibnet::kThreadsParameter, r.threads);
+    dataSet->get(bibnet::kCrossrefParameter, r.inheritCrossref);
+    dataSet->get(bibnet::kLayOutParameter, r.layOut);
+    nrv::StringCollection choice(kNodesChoices);
+    choice.setCurrent(0u);
+    if (dataSet->exists(kNodesParameter) && dataSet->get(kNodesParameter, choice)) {
+      r.mode = static_cast<Mode>(choice.getCurrent());
+    }
+    nrv::StringCollection identity(kIdentityChoices);
+    if (dataSet->exists(bibnet::kIdentityParameter) &&
+        dataSet->get(bibnet::kIdentityParameter, identity)) {
+      r.fullNames = identity.getCurrent() == 1;
+    }
+    dataSet->get(bibnet::kThesaurusParameter, r.thesaurusFile);
+  }
+  r.files.push_back(filename);
+  r.files.insert(r.files.end(), moreFiles.begin(), moreFiles.end());
+  return r;
+}
+
+// Why the import cannot start, or "".
+std::string refusal(const ImportRequest& r, const nrv::Graph* graph) {
+  if (r.files.front().empty()) return "Filename is empty.";
+  if (graph == nullptr) return "No graph to import into.";
+  for (const std::string& f : r.files) {
+    if (f.empty()) return "Filename is empty.";
+    // The reader takes a file it cannot open for an empty one; that must not look like success.
+    if (!canOpenForReading(f)) return "Cannot open file: " + f;
+  }
+  return "";
+}
+
+// Reads the files in order into `bibFile`, one bibliography as BibTeX reads several databases:
+// the macros of a file serve the later ones. An error costs the entry it arose in; everything
+// else is read. A cancel asked for as a file starts ends the reading after that file; returns
+// false then.
+bool readFiles(const std::vector<std::string>& files, unsigned threads,
+               nrv::PluginProgress* progress, zelbib::File& bibFile,
+               std::vector<std::string>& errors) {
+  bool cancelled = false;
+  for (std::size_t i = 0; i < files.size() && !cancelled; ++i) {
+    if (progress != nullptr) {
+      progress->setComment("Reading " + files[i]);
+      cancelled = progress->progress(static_cast<int>(i), static_cast<int>(files.size())) ==
+                  nrv::ProgressState::Cancel;
+    }
+    for (const zelbib::parsing_error& e :
+         bibFile.readFromFileRecovering(files[i], zelbib::File::StrictQuote, threads)) {
+      errors.push_back(located(e));
+    }
+  }
+  return !cancelled;
+}
+
+// What reading the files left for the report.
+struct ReadOutcome {
+  std::vector<std::string> errors;  // the readers', in order
+  std::size_t entries = 0;
+  bool cancelled = false;
+};
+
+// Reads the files into one bibliography and walks its entries into the graph. The bibliography
+// is gone on return, so that its memory is given back before the layout takes its own.
+ReadOutcome readAndImport(const ImportRequest& request, Importer& importer,
+                          nrv::PluginProgress* progress) {
+  ReadOutcome r;
+  zelbib::File bibFile;
+  bibFile.setWarningSink([](const std::string& line) { nrv::warning() << line << std::endl; });
+  defineMonthMacros(bibFile);
+  r.cancelled = !readFiles(request.files, request.threads, progress, bibFile, r.errors);
+  if (!r.cancelled) {
+    reportUndefinedMacros(bibFile);
+    if (request.inheritCrossref) bibFile.inheritCrossrefFields();
+    importer.importEntries(bibFile, request.threads);
+    r.cancelled = importer.cancelled();
+  }
+  r.entries = bibFile.entries().size();
+  return r;
+}
+
+// The errors, after the walk's, on the error stream, and the counts in the data set.
+void report(std::vector<std::string> errors, std::size_t entries, const Importer& importer,
+            nrv::DataSet* dataSet) {
+  errors.insert(errors.end(), importer.walkErrors().begin(), importer.walkErrors().end());
+  for (const std::string& message : errors) {
+    nrv::error() << "BibTeX file parsing error: " << message << std::endl;
+  }
+  if (dataSet != nullptr) {
+    dataSet->set(nrv::ImportReport::entries, static_cast<unsigned>(entries));
+    dataSet->set(nrv::ImportReport::duplicates, static_cast<unsigned>(importer.duplicates()));
+    dataSet->set(nrv::ImportReport::errors, static_cast<unsigned>(errors.size()));
+  }
+}
+
 }  // namespace
 
 ImportBibTeX::ImportBibTeX(const nrv::PluginContext* context) : nrv::ImportModule(context) {
@@ -781,109 +894,41 @@ ImportBibTeX::ImportBibTeX(const nrv::PluginContext* context) : nrv::ImportModul
 }
 
 bool ImportBibTeX::importGraph() {
-  std::string filename, thesaurusFile;
-  std::vector<std::string> moreFiles;
-  Mode toImport = Mode::Authors;
-  unsigned threads = 0;
-  bool fullNames = false;
-  bool inheritCrossref = false;
-  bool layOut = true;
-  if (dataSet != nullptr) {
-    dataSet->get(kFileParameter, filename);
-    dataSet->get(bibnet::kMoreFilesParameter, moreFiles);
-    dataSet->get(bibnet::kThreadsParameter, threads);
-    dataSet->get(bibnet::kCrossrefParameter, inheritCrossref);
-    dataSet->get(bibnet::kLayOutParameter, layOut);
-    nrv::StringCollection choice(kNodesChoices);
-    choice.setCurrent(0u);
-    if (dataSet->exists(kNodesParameter) && dataSet->get(kNodesParameter, choice)) {
-      toImport = static_cast<Mode>(choice.getCurrent());
-    }
-    nrv::StringCollection identity(kIdentityChoices);
-    if (dataSet->exists(bibnet::kIdentityParameter) &&
-        dataSet->get(bibnet::kIdentityParameter, identity)) {
-      fullNames = identity.getCurrent() == 1;
-    }
-    dataSet->get(bibnet::kThesaurusParameter, thesaurusFile);
-  }
   auto refuse = [this](const std::string& reason) {
     if (pluginProgress != nullptr) pluginProgress->setError(reason);
     return false;
   };
-  if (filename.empty()) return refuse("Filename is empty.");
-  if (graph == nullptr) return refuse("No graph to import into.");
-  std::vector<std::string> files{filename};
-  files.insert(files.end(), moreFiles.begin(), moreFiles.end());
-  for (const std::string& f : files) {
-    if (f.empty()) return refuse("Filename is empty.");
-    // The reader takes a file it cannot open for an empty one; that must not look like success.
-    if (!canOpenForReading(f)) return refuse("Cannot open file: " + f);
-  }
-  if (threads == 0) threads = importbibtex::usableCores();
+  ImportRequest request = readParameters(dataSet);
+  const std::string refused = refusal(request, graph);
+  if (!refused.empty()) return refuse(refused);
+  if (request.threads == 0) request.threads = machine::usableCores();
 
   importbibtex::AuthorThesaurus thesaurus;
-  if (!thesaurusFile.empty()) {
+  if (!request.thesaurusFile.empty()) {
     try {
-      thesaurus = importbibtex::AuthorThesaurus::read(thesaurusFile);
+      thesaurus = importbibtex::AuthorThesaurus::read(request.thesaurusFile);
     } catch (const importbibtex::ThesaurusError& e) {
       return refuse(e.what());
     }
   }
 
-  Importer importer(*graph, toImport, fullNames, thesaurus, pluginProgress);
+  Importer importer(*graph, request.mode, request.fullNames, thesaurus, pluginProgress);
   const std::string clash = importer.clashingProperty();
   if (!clash.empty()) {
     return refuse("Property \"" + clash + "\" already exists with another kind.");
   }
   importer.fetchProperties();
 
-  std::vector<std::string> errors;
-  std::size_t entries = 0;
-  bool cancelled = false;
-  {
-    // Scoped so that the file's memory is given back before the layout takes its own.
-    zelbib::File bibFile;
-    bibFile.setWarningSink([](const std::string& line) { nrv::warning() << line << std::endl; });
-    defineMonthMacros(bibFile);
-    // One bibliography, as BibTeX reads several databases: the macros of a file serve the later
-    // ones. An error costs the entry it arose in; everything else is imported.
-    for (std::size_t i = 0; i < files.size() && !cancelled; ++i) {
-      if (pluginProgress != nullptr) {
-        pluginProgress->setComment("Reading " + files[i]);
-        cancelled = pluginProgress->progress(static_cast<int>(i), static_cast<int>(files.size())) ==
-                    nrv::ProgressState::Cancel;
-      }
-      for (const zelbib::parsing_error& e :
-           bibFile.readFromFileRecovering(files[i], zelbib::File::StrictQuote, threads)) {
-        errors.push_back(located(e));
-      }
-    }
-    if (!cancelled) {
-      reportUndefinedMacros(bibFile);
-      if (inheritCrossref) bibFile.inheritCrossrefFields();
-      importer.importEntries(bibFile, threads);
-      cancelled = importer.cancelled();
-    }
-    entries = bibFile.entries().size();
-  }
+  const ReadOutcome read = readAndImport(request, importer, pluginProgress);
   // The host drops what a cancelled import made.
-  if (cancelled) {
+  if (read.cancelled) {
     if (pluginProgress != nullptr && pluginProgress->getError().empty())
       pluginProgress->setError("the import was cancelled");
     return false;
   }
-  errors.insert(errors.end(), importer.walkErrors().begin(), importer.walkErrors().end());
-  for (const std::string& message : errors) {
-    nrv::error() << "BibTeX file parsing error: " << message << std::endl;
-  }
-  if (dataSet != nullptr) {
-    dataSet->set(nrv::ImportReport::entries, static_cast<unsigned>(entries));
-    dataSet->set(nrv::ImportReport::duplicates, static_cast<unsigned>(importer.duplicates()));
-    dataSet->set(nrv::ImportReport::errors, static_cast<unsigned>(errors.size()));
-  }
-
+  report(read.errors, read.entries, importer, dataSet);
   importer.dropUnusedKevraProperties();
-  return !layOut || importer.layOut(pluginProgress);
+  return !request.layOut || importer.layOut(pluginProgress);
 }
 
 NRV_PLUGIN(ImportBibTeX)

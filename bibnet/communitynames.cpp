@@ -1,6 +1,7 @@
 #include "bibnet/communitynames.h"
 
 // Before Qt, whose "emit" macro oneTBB uses as a name.
+#include "machine/cores.h"
 #include "norvane/layout/fm3/parallel.h"
 
 #include <QString>
@@ -110,7 +111,7 @@ void nameCommunities(const Graph& source, Graph& network, const AuthorPapers& pa
   std::vector<unsigned> df;
   if (title != nullptr) {
     // The titles are read side by side a block at a time, and their words numbered in order.
-    const fm3::Workers workers(threads != 0 ? threads : fm3::usableCores());
+    const fm3::Workers workers(threads != 0 ? threads : machine::usableCores());
     const size_t count = papers.publications.size(), block = size_t(1) << 16;
     std::vector<std::vector<std::string>> words(std::min(count, block));
     for (size_t from = 0; from < count; from += block) {

@@ -132,40 +132,38 @@ void addYears(const Graph& g, const std::vector<int>& kindOf, bool anyPublicatio
   }
 }
 
-}  // namespace
-
-DrawingView drawingView(const Graph& g) {
-  DrawingView v;
-  const unsigned bound = g.nodeIdBound();
+// Publications (a key or a title) told from authors, and every node's label: a title without
+// its braces, else "viewLabel", else the name.
+std::vector<int> addKindsAndLabels(const Graph& g, DrawingView& v) {
   const auto* key = findProperty<StringProperty>(g, kKey);
   const auto* title = findProperty<StringProperty>(g, kTitle);
   const auto* label = findProperty<StringProperty>(g, "viewLabel");
   const auto* name = findProperty<StringProperty>(g, kName);
-  const auto* papers = findProperty<IntegerProperty>(g, kPapers);
-  const auto* firstYear = findProperty<IntegerProperty>(g, kFirstYear);
-  const auto* lastYear = findProperty<IntegerProperty>(g, kLastYear);
-  const auto* year = findProperty<IntegerProperty>(g, kYear);
-
-  std::vector<int> kindOf(bound, Author);
-  bool anyPublication = false;
-  size_t authors = 0;
-  v.labels.assign(bound, "");
+  std::vector<int> kindOf(g.nodeIdBound(), Author);
+  v.labels.assign(g.nodeIdBound(), "");
   for (node n : g.nodes()) {
     const bool publication = !textOf(key, n).empty() || !textOf(title, n).empty();
     kindOf[n.id] = publication ? Publication : Author;
-    anyPublication = anyPublication || publication;
-    authors += !publication;
     const std::string& t = textOf(title, n);
     const std::string& l = textOf(label, n);
     v.labels[n.id] = !t.empty() ? withoutBraces(t) : !l.empty() ? l : textOf(name, n);
   }
-  if (papers) {
-    v.sizes.assign(bound, 0);
-    for (node n : g.nodes()) v.sizes[n.id] = std::max(0, papers->getNodeValue(n));
-    v.sizeOne = "paper";
-    v.sizeMany = v.sizeLegend = "papers";
-  }
-  v.isolatedName = "authors without co-authors";
+  return kindOf;
+}
+
+void addSizes(const Graph& g, DrawingView& v) {
+  const auto* papers = findProperty<IntegerProperty>(g, kPapers);
+  if (!papers) return;
+  v.sizes.assign(g.nodeIdBound(), 0);
+  for (node n : g.nodes()) v.sizes[n.id] = std::max(0, papers->getNodeValue(n));
+  v.sizeOne = "paper";
+  v.sizeMany = v.sizeLegend = "papers";
+}
+
+void addKindsAndTitle(const Graph& g, const std::vector<int>& kindOf, bool anyPublication,
+                      DrawingView& v) {
+  size_t authors = 0;
+  for (node n : g.nodes()) authors += kindOf[n.id] == Author;
   if (anyPublication) {
     v.kinds = kindOf;
     v.kindNames = {"Authors", "Publications"};
@@ -177,21 +175,48 @@ DrawingView drawingView(const Graph& g) {
     v.title =
         "Co-author network: " + groupedText(authors) + (authors == 1 ? " author" : " authors");
   }
-  if (firstYear || lastYear || year) {
-    v.firstYear.assign(bound, 0);
-    v.lastYear.assign(bound, 0);
-    for (node n : g.nodes()) {
-      const int own = year ? countedYear(year->getNodeValue(n)) : 0;
-      const int f = firstYear ? firstYear->getNodeValue(n) : 0;
-      const int l = lastYear ? lastYear->getNodeValue(n) : 0;
-      v.firstYear[n.id] = f != 0 ? f : own;
-      v.lastYear[n.id] = l != 0 ? l : own;
-    }
-  }
-  addGroupings(g, kindOf, anyPublication, v);
-  addYears(g, kindOf, anyPublication, v);
+}
 
-  // The panel: an author's name, papers, years, community and team; a publication's year and key.
+// A node's first and last years: its own, else its year.
+void addNodeYears(const Graph& g, DrawingView& v) {
+  const auto* firstYear = findProperty<IntegerProperty>(g, kFirstYear);
+  const auto* lastYear = findProperty<IntegerProperty>(g, kLastYear);
+  const auto* year = findProperty<IntegerProperty>(g, kYear);
+  if (!firstYear && !lastYear && !year) return;
+  v.firstYear.assign(g.nodeIdBound(), 0);
+  v.lastYear.assign(g.nodeIdBound(), 0);
+  for (node n : g.nodes()) {
+    const int own = year ? countedYear(year->getNodeValue(n)) : 0;
+    const int f = firstYear ? firstYear->getNodeValue(n) : 0;
+    const int l = lastYear ? lastYear->getNodeValue(n) : 0;
+    v.firstYear[n.id] = f != 0 ? f : own;
+    v.lastYear[n.id] = l != 0 ? l : own;
+  }
+}
+
+// Papers and years of an author of the plug-in's graph are those of its publications; its own
+// years, when it has any, stay.
+size_t publicationsAndYears(const Graph& g, node n, const std::vector<int>& kindOf,
+                            const DrawingView& v, int& first, int& last) {
+  std::vector<unsigned> seen;
+  const bool ownYears = first != 0 || last != 0;
+  for (edge e : g.incidentEdges(n)) {
+    node p = g.opposite(e, n);
+    if (kindOf[p.id] != Publication) continue;
+    if (std::find(seen.begin(), seen.end(), p.id) != seen.end()) continue;
+    seen.push_back(p.id);
+    const int y = v.firstYear.empty() ? 0 : v.firstYear[p.id];
+    if (ownYears || y == 0) continue;
+    first = first != 0 ? std::min(first, y) : y;
+    last = std::max(last, y);
+  }
+  return seen.size();
+}
+
+// The panel: an author's name, papers, years, community and team; a publication's year and key.
+// A fact no node has is left out.
+void addFacts(const Graph& g, const std::vector<int>& kindOf, bool anyPublication, DrawingView& v) {
+  const unsigned bound = g.nodeIdBound();
   DrawingView::Fact fullName{"Name", std::vector<std::string>(bound)},
       paperCount{"Papers", std::vector<std::string>(bound)},
       years{"Years", std::vector<std::string>(bound)},
@@ -200,6 +225,9 @@ DrawingView drawingView(const Graph& g) {
       yearFact{"Year", std::vector<std::string>(bound)},
       keyFact{"Key", std::vector<std::string>(bound)},
       spellingFact{"Spellings", std::vector<std::string>(bound)};
+  const auto* key = findProperty<StringProperty>(g, kKey);
+  const auto* name = findProperty<StringProperty>(g, kName);
+  const auto* papers = findProperty<IntegerProperty>(g, kPapers);
   const auto* spellings = findProperty<StringVectorProperty>(g, kSpellings);
   const auto* community = findProperty<IntegerProperty>(g, analysis::kCommunityProperty);
   const auto* team = findProperty<StringProperty>(g, kLabTeam);
@@ -214,24 +242,10 @@ DrawingView drawingView(const Graph& g) {
     if (full != v.labels[n.id]) fullName.values[n.id] = full;
     int first = v.firstYear.empty() ? 0 : v.firstYear[n.id];
     int last = v.lastYear.empty() ? 0 : v.lastYear[n.id];
-    if (papers) {
+    if (papers)
       paperCount.values[n.id] = std::to_string(papers->getNodeValue(n));
-    } else if (anyPublication) {
-      // Papers and years of an author of the plug-in's graph are those of its publications.
-      std::vector<unsigned> seen;
-      const bool ownYears = first != 0 || last != 0;
-      for (edge e : g.incidentEdges(n)) {
-        node p = g.opposite(e, n);
-        if (kindOf[p.id] != Publication) continue;
-        if (std::find(seen.begin(), seen.end(), p.id) != seen.end()) continue;
-        seen.push_back(p.id);
-        const int y = v.firstYear.empty() ? 0 : v.firstYear[p.id];
-        if (ownYears || y == 0) continue;
-        first = first != 0 ? std::min(first, y) : y;
-        last = std::max(last, y);
-      }
-      paperCount.values[n.id] = std::to_string(seen.size());
-    }
+    else if (anyPublication)
+      paperCount.values[n.id] = std::to_string(publicationsAndYears(g, n, kindOf, v, first, last));
     years.values[n.id] = yearsText(first, last);
     if (community && community->getNodeValue(n) > 0)
       communityFact.values[n.id] = std::to_string(community->getNodeValue(n));
@@ -248,7 +262,9 @@ DrawingView drawingView(const Graph& g) {
     if (std::any_of(f->values.begin(), f->values.end(),
                     [](const std::string& s) { return !s.empty(); }))
       v.facts.push_back(std::move(*f));
+}
 
+void addLists(bool anyPublication, DrawingView& v) {
   using List = DrawingView::List;
   if (anyPublication) {
     v.lists.push_back({Author, "Co-authors", Author, Publication, List::ByWeight});
@@ -257,6 +273,23 @@ DrawingView drawingView(const Graph& g) {
   } else {
     v.lists.push_back({Author, "Co-authors", Author, -1, List::ByWeight});
   }
+}
+
+}  // namespace
+
+DrawingView drawingView(const Graph& g) {
+  DrawingView v;
+  const std::vector<int> kindOf = addKindsAndLabels(g, v);
+  bool anyPublication = false;
+  for (node n : g.nodes()) anyPublication = anyPublication || kindOf[n.id] == Publication;
+  addSizes(g, v);
+  v.isolatedName = "authors without co-authors";
+  addKindsAndTitle(g, kindOf, anyPublication, v);
+  addNodeYears(g, v);
+  addGroupings(g, kindOf, anyPublication, v);
+  addYears(g, kindOf, anyPublication, v);
+  addFacts(g, kindOf, anyPublication, v);
+  addLists(anyPublication, v);
   return v;
 }
 

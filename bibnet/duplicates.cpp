@@ -1,6 +1,7 @@
 #include "bibnet/duplicates.h"
 
 // Before Qt, whose "emit" macro oneTBB uses as a name.
+#include "machine/cores.h"
 #include "norvane/layout/fm3/parallel.h"
 
 #include <QString>
@@ -110,7 +111,7 @@ std::vector<DuplicateMerge> mergeDuplicatePublications(Graph& g, unsigned thread
     std::string doi, title;  // the title with its year and first author
   };
   std::vector<Keys> keys(nodes.size());
-  fm3::Workers workers(threads != 0 ? threads : fm3::usableCores());
+  fm3::Workers workers(threads != 0 ? threads : machine::usableCores());
   workers.forEach(nodes.size(), 1024, [&](size_t i) {
     const node p = nodes[i];
     if (key->getNodeValue(p).empty()) return;

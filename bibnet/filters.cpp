@@ -2,9 +2,9 @@
 #include "bibnet/filters.h"
 
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
+#include "norvane/analysis/components.h"
 #include "norvane/graph/graph.h"
 
 namespace bibnet {
@@ -35,27 +35,10 @@ void dropLightEdges(Graph& g, double minWeight) {
   for (edge e : gone) g.delEdge(e);
 }
 
-// Union-find by node id, with path halving.
-unsigned findRoot(std::vector<unsigned>& parent, unsigned x) {
-  while (parent[x] != x) x = parent[x] = parent[parent[x]];
-  return x;
-}
-
 void keepLargestComponent(Graph& g) {
   if (g.numberOfNodes() == 0) return;
-  std::vector<unsigned> parent(g.nodeIdBound());
-  std::iota(parent.begin(), parent.end(), 0u);
-  for (edge e : g.edges()) {
-    unsigned a = findRoot(parent, g.source(e).id), b = findRoot(parent, g.target(e).id);
-    if (a != b) parent[std::max(a, b)] = std::min(a, b);
-  }
-  // Roots are the lowest ids of their components, so the first largest one met wins ties.
-  std::vector<unsigned> size(g.nodeIdBound(), 0);
-  for (node n : g.nodes()) ++size[findRoot(parent, n.id)];
-  unsigned best = g.nodes().front().id;
-  for (node n : g.nodes())
-    if (size[n.id] > size[best]) best = n.id;
-  dropNodes(g, [&](node n) { return findRoot(parent, n.id) != best; });
+  const analysis::Components c = analysis::connectedComponents(g);
+  dropNodes(g, [&](node n) { return c.root[n.id] != c.largest; });
 }
 
 void keepTop(Graph& g, unsigned top) {

@@ -92,32 +92,53 @@ std::string cell(std::string s) {
   return s;
 }
 
-}  // namespace
+// The report's properties of the graph; any may be missing.
+struct ReportProperties {
+  explicit ReportProperties(const Graph& graph)
+      : key(propertyOf<StringProperty>(graph, kKey)),
+        identity(propertyOf<StringProperty>(graph, kIdentityKey)),
+        label(propertyOf<StringProperty>(graph, "viewLabel")),
+        family(propertyOf<StringProperty>(graph, kFamilyName)),
+        spellings(propertyOf<StringVectorProperty>(graph, kSpellings)),
+        publicationNodes(key != nullptr && key->numberOfNonDefaultValuatedNodes() > 0) {}
 
-void writeIdentityReport(const Graph& graph, std::ostream& out) {
-  const auto* key = propertyOf<StringProperty>(graph, kKey);
-  const auto* identity = propertyOf<StringProperty>(graph, kIdentityKey);
-  const auto* label = propertyOf<StringProperty>(graph, "viewLabel");
-  const auto* family = propertyOf<StringProperty>(graph, kFamilyName);
-  const auto* spellings = propertyOf<StringVectorProperty>(graph, kSpellings);
-  const bool publicationNodes = key != nullptr && key->numberOfNonDefaultValuatedNodes() > 0;
-
-  std::vector<node> authors;
-  std::vector<unsigned> authorOf(graph.nodeIdBound(), UINT_MAX);
-  for (node n : graph.nodes()) {
-    if (publicationNodes && !key->getNodeValue(n).empty()) continue;
-    authorOf[n.id] = static_cast<unsigned>(authors.size());
-    authors.push_back(n);
-  }
-  const std::size_t count = authors.size();
-  auto text = [](const StringProperty* p, node n) {
+  static std::string text(const StringProperty* p, node n) {
     return p == nullptr ? std::string() : p->getNodeValue(n);
-  };
+  }
 
-  // Papers: the publications linked. Co-author edges hide single-author papers, so there the
-  // authorships of the spellings stand in (an author named twice in one entry counts twice).
+  const StringProperty* key;
+  const StringProperty* identity;
+  const StringProperty* label;
+  const StringProperty* family;
+  const StringVectorProperty* spellings;
+  const bool publicationNodes;
+};
+
+// The author nodes in graph order, and each node's index among them (UINT_MAX: a publication).
+struct AuthorIndex {
+  std::vector<node> authors;
+  std::vector<unsigned> authorOf;
+};
+
+AuthorIndex authorNodes(const Graph& graph, const ReportProperties& p) {
+  AuthorIndex index;
+  index.authorOf.assign(graph.nodeIdBound(), UINT_MAX);
+  for (node n : graph.nodes()) {
+    if (p.publicationNodes && !p.key->getNodeValue(n).empty()) continue;
+    index.authorOf[n.id] = static_cast<unsigned>(index.authors.size());
+    index.authors.push_back(n);
+  }
+  return index;
+}
+
+// Papers: the publications linked. Co-author edges hide single-author papers, so there the
+// authorships of the spellings stand in (an author named twice in one entry counts twice).
+std::vector<std::size_t> paperCounts(const Graph& graph, const ReportProperties& p,
+                                     const AuthorIndex& index) {
+  const std::size_t count = index.authors.size();
+  const std::vector<unsigned>& authorOf = index.authorOf;
   std::vector<std::size_t> papers(count, 0);
-  if (publicationNodes) {
+  if (p.publicationNodes) {
     std::vector<std::vector<unsigned>> papersOf(count);
     for (edge e : graph.edges()) {
       const node s = graph.source(e), t = graph.target(e);
@@ -127,30 +148,43 @@ void writeIdentityReport(const Graph& graph, std::ostream& out) {
         papersOf[authorOf[t.id]].push_back(s.id);
     }
     for (std::size_t a = 0; a < count; ++a) {
-      auto& p = papersOf[a];
-      std::sort(p.begin(), p.end());
-      papers[a] = static_cast<std::size_t>(std::unique(p.begin(), p.end()) - p.begin());
+      auto& pp = papersOf[a];
+      std::sort(pp.begin(), pp.end());
+      papers[a] = static_cast<std::size_t>(std::unique(pp.begin(), pp.end()) - pp.begin());
     }
-  } else if (spellings != nullptr) {
+  } else if (p.spellings != nullptr) {
     for (std::size_t a = 0; a < count; ++a)
-      for (const std::string& s : spellings->getNodeValue(authors[a])) {
+      for (const std::string& s : p.spellings->getNodeValue(index.authors[a])) {
         const std::size_t open = s.rfind(" (");
         if (open != std::string::npos) papers[a] += std::strtoul(s.c_str() + open + 2, nullptr, 10);
       }
   }
+  return papers;
+}
 
-  std::vector<std::vector<Spelling>> spelt(count);
+std::vector<std::vector<Spelling>> spellingsOf(const ReportProperties& p,
+                                               const std::vector<node>& authors) {
+  std::vector<std::vector<Spelling>> spelt(authors.size());
+  if (p.spellings == nullptr) return spelt;
+  for (std::size_t a = 0; a < authors.size(); ++a)
+    for (const std::string& s : p.spellings->getNodeValue(authors[a]))
+      spelt[a].push_back(parseSpelling(s, ReportProperties::text(p.family, authors[a])));
+  return spelt;
+}
+
+// For each author, the others that may be the same person: those of the same label, and those
+// with a spelling of the same family whose given names fit one of its own.
+std::vector<std::set<std::size_t>> possiblySamePeople(
+    const ReportProperties& p, const std::vector<node>& authors,
+    const std::vector<std::vector<Spelling>>& spelt) {
+  const std::size_t count = authors.size();
   std::vector<std::set<std::size_t>> onePerson(count);
   std::map<std::string, std::vector<std::size_t>> byLabel;
   std::unordered_map<std::string, std::vector<std::pair<std::size_t, std::size_t>>> byFamily;
   for (std::size_t a = 0; a < count; ++a) {
-    const node n = authors[a];
-    if (spellings != nullptr)
-      for (const std::string& s : spellings->getNodeValue(n))
-        spelt[a].push_back(parseSpelling(s, text(family, n)));
     for (std::size_t s = 0; s < spelt[a].size(); ++s)
       byFamily[spelt[a][s].family].emplace_back(a, s);
-    byLabel[text(label, n)].push_back(a);
+    byLabel[ReportProperties::text(p.label, authors[a])].push_back(a);
   }
   for (const auto& [l, nodes] : byLabel)
     for (std::size_t x : nodes)
@@ -199,56 +233,85 @@ void writeIdentityReport(const Graph& graph, std::ostream& out) {
       for (const auto& y : members)
         if (y != nameless[i]) compare(nameless[i], y);
   }
+  return onePerson;
+}
 
+// The rows' order: by family name, label and identity key, accents and case aside.
+std::vector<std::size_t> rowOrder(const ReportProperties& p, const std::vector<node>& authors,
+                                  const std::vector<std::string>& keys) {
+  const std::size_t count = authors.size();
   std::vector<std::size_t> order(count);
   for (std::size_t a = 0; a < count; ++a) order[a] = a;
-  std::vector<std::string> sortFamily(count), sortLabel(count), keys(count);
+  std::vector<std::string> sortFamily(count), sortLabel(count);
   for (std::size_t a = 0; a < count; ++a) {
-    sortFamily[a] = lowerAscii(folded(text(family, authors[a])));
-    sortLabel[a] = lowerAscii(folded(text(label, authors[a])));
-    keys[a] = text(identity, authors[a]);
+    sortFamily[a] = lowerAscii(folded(ReportProperties::text(p.family, authors[a])));
+    sortLabel[a] = lowerAscii(folded(ReportProperties::text(p.label, authors[a])));
   }
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     if (sortFamily[a] != sortFamily[b]) return sortFamily[a] < sortFamily[b];
     if (sortLabel[a] != sortLabel[b]) return sortLabel[a] < sortLabel[b];
     return keys[a] < keys[b];
   });
+  return order;
+}
+
+// Written-out first given names of a node that are not one name, or "".
+std::string severalPeopleFlag(const std::vector<Spelling>& spelt) {
+  std::vector<std::string> names, seen;
+  for (const Spelling& s : spelt) {
+    if (s.given.empty() || !isWrittenOut(s.given.front())) continue;
+    const std::string lower = lowerAscii(s.given.front());
+    if (std::find(seen.begin(), seen.end(), lower) != seen.end()) continue;
+    seen.push_back(lower);
+    names.push_back(s.given.front());
+  }
+  if (names.size() <= 1) return "";
+  std::string flag = "may be several people (";
+  for (std::size_t k = 0; k < names.size() && k < kNamedInFlag; ++k)
+    flag += (k ? ", " : "") + names[k];
+  if (names.size() > kNamedInFlag)
+    flag += " and " + std::to_string(names.size() - kNamedInFlag) + " more";
+  return flag + ")";
+}
+
+// The nodes that may be the same person, those with most papers first, or "".
+std::string onePersonFlag(const std::set<std::size_t>& samePerson,
+                          const std::vector<std::size_t>& papers,
+                          const std::vector<std::string>& keys) {
+  if (samePerson.empty()) return "";
+  std::vector<std::size_t> others(samePerson.begin(), samePerson.end());
+  std::sort(others.begin(), others.end(),
+            [&](std::size_t x, std::size_t y) { return papers[x] > papers[y]; });
+  std::string flag = "may be one person with ";
+  for (std::size_t k = 0; k < others.size() && k < kNamedInFlag; ++k)
+    flag += (k ? ", " : "") + keys[others[k]];
+  if (others.size() > kNamedInFlag)
+    flag += " and " + std::to_string(others.size() - kNamedInFlag) + " more";
+  return flag;
+}
+
+}  // namespace
+
+void writeIdentityReport(const Graph& graph, std::ostream& out) {
+  const ReportProperties p(graph);
+  const AuthorIndex index = authorNodes(graph, p);
+  const std::vector<node>& authors = index.authors;
+  const std::vector<std::size_t> papers = paperCounts(graph, p, index);
+  const std::vector<std::vector<Spelling>> spelt = spellingsOf(p, authors);
+  const std::vector<std::set<std::size_t>> onePerson = possiblySamePeople(p, authors, spelt);
+  std::vector<std::string> keys(authors.size());
+  for (std::size_t a = 0; a < authors.size(); ++a)
+    keys[a] = ReportProperties::text(p.identity, authors[a]);
 
   out << "key\tlabel\tpapers\tspellings\tcheck\n";
-  for (std::size_t a : order) {
-    const node n = authors[a];
-    std::string written, check;
+  for (std::size_t a : rowOrder(p, authors, keys)) {
+    std::string written;
     for (const Spelling& s : spelt[a]) written += (written.empty() ? "" : "; ") + s.written;
-    // Written-out first given names that are not one name.
-    std::vector<std::string> names, seen;
-    for (const Spelling& s : spelt[a]) {
-      if (s.given.empty() || !isWrittenOut(s.given.front())) continue;
-      const std::string lower = lowerAscii(s.given.front());
-      if (std::find(seen.begin(), seen.end(), lower) != seen.end()) continue;
-      seen.push_back(lower);
-      names.push_back(s.given.front());
-    }
-    if (names.size() > 1) {
-      check = "may be several people (";
-      for (std::size_t k = 0; k < names.size() && k < kNamedInFlag; ++k)
-        check += (k ? ", " : "") + names[k];
-      if (names.size() > kNamedInFlag)
-        check += " and " + std::to_string(names.size() - kNamedInFlag) + " more";
-      check += ")";
-    }
-    if (!onePerson[a].empty()) {
-      std::vector<std::size_t> others(onePerson[a].begin(), onePerson[a].end());
-      std::sort(others.begin(), others.end(),
-                [&](std::size_t x, std::size_t y) { return papers[x] > papers[y]; });
-      check += check.empty() ? "" : "; ";
-      check += "may be one person with ";
-      for (std::size_t k = 0; k < others.size() && k < kNamedInFlag; ++k)
-        check += (k ? ", " : "") + keys[others[k]];
-      if (others.size() > kNamedInFlag)
-        check += " and " + std::to_string(others.size() - kNamedInFlag) + " more";
-    }
-    out << cell(keys[a]) << '\t' << cell(text(label, n)) << '\t' << papers[a] << '\t'
-        << cell(written) << '\t' << cell(check) << '\n';
+    std::string check = severalPeopleFlag(spelt[a]);
+    const std::string samePerson = onePersonFlag(onePerson[a], papers, keys);
+    if (!samePerson.empty()) check += (check.empty() ? "" : "; ") + samePerson;
+    out << cell(keys[a]) << '\t' << cell(ReportProperties::text(p.label, authors[a])) << '\t'
+        << papers[a] << '\t' << cell(written) << '\t' << cell(check) << '\n';
   }
 }
 

@@ -1,10 +1,10 @@
 #include "bibnet/maplimit.h"
 
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
 #include "bibnet/vocabulary.h"
+#include "norvane/analysis/components.h"
 #include "norvane/graph/graph.h"
 #include "norvane/graph/lookup.h"
 #include "norvane/graph/valuetext.h"
@@ -15,27 +15,12 @@ using namespace nrv;
 
 namespace {
 
-unsigned findRoot(std::vector<unsigned>& parent, unsigned x) {
-  while (parent[x] != x) x = parent[x] = parent[parent[x]];
-  return x;
-}
-
 // The nodes of the largest component, ties to the one with the lowest node id.
 std::vector<node> largestComponent(const Graph& g) {
-  std::vector<unsigned> parent(g.nodeIdBound());
-  std::iota(parent.begin(), parent.end(), 0u);
-  for (edge e : g.edges()) {
-    unsigned a = findRoot(parent, g.source(e).id), b = findRoot(parent, g.target(e).id);
-    if (a != b) parent[std::max(a, b)] = std::min(a, b);
-  }
-  std::vector<unsigned> size(g.nodeIdBound(), 0);
-  for (node n : g.nodes()) ++size[findRoot(parent, n.id)];
-  unsigned best = g.nodes().front().id;
-  for (node n : g.nodes())
-    if (size[n.id] > size[best]) best = n.id;
+  const analysis::Components c = analysis::connectedComponents(g);
   std::vector<node> kept;
   for (node n : g.nodes())
-    if (findRoot(parent, n.id) == best) kept.push_back(n);
+    if (c.root[n.id] == c.largest) kept.push_back(n);
   return kept;
 }
 

@@ -1,12 +1,12 @@
 #include "bibnet/summary.h"
 
 #include <algorithm>
-#include <numeric>
 #include <ostream>
 #include <string>
 
 #include "bibnet/vocabulary.h"
 #include "norvane/analysis/communities.h"
+#include "norvane/analysis/components.h"
 #include "norvane/graph/graph.h"
 #include "norvane/graph/lookup.h"
 #include "norvane/graph/valuetext.h"
@@ -25,25 +25,6 @@ std::string share(std::size_t part, std::size_t whole) {
 
 std::string mean(double total, std::size_t count) {
   return fixedText(count > 0 ? total / static_cast<double>(count) : 0, 2);
-}
-
-unsigned findRoot(std::vector<unsigned>& parent, unsigned x) {
-  while (parent[x] != x) x = parent[x] = parent[parent[x]];
-  return x;
-}
-
-// Authors by node id in each component, as counts by root.
-std::vector<unsigned> componentSizes(const Graph& g, std::size_t& components) {
-  std::vector<unsigned> parent(g.nodeIdBound());
-  std::iota(parent.begin(), parent.end(), 0u);
-  for (edge e : g.edges()) {
-    unsigned a = findRoot(parent, g.source(e).id), b = findRoot(parent, g.target(e).id);
-    if (a != b) parent[std::max(a, b)] = std::min(a, b);
-  }
-  std::vector<unsigned> size(g.nodeIdBound(), 0);
-  components = 0;
-  for (node n : g.nodes()) components += size[findRoot(parent, n.id)]++ == 0;
-  return size;
 }
 
 std::string labelOf(const StringProperty* label, const StringProperty* name, node n) {
@@ -105,10 +86,9 @@ DrawingView::Table overview(const Graph& g, const AuthorPapers& papers,
   double degrees = 0;
   for (node n : g.nodes()) degrees += g.deg(n);
   t.rows.push_back({"Mean co-authors", mean(degrees, authors)});
-  std::size_t components = 0;
-  const std::vector<unsigned> size = componentSizes(g, components);
-  const unsigned largest = size.empty() ? 0 : *std::max_element(size.begin(), size.end());
-  t.rows.push_back({"Components", groupedText(components)});
+  const analysis::Components components = analysis::connectedComponents(g);
+  const unsigned largest = components.count == 0 ? 0 : components.size[components.largest];
+  t.rows.push_back({"Components", groupedText(components.count)});
   t.rows.push_back({"Largest component", groupedText(largest) +
                                              (largest == 1 ? " author (" : " authors (") +
                                              share(largest, authors) + ")"});

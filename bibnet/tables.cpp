@@ -151,67 +151,69 @@ int64_t idField(const std::vector<std::string>& fields, size_t column, const std
                            "\" is not a 64-bit id");
 }
 
-}  // namespace
+// The bibliography's nodes: their ids in the tables and, for each publication, its authors in
+// the order of its edges, which is the order of its list; for each author, its papers.
+struct Bibliography {
+  const StringProperty* key = nullptr;
+  const StringProperty* type = nullptr;
+  const IntegerProperty* year = nullptr;
+  const StringProperty* name = nullptr;
+  std::vector<int64_t> id;
+  std::vector<bool> isPublication;
+  std::vector<std::vector<node>> authorsOf;
+  std::vector<unsigned> papers;
+};
 
-int64_t tableId(const std::string& text) {
-  // FNV-1a, 64 bits, the top bit dropped so that signed readers see a positive number.
-  uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : text) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  return static_cast<int64_t>(h >> 1);
-}
-
-void writeTables(const Graph& source, const std::string& dir) {
-  const auto* key = propertyOf<StringProperty>(source, kKey);
-  const auto* type = propertyOf<StringProperty>(source, kType);
-  const auto* year = propertyOf<IntegerProperty>(source, kYear);
-  const auto* name = propertyOf<StringProperty>(source, kName);
-  if (key == nullptr || name == nullptr || key->numberOfNonDefaultValuatedNodes() == 0)
+// Refuses a graph that is not a bibliography's "Authors & Publications" graph.
+Bibliography bibliographyOf(const Graph& source) {
+  Bibliography b;
+  b.key = propertyOf<StringProperty>(source, kKey);
+  b.type = propertyOf<StringProperty>(source, kType);
+  b.year = propertyOf<IntegerProperty>(source, kYear);
+  b.name = propertyOf<StringProperty>(source, kName);
+  if (b.key == nullptr || b.name == nullptr || b.key->numberOfNonDefaultValuatedNodes() == 0)
     throw std::invalid_argument(
         "tables are made from the \"Authors & Publications\" graph of a bibliography");
-  const std::filesystem::path folder(dir);
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) throw std::runtime_error(dir + ": " + ec.message());
-
-  std::vector<int64_t> id(source.nodeIdBound(), 0);
-  std::vector<bool> isPublication(source.nodeIdBound(), false);
+  b.id.assign(source.nodeIdBound(), 0);
+  b.isPublication.assign(source.nodeIdBound(), false);
   for (node n : source.nodes()) {
-    const std::string& k = key->getNodeValue(n);
-    isPublication[n.id] = !k.empty();
-    id[n.id] = tableId(k.empty() ? name->getNodeValue(n) : k);
+    const std::string& k = b.key->getNodeValue(n);
+    b.isPublication[n.id] = !k.empty();
+    b.id[n.id] = tableId(k.empty() ? b.name->getNodeValue(n) : k);
   }
-  // Each publication's authors in the order of its edges, which is the order of its list.
-  std::vector<std::vector<node>> authorsOf(source.nodeIdBound());
-  std::vector<unsigned> papers(source.nodeIdBound(), 0);
+  b.authorsOf.assign(source.nodeIdBound(), {});
+  b.papers.assign(source.nodeIdBound(), 0);
   for (edge e : source.edges()) {
     node s = source.source(e), t = source.target(e);
-    if (isPublication[t.id]) std::swap(s, t);
-    if (!isPublication[s.id] || isPublication[t.id]) continue;
-    authorsOf[s.id].push_back(t);
-    ++papers[t.id];
+    if (b.isPublication[t.id]) std::swap(s, t);
+    if (!b.isPublication[s.id] || b.isPublication[t.id]) continue;
+    b.authorsOf[s.id].push_back(t);
+    ++b.papers[t.id];
   }
+  return b;
+}
 
-  TableFile authors(folder, "authors.csv", "id,name,papers");
-  TableFile publications(folder, "publications.csv", "id,key,type,year,authors");
-  TableFile authorships(folder, "authorships.csv", "src,dst,position,year");
+void writeBibliographyTables(const Graph& source, const Bibliography& b, TableFile& authors,
+                             TableFile& publications, TableFile& authorships) {
   for (node n : source.nodes()) {
-    if (!isPublication[n.id]) {
-      authors.out() << id[n.id] << ',' << csv(name->getNodeValue(n)) << ',' << papers[n.id] << '\n';
+    if (!b.isPublication[n.id]) {
+      authors.out() << b.id[n.id] << ',' << csv(b.name->getNodeValue(n)) << ',' << b.papers[n.id]
+                    << '\n';
       continue;
     }
-    const int y = year ? countedYear(year->getNodeValue(n)) : 0;
-    publications.out() << id[n.id] << ',' << csv(key->getNodeValue(n)) << ','
-                       << csv(type ? type->getNodeValue(n) : std::string()) << ',' << y << ','
-                       << authorsOf[n.id].size() << '\n';
-    for (size_t p = 0; p < authorsOf[n.id].size(); ++p)
-      authorships.out() << id[n.id] << ',' << id[authorsOf[n.id][p].id] << ',' << p << ',' << y
-                        << '\n';
+    const int y = b.year ? countedYear(b.year->getNodeValue(n)) : 0;
+    const std::vector<node>& list = b.authorsOf[n.id];
+    publications.out() << b.id[n.id] << ',' << csv(b.key->getNodeValue(n)) << ','
+                       << csv(b.type ? b.type->getNodeValue(n) : std::string()) << ',' << y << ','
+                       << list.size() << '\n';
+    for (size_t p = 0; p < list.size(); ++p)
+      authorships.out() << b.id[n.id] << ',' << b.id[list[p].id] << ',' << p << ',' << y << '\n';
   }
+}
 
-  // The network twice, whole and fractional: same nodes and edges in the same order.
+// The co-author network twice, whole and fractional (same nodes and edges in the same order),
+// as one row per link, ordered by the ids of its two authors.
+void writeLinks(const Graph& source, TableFile& links) {
   Graph whole, fractional;
   buildCoauthorship(source, whole);
   CoauthorshipOptions options;
@@ -233,7 +235,6 @@ void writeTables(const Graph& source, const std::string& dir) {
   std::sort(rows.begin(), rows.end(), [](const auto& x, const auto& y) {
     return std::tie(std::get<0>(x), std::get<1>(x)) < std::tie(std::get<0>(y), std::get<1>(y));
   });
-  TableFile links(folder, "links.csv", "src,dst,weight,fractional,first_year,last_year");
   const std::vector<edge>& fractionalEdges = fractional.edges();
   std::vector<size_t> position(whole.edgeIdBound(), 0);
   for (size_t k = 0; k < whole.edges().size(); ++k) position[whole.edges()[k].id] = k;
@@ -243,6 +244,33 @@ void writeTables(const Graph& source, const std::string& dir) {
                 << realText(share->getEdgeValue(f)) << ',' << first->getEdgeValue(e) << ','
                 << last->getEdgeValue(e) << '\n';
   }
+}
+
+}  // namespace
+
+int64_t tableId(const std::string& text) {
+  // FNV-1a, 64 bits, the top bit dropped so that signed readers see a positive number.
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return static_cast<int64_t>(h >> 1);
+}
+
+void writeTables(const Graph& source, const std::string& dir) {
+  const Bibliography bibliography = bibliographyOf(source);
+  const std::filesystem::path folder(dir);
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) throw std::runtime_error(dir + ": " + ec.message());
+  // Every table is renamed into place only once all four are complete.
+  TableFile authors(folder, "authors.csv", "id,name,papers");
+  TableFile publications(folder, "publications.csv", "id,key,type,year,authors");
+  TableFile authorships(folder, "authorships.csv", "src,dst,position,year");
+  writeBibliographyTables(source, bibliography, authors, publications, authorships);
+  TableFile links(folder, "links.csv", "src,dst,weight,fractional,first_year,last_year");
+  writeLinks(source, links);
   authors.finish();
   publications.finish();
   authorships.finish();

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "machine/cores.h"
 #include "norvane/analysis/igraphadapter.h"
 #include "norvane/graph/graph.h"
 #include "norvane/layout/fm3/parallel.h"
@@ -111,7 +112,7 @@ std::vector<double> brandes(const Graph& g, const std::vector<unsigned>& sources
   const size_t blocks =
       std::min({sources.size(), kMaxBlocks, std::max<size_t>(1, kBudget / (sizeof(double) * n))});
   std::vector<std::vector<double>> partial(blocks);
-  fm3::Workers workers(threads != 0 ? threads : fm3::usableCores());
+  fm3::Workers workers(threads != 0 ? threads : machine::usableCores());
   workers.forEach(blocks, 1, [&](size_t b) {
     std::vector<double> sum(n, 0);
     PathSearch search(n);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "machine/cores.h"
 #include "norvane/analysis/igraphadapter.h"
 #include "norvane/graph/color.h"
 #include "norvane/graph/graph.h"
@@ -17,7 +18,7 @@ CommunityResult detectCommunities(Graph& g, const CommunityOptions& options) {
   const Partition found =
       options.method == CommunityMethod::Leiden
           ? leidenModularity(g, options.resolution, options.seed, options.starts,
-                             options.threads != 0 ? options.threads : fm3::usableCores())
+                             options.threads != 0 ? options.threads : machine::usableCores())
           : louvain(g, options.resolution, options.seed);
   auto* community = g.getProperty<IntegerProperty>(kCommunityProperty);
   if (g.numberOfNodes() == 0) return {};

@@ -78,10 +78,7 @@ void attValues(const std::vector<Column>& columns, Element e, bool isNode, pugi:
   }
 }
 
-}  // namespace
-
-void writeGexf(const Graph& g, std::ostream& out, const DrawingView& view) {
-  ElementWriter w(out);
+void writeHeader(const Graph& g, std::ostream& out) {
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   if (needsGexf13(g))
     out << "<gexf xmlns=\"http://gexf.net/1.3\" xmlns:viz=\"http://gexf.net/1.3/viz\" "
@@ -97,21 +94,23 @@ void writeGexf(const Graph& g, std::ostream& out, const DrawingView& view) {
            "http://www.gexf.net/1.2draft/gexf.xsd\" version=\"1.2\">\n";
   out << "  <graph mode=\"static\" defaultedgetype=\""
       << (g.isDirected() ? "directed" : "undirected") << "\">\n";
-  const auto* color = findProperty<ColorProperty>(g, "viewColor");
-  const auto* layout = findProperty<LayoutProperty>(g, "viewLayout");
-  const auto* label = findProperty<StringProperty>(g, "viewLabel");
-  const auto* shape = findProperty<IntegerProperty>(g, "viewShape");
-  // Gephi's sizes and edge weights; the properties stay attributes as well.
-  const bool weighted = hasEdgeWeights(g);
-  const std::vector<double> weight = edgeWeights(g);
+}
+
+// Every property but the colours and positions, which GEXF's viz elements carry, with ids of
+// our own, so that no name can clash with what readers make of ids.
+std::vector<Column> attributeColumns(const Graph& g, const PropertyInterface* color,
+                                     const PropertyInterface* layout) {
   std::vector<Column> columns;
   for (const std::string& name : g.getPropertyNames()) {
     const PropertyInterface* p = g.getProperty(name);
     if (p == color || p == layout) continue;
     unsigned id = static_cast<unsigned>(columns.size());
-    // Ids of our own, so that no name can clash with what readers make of ids.
     columns.push_back({p, "a" + std::to_string(id), "a" + std::to_string(id)});
   }
+  return columns;
+}
+
+void writeAttributes(const std::vector<Column>& columns, ElementWriter& w, std::ostream& out) {
   for (int side = 0; side < 2; ++side) {
     out << "    <attributes class=\"" << (side == 0 ? "node" : "edge") << "\">\n";
     for (const Column& c : columns) {
@@ -127,28 +126,54 @@ void writeGexf(const Graph& g, std::ostream& out, const DrawingView& view) {
     }
     out << "    </attributes>\n";
   }
+}
+
+// The view properties that GEXF's viz elements carry; any may be missing.
+struct Viz {
+  explicit Viz(const Graph& g)
+      : color(findProperty<ColorProperty>(g, "viewColor")),
+        layout(findProperty<LayoutProperty>(g, "viewLayout")),
+        label(findProperty<StringProperty>(g, "viewLabel")),
+        shape(findProperty<IntegerProperty>(g, "viewShape")) {}
+  const ColorProperty* color;
+  const LayoutProperty* layout;
+  const StringProperty* label;
+  const IntegerProperty* shape;
+};
+
+void writeNodes(const Graph& g, const DrawingView& view, const Viz& viz,
+                const std::vector<Column>& columns, ElementWriter& w, std::ostream& out) {
   out << "    <nodes>\n";
   for (node n : g.nodes()) {
     pugi::xml_node x = w.start("node");
     x.append_attribute("id") = n.id;
-    std::string text = label ? io::xmlText(label->getNodeValue(n)) : std::to_string(n.id);
+    std::string text = viz.label ? io::xmlText(viz.label->getNodeValue(n)) : std::to_string(n.id);
     x.append_attribute("label") = text.c_str();
     attValues(columns, n, true, x);
-    if (color) vizColor(x, color->getNodeValue(n));
-    if (layout) {
-      Coord c = layout->getNodeValue(n);
+    if (viz.color) vizColor(x, viz.color->getNodeValue(n));
+    if (viz.layout) {
+      Coord c = viz.layout->getNodeValue(n);
       pugi::xml_node v = x.append_child("viz:position");
       v.append_attribute("x") = realText(c.x).c_str();
       v.append_attribute("y") = realText(c.y).c_str();
       v.append_attribute("z") = realText(c.z).c_str();
     }
+    // Gephi's sizes; the properties stay attributes as well.
     if (!view.sizes.empty())
       x.append_child("viz:size").append_attribute("value") = realText(view.sizes[n.id]).c_str();
-    if (shape)
-      x.append_child("viz:shape").append_attribute("value") = gexfShape(shape->getNodeValue(n));
+    if (viz.shape)
+      x.append_child("viz:shape").append_attribute("value") = gexfShape(viz.shape->getNodeValue(n));
     w.flush(3);
   }
-  out << "    </nodes>\n    <edges>\n";
+  out << "    </nodes>\n";
+}
+
+void writeEdges(const Graph& g, const Viz& viz, const std::vector<Column>& columns,
+                ElementWriter& w, std::ostream& out) {
+  // Gephi's edge weights; the properties stay attributes as well.
+  const bool weighted = hasEdgeWeights(g);
+  const std::vector<double> weight = edgeWeights(g);
+  out << "    <edges>\n";
   for (edge e : g.edges()) {
     pugi::xml_node x = w.start("edge");
     x.append_attribute("id") = e.id;
@@ -156,10 +181,23 @@ void writeGexf(const Graph& g, std::ostream& out, const DrawingView& view) {
     x.append_attribute("target") = g.target(e).id;
     if (weighted) x.append_attribute("weight") = weightText(weight[e.id]).c_str();
     attValues(columns, e, false, x);
-    if (color) vizColor(x, color->getEdgeValue(e));
+    if (viz.color) vizColor(x, viz.color->getEdgeValue(e));
     w.flush(3);
   }
-  out << "    </edges>\n  </graph>\n</gexf>\n";
+  out << "    </edges>\n";
+}
+
+}  // namespace
+
+void writeGexf(const Graph& g, std::ostream& out, const DrawingView& view) {
+  ElementWriter w(out);
+  writeHeader(g, out);
+  const Viz viz(g);
+  const std::vector<Column> columns = attributeColumns(g, viz.color, viz.layout);
+  writeAttributes(columns, w, out);
+  writeNodes(g, view, viz, columns, w, out);
+  writeEdges(g, viz, columns, w, out);
+  out << "  </graph>\n</gexf>\n";
 }
 
 }  // namespace nrv

@@ -279,79 +279,105 @@ std::string countText(double v) {
                                                   : fixedText(v, 1);
 }
 
-// The legend: the rows of the first grouping the nodes' own colours show (a palette's colours
-// are the map's), the largest first when it orders by count, and what the discs' areas count.
-void addLegend(const Graph& g, const DrawingView& view, Scene& s) {
-  const DrawingView::Grouping* grouping = nullptr;
+void addLegendRow(Scene& s, size_t& longest, Color c, const std::string& text, bool swatch) {
+  size_t count = 0;
+  std::string shown = shortened(io::xmlText(text), count, kLegendLength);
+  longest = std::max(longest, count);
+  s.legend.push_back({c, std::move(shown), swatch});
+}
+
+// The first grouping the nodes' own colours show (a palette's colours are the map's), or none.
+const DrawingView::Grouping* colouredGrouping(const Graph& g, const DrawingView& view) {
   for (const DrawingView::Grouping& gr : view.groupings)
-    if (!gr.palette && gr.groups.size() >= g.nodeIdBound()) {
-      grouping = &gr;
-      break;
-    }
+    if (!gr.palette && gr.groups.size() >= g.nodeIdBound()) return &gr;
+  return nullptr;
+}
+
+// The nodes of each row of a grouping, the last row those without a group, and the colour
+// most of them have, the first met among equals.
+struct GroupRows {
+  std::vector<size_t> count;
+  std::vector<Color> colour;
+};
+
+GroupRows groupRows(const Graph& g, const DrawingView::Grouping& grouping) {
   const auto* color = findProperty<ColorProperty>(g, "viewColor");
-  size_t longest = 0;
-  auto add = [&](Color c, const std::string& text, bool swatch) {
-    size_t count = 0;
-    std::string shown = shortened(io::xmlText(text), count, kLegendLength);
-    longest = std::max(longest, count);
-    s.legend.push_back({c, std::move(shown), swatch});
+  const size_t rows = grouping.names.size();
+  auto rowOf = [&](int k) {
+    return k >= 0 && static_cast<size_t>(k) < rows ? static_cast<size_t>(k) : rows;
   };
-  if (grouping) {
-    const size_t rows = grouping->names.size();
-    std::vector<size_t> count(rows + 1, 0);  // the last: nodes without a group
-    std::vector<std::map<uint32_t, size_t>> colours(rows + 1);
-    std::vector<Color> colourOf(rows + 1, Color::Gray);
+  GroupRows r{std::vector<size_t>(rows + 1, 0), std::vector<Color>(rows + 1, Color::Gray)};
+  std::vector<std::map<uint32_t, size_t>> colours(rows + 1);
+  for (node n : g.nodes()) {
+    const int k = grouping.groups[n.id];
+    if (k == -2) continue;
+    const size_t row = rowOf(k);
+    const Color c = color ? color->getNodeValue(n) : Color::Gray;
+    if (++r.count[row] == 1) r.colour[row] = c;
+    ++colours[row][packed(c)];
+  }
+  for (size_t row = 0; row <= rows; ++row) {
+    size_t most = 0;
+    for (const auto& [c, n] : colours[row]) most = std::max(most, n);
+    if (colours[row][packed(r.colour[row])] == most) continue;
     for (node n : g.nodes()) {
-      const int k = grouping->groups[n.id];
-      if (k == -2) continue;
-      const size_t row = k >= 0 && static_cast<size_t>(k) < rows ? static_cast<size_t>(k) : rows;
+      const int k = grouping.groups[n.id];
+      if (k == -2 || rowOf(k) != row) continue;
       const Color c = color ? color->getNodeValue(n) : Color::Gray;
-      if (++count[row] == 1) colourOf[row] = c;
-      ++colours[row][packed(c)];
-    }
-    // A row's colour is the one most of its nodes have, the first met among equals.
-    for (size_t row = 0; row <= rows; ++row) {
-      size_t most = 0;
-      for (const auto& [c, n] : colours[row]) most = std::max(most, n);
-      if (colours[row][packed(colourOf[row])] == most) continue;
-      for (node n : g.nodes()) {
-        const int k = grouping->groups[n.id];
-        const size_t r = k >= 0 && static_cast<size_t>(k) < rows ? static_cast<size_t>(k) : rows;
-        if (k == -2 || r != row) continue;
-        const Color c = color ? color->getNodeValue(n) : Color::Gray;
-        if (colours[row][packed(c)] == most) {
-          colourOf[row] = c;
-          break;
-        }
+      if (colours[row][packed(c)] == most) {
+        r.colour[row] = c;
+        break;
       }
     }
-    std::vector<size_t> order;
-    for (size_t row = 0; row < rows; ++row)
-      if (count[row] > 0) order.push_back(row);
-    if (grouping->byCount)
-      std::stable_sort(order.begin(), order.end(),
-                       [&](size_t a, size_t b) { return count[a] > count[b]; });
-    std::string heading = grouping->name;
-    if (!heading.empty() && heading[0] >= 'a' && heading[0] <= 'z') heading[0] -= 'a' - 'A';
-    s.legendHeading = io::xmlText(heading);
-    longest = std::max(longest, heading.size());
-    for (size_t k = 0; k < order.size() && k < kLegendRows; ++k)
-      add(colourOf[order[k]], grouping->names[order[k]] + " (" + groupedText(count[order[k]]) + ")",
-          true);
-    if (order.size() > kLegendRows)
-      add(Color::Gray, "and " + groupedText(order.size() - kLegendRows) + " more", false);
-    if (count[rows] > 0 && !grouping->noneName.empty())
-      add(colourOf[rows], grouping->noneName + " (" + groupedText(count[rows]) + ")", true);
   }
-  if (g.numberOfNodes() > 0) {
-    const std::vector<double> size = view.sizeValues(g);
-    double least = HUGE_VAL, most = 0;
-    for (node n : g.nodes()) least = std::min(least, size[n.id]), most = std::max(most, size[n.id]);
-    add(Color::Gray,
-        "Disc area: " + view.sizeLegend +
-            (most > least ? " (" + countText(least) + " to " + countText(most) + ")" : ""),
-        false);
-  }
+  return r;
+}
+
+// The heading and rows of a grouping, the largest first when it orders by count.
+void addGroupingRows(const Graph& g, const DrawingView::Grouping& grouping, Scene& s,
+                     size_t& longest) {
+  const GroupRows r = groupRows(g, grouping);
+  const size_t rows = grouping.names.size();
+  std::vector<size_t> order;
+  for (size_t row = 0; row < rows; ++row)
+    if (r.count[row] > 0) order.push_back(row);
+  if (grouping.byCount)
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return r.count[a] > r.count[b]; });
+  std::string heading = grouping.name;
+  if (!heading.empty() && heading[0] >= 'a' && heading[0] <= 'z') heading[0] -= 'a' - 'A';
+  s.legendHeading = io::xmlText(heading);
+  longest = std::max(longest, heading.size());
+  for (size_t k = 0; k < order.size() && k < kLegendRows; ++k)
+    addLegendRow(s, longest, r.colour[order[k]],
+                 grouping.names[order[k]] + " (" + groupedText(r.count[order[k]]) + ")", true);
+  if (order.size() > kLegendRows)
+    addLegendRow(s, longest, Color::Gray,
+                 "and " + groupedText(order.size() - kLegendRows) + " more", false);
+  if (r.count[rows] > 0 && !grouping.noneName.empty())
+    addLegendRow(s, longest, r.colour[rows],
+                 grouping.noneName + " (" + groupedText(r.count[rows]) + ")", true);
+}
+
+// What the discs' areas count, and their range.
+void addSizeRow(const Graph& g, const DrawingView& view, Scene& s, size_t& longest) {
+  if (g.numberOfNodes() == 0) return;
+  const std::vector<double> size = view.sizeValues(g);
+  double least = HUGE_VAL, most = 0;
+  for (node n : g.nodes()) least = std::min(least, size[n.id]), most = std::max(most, size[n.id]);
+  addLegendRow(s, longest, Color::Gray,
+               "Disc area: " + view.sizeLegend +
+                   (most > least ? " (" + countText(least) + " to " + countText(most) + ")" : ""),
+               false);
+}
+
+// The legend: the rows of the grouping the nodes' colours show and what the discs' areas count,
+// in a box as wide as its longest text allows.
+void addLegend(const Graph& g, const DrawingView& view, Scene& s) {
+  size_t longest = 0;
+  if (const DrawingView::Grouping* grouping = colouredGrouping(g, view))
+    addGroupingRows(g, *grouping, s, longest);
+  addSizeRow(g, view, s, longest);
   if (s.legend.empty()) return;
   s.legendWidth = std::min(600.0, 2 * kLegendPad + kSwatch + 10 +
                                       kCharWidth * kLegendFont * static_cast<double>(longest));
@@ -622,28 +648,25 @@ void writeSvg(const Graph& g, std::ostream& out, const DrawingView& view) {
   out << "\n";
 }
 
-void writePng(const Graph& g, std::ostream& out, const DrawingView& view) {
-  // Text needs Qt's font database, which exists only with a GUI application object; one made
-  // here lives for this call only, since tearing it down among static destructors crashes.
-  std::unique_ptr<QGuiApplication> app;
-  if (QCoreApplication::instance() == nullptr) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "norvane";
-    static char* argv[] = {name, nullptr};
-    // Start-up chatter (a missing XDG_RUNTIME_DIR) is no concern of a command line tool.
-    QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    app = std::make_unique<QGuiApplication>(argc, argv);
-    qInstallMessageHandler(previous);
-  }
-  Scene s = buildScene(g, view);
-  QImage image(static_cast<int>(std::ceil(s.width)), static_cast<int>(std::ceil(s.height)),
-               QImage::Format_ARGB32);
-  if (image.isNull()) throw io_error("picture too large");
-  image.fill(Qt::white);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
+namespace {
+
+// Text needs Qt's font database, which exists only with a GUI application object; one made
+// here lives for one picture only, since tearing it down among static destructors crashes.
+std::unique_ptr<QGuiApplication> guiApplicationIfNone() {
+  if (QCoreApplication::instance() != nullptr) return nullptr;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "norvane";
+  static char* argv[] = {name, nullptr};
+  // Start-up chatter (a missing XDG_RUNTIME_DIR) is no concern of a command line tool.
+  QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+  auto app = std::make_unique<QGuiApplication>(argc, argv);
+  qInstallMessageHandler(previous);
+  return app;
+}
+
+void paintEdges(QPainter& p, const Scene& s) {
   for (const Scene::Edge& e : s.edges) {
     QColor c(e.color.r, e.color.g, e.color.b, static_cast<int>(e.color.a * 0.7));
     p.setPen(QPen(c, e.width));
@@ -653,6 +676,9 @@ void writePng(const Graph& g, std::ostream& out, const DrawingView& view) {
     else
       p.drawLine(QPointF(e.x1, e.y1), QPointF(e.x2, e.y2));
   }
+}
+
+void paintNodes(QPainter& p, const Scene& s) {
   p.setPen(QPen(QColor(0x33, 0x33, 0x33), 0.5));
   for (const Scene::Node& n : s.nodes) {
     p.setBrush(QColor(n.color.r, n.color.g, n.color.b, n.color.a));
@@ -663,6 +689,9 @@ void writePng(const Graph& g, std::ostream& out, const DrawingView& view) {
       p.drawEllipse(box);
     if (n.texture >= 0) p.drawImage(box, s.textures[n.texture]);
   }
+}
+
+void paintLabels(QPainter& p, const Scene& s) {
   QFont font("DejaVu Sans");
   font.setPixelSize(static_cast<int>(kLabelFont));
   p.setFont(font);
@@ -681,35 +710,54 @@ void writePng(const Graph& g, std::ostream& out, const DrawingView& view) {
     p.strokePath(path, halo);
     p.fillPath(path, Qt::black);
   }
-  if (!s.legend.empty()) {
-    QFont legendFont("DejaVu Sans");
-    legendFont.setPixelSize(static_cast<int>(kLegendFont));
-    p.setPen(QPen(QColor(0xcc, 0xcc, 0xcc), 1));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(s.legendX, s.legendY, s.legendWidth - kLegendPad, s.legendHeight));
-    if (!s.legendHeading.empty()) {
-      QFont bold = legendFont;
-      bold.setBold(true);
-      p.setFont(bold);
-      p.setPen(Qt::black);
-      p.drawText(QPointF(s.legendX + kLegendPad, legendBaseline(s, -1)),
-                 QString::fromUtf8(s.legendHeading.c_str()));
-    }
-    p.setFont(legendFont);
-    for (size_t k = 0; k < s.legend.size(); ++k) {
-      const Scene::LegendRow& row = s.legend[k];
-      const double y = legendBaseline(s, static_cast<int>(k));
-      double x = s.legendX + kLegendPad;
-      if (row.swatch) {
-        p.setPen(QPen(QColor(0x33, 0x33, 0x33), 0.5));
-        p.setBrush(QColor(row.color.r, row.color.g, row.color.b));
-        p.drawEllipse(QPointF(x + kSwatch / 2, y - 0.35 * kLegendFont), kSwatch / 2, kSwatch / 2);
-        x += kSwatch + 10;
-      }
-      p.setPen(row.swatch ? QColor(Qt::black) : QColor(0x55, 0x55, 0x55));
-      p.drawText(QPointF(x, y), QString::fromUtf8(row.text.c_str()));
-    }
+}
+
+void paintLegend(QPainter& p, const Scene& s) {
+  if (s.legend.empty()) return;
+  QFont legendFont("DejaVu Sans");
+  legendFont.setPixelSize(static_cast<int>(kLegendFont));
+  p.setPen(QPen(QColor(0xcc, 0xcc, 0xcc), 1));
+  p.setBrush(Qt::white);
+  p.drawRect(QRectF(s.legendX, s.legendY, s.legendWidth - kLegendPad, s.legendHeight));
+  if (!s.legendHeading.empty()) {
+    QFont bold = legendFont;
+    bold.setBold(true);
+    p.setFont(bold);
+    p.setPen(Qt::black);
+    p.drawText(QPointF(s.legendX + kLegendPad, legendBaseline(s, -1)),
+               QString::fromUtf8(s.legendHeading.c_str()));
   }
+  p.setFont(legendFont);
+  for (size_t k = 0; k < s.legend.size(); ++k) {
+    const Scene::LegendRow& row = s.legend[k];
+    const double y = legendBaseline(s, static_cast<int>(k));
+    double x = s.legendX + kLegendPad;
+    if (row.swatch) {
+      p.setPen(QPen(QColor(0x33, 0x33, 0x33), 0.5));
+      p.setBrush(QColor(row.color.r, row.color.g, row.color.b));
+      p.drawEllipse(QPointF(x + kSwatch / 2, y - 0.35 * kLegendFont), kSwatch / 2, kSwatch / 2);
+      x += kSwatch + 10;
+    }
+    p.setPen(row.swatch ? QColor(Qt::black) : QColor(0x55, 0x55, 0x55));
+    p.drawText(QPointF(x, y), QString::fromUtf8(row.text.c_str()));
+  }
+}
+
+}  // namespace
+
+void writePng(const Graph& g, std::ostream& out, const DrawingView& view) {
+  const std::unique_ptr<QGuiApplication> app = guiApplicationIfNone();
+  const Scene s = buildScene(g, view);
+  QImage image(static_cast<int>(std::ceil(s.width)), static_cast<int>(std::ceil(s.height)),
+               QImage::Format_ARGB32);
+  if (image.isNull()) throw io_error("picture too large");
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  paintEdges(p, s);
+  paintNodes(p, s);
+  paintLabels(p, s);
+  paintLegend(p, s);
   p.end();
   QByteArray bytes = pngBytes(image);
   if (bytes.isEmpty()) throw io_error("picture cannot be encoded");

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "machine/cores.h"
 #include "norvane/layout/fm3/levelgraph.h"
 #include "norvane/layout/fm3/multipoletree.h"
 #include "norvane/layout/fm3/packing.h"
@@ -294,7 +295,7 @@ Options sanitized(Options o) {
   if (!(o.fineTuningShare >= 0 && o.fineTuningShare <= 1)) o.fineTuningShare = d.fineTuningShare;
   if (!(o.coarseGravity >= 0 && o.coarseGravity <= 1)) o.coarseGravity = d.coarseGravity;
   o.minGraphSize = std::max(o.minGraphSize, 2u);
-  if (o.threads == 0) o.threads = usableCores();
+  if (o.threads == 0) o.threads = machine::usableCores();
   o.threads = std::min(o.threads, kMaxThreads);
   return o;
 }

@@ -12,16 +12,10 @@
 #include <memory>
 #include <vector>
 
+#include "machine/cores.h"
+
 namespace nrv {
 namespace fm3 {
-
-/// The cores this process may run on (its CPU affinity mask), at least 1.
-unsigned usableCores();
-
-/// Under a limit on the address space (ulimit -v), caps the malloc arenas so that their
-/// reservations (64 MiB each, one per thread by default) take at most a sixteenth of it;
-/// without a limit it does nothing. Workers call it before they start threads.
-void fitMallocArenas(unsigned threads);
 
 /// A number of threads to share loops out over: a oneTBB arena of that many slots, made when
 /// first used. Idle threads sleep instead of waiting at a barrier, so a loop costs little more
@@ -31,7 +25,7 @@ class Workers {
   /// 0 counts as 1; one thread runs every loop in the caller.
   explicit Workers(unsigned threads) : threads_(std::max(1u, threads)) {
     if (threads_ > 1) {
-      fitMallocArenas(threads_);
+      machine::capMallocArenasForThreads(threads_);
       arena_ = std::make_unique<tbb::task_arena>(static_cast<int>(threads_));
     }
   }

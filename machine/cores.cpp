@@ -1,5 +1,4 @@
-// The cores the process may use.
-#include "norvane/layout/fm3/parallel.h"
+#include "machine/cores.h"
 
 #include <malloc.h>
 #include <sched.h>
@@ -8,8 +7,7 @@
 #include <algorithm>
 #include <thread>
 
-namespace nrv {
-namespace fm3 {
+namespace machine {
 
 unsigned usableCores() {
   cpu_set_t set;
@@ -22,16 +20,14 @@ unsigned usableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-void fitMallocArenas(unsigned threads) {
+void capMallocArenasForThreads(unsigned threads) {
   rlimit limit{};
   if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
-  // glibc reserves 64 MiB of address space per arena and gives each new thread its own, so
-  // 15 threads reserve about 1 GiB whatever they allocate.
+  // 15 threads would otherwise reserve about 1 GiB whatever they allocate.
   constexpr rlim_t kArenaReservation = rlim_t(64) << 20;
   const rlim_t affordable = limit.rlim_cur / (16 * kArenaReservation);
   const int arenas = static_cast<int>(std::max<rlim_t>(1, std::min<rlim_t>(threads, affordable)));
   mallopt(M_ARENA_MAX, arenas);
 }
 
-}  // namespace fm3
-}  // namespace nrv
+}  // namespace machine
