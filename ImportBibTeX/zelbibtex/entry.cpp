@@ -3,6 +3,9 @@
 
 namespace zelbib {
 
+// A file holds one field map node per field: the line shares the parts' word (see FieldParts).
+static_assert(sizeof(void*) != 8 || sizeof(Field) == 56, "a field takes 56 bytes on 64-bit");
+
 namespace {
 const std::string kNullName = "{null}";
 const std::string kEmpty;
@@ -45,7 +48,7 @@ void FieldHandle::materialize(int line) {
   if (!missing_) return;
   // The name asked for may differ in case from an existing field, which is then the one taken.
   field_ = entry_->addField(xname_, -1).field_;
-  field_->second.line_ = line;
+  field_->second.setLine(line);
   missing_ = false;
 }
 
@@ -143,7 +146,7 @@ FieldHandle Entry::addField(const std::string& name, int line) {
   std::pair<FieldsMap::iterator, bool> added = fieldsMap_.try_emplace(lowerCased(name));
   if (added.second) {
     Field& f = added.first->second;
-    f.line_ = line;
+    f.setLine(line);
     NodePool* pool = fieldsMap_.get_allocator().pool();
     if (name == added.first->first)
       f.name_.borrow(&added.first->first);

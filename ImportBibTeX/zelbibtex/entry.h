@@ -22,21 +22,22 @@ class Field {
  public:
   typedef FieldParts ValueParts;
 
-  Field() : line_(-1) {}
+  Field() { setLine(-1); }
   /// The name is kept as written; `line` is -1 when the field has no source position.
-  Field(const std::string& name, int line) : name_(name), line_(line) {}
+  Field(const std::string& name, int line) : name_(name) { setLine(line); }
 
   const std::string& name() const { return name_.get(); }
   const ValueParts& valueParts() const { return valueParts_; }
-  int line() const { return line_; }
+  int line() const { return valueParts_.held_; }
 
  private:
   friend class Entry;
   friend class FieldHandle;
 
+  void setLine(int line) { valueParts_.held_ = line; }
+
   SharedText name_;
-  ValueParts valueParts_;
-  int line_;
+  ValueParts valueParts_;  // holds the line too
 };
 
 class Entry;
