@@ -84,6 +84,8 @@ class File {
   };
 
   File();
+  /// A file read on several threads is freed on as many.
+  ~File();
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
@@ -198,6 +200,8 @@ class File {
   std::map<std::string, Uses> usesInStrings_;
   // Each read's file name, with the number of entries before it.
   std::vector<std::pair<std::size_t, std::string>> sources_;
+  // The most threads a read into this file used, which its destruction may use too.
+  unsigned threads_ = 1;
   // When set, the definitions `defineString` made, in order.
   std::vector<Definition>* definitions_ = nullptr;
   // When set, the undefined uses `recordUndefinedUse` recorded, in order.

@@ -547,7 +547,7 @@ bool ParallelRead::merge(PieceRead& r, const Snapshot& from) {
       target_.nestedTexts_[d.name] = target_.expandedText(d.parts);
     else if (!target_.nestedTexts_.empty())
       target_.nestedTexts_.erase(d.name);
-    target_.strings_[d.name] = std::move(d.parts);
+    target_.strings_[std::move(d.name)] = std::move(d.parts);
   }
   usesUpTo(r.undefinedUses.size());
   r.definitions = std::vector<File::Definition>();
@@ -636,6 +636,7 @@ void ParallelRead::putTogether(std::vector<PieceRead>& reads) {
 
 std::vector<parsing_error> ParallelRead::run() {
   target_.sources_.emplace_back(target_.entries_.size(), fileName_);
+  target_.threads_ = std::max(target_.threads_, threads_);
   cut();
   const size_t pieces = starts_.size() - 1;
   // This thread reads the first piece and then puts the pieces together: the arena's threads
@@ -711,6 +712,42 @@ std::vector<parsing_error> detail::readInPieces(File& file, const std::string& f
   return ParallelRead(file, fileName, o, recovering, bytes, std::max(1u, threads),
                       std::move(starts))
       .run();
+}
+
+File::~File() {
+  // Below this, spreading the work costs more than it saves.
+  constexpr size_t kManyEntries = 4096;
+  if (threads_ < 2 || entries_.size() < kManyEntries) return;
+  try {
+    // Runs of entries whose fields share a pool, one thread each: a pool is not thread-safe.
+    std::vector<std::pair<size_t, size_t>> runs;
+    const NodePool* pool = nullptr;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      const NodePool* p = entries_[i].fields().get_allocator().pool();
+      if (runs.empty() || p != pool || p == nullptr) runs.emplace_back(i, i);
+      ++runs.back().second;
+      pool = p;
+    }
+    tbb::task_arena arena(static_cast<int>(threads_));
+    arena.execute([&] {
+      tbb::parallel_for(size_t(0), runs.size() + 1, [&](size_t k) {
+        if (k < runs.size()) {
+          // Left as empty entries, which the deque frees at once.
+          for (size_t i = runs[k].first; i < runs[k].second; ++i) {
+            entries_[i].~FileEntry();
+            ::new (&entries_[i]) FileEntry();
+          }
+        } else if (k == runs.size()) {
+          strings_.clear();
+          nestedTexts_.clear();
+        }
+      });
+      // The pools, once no entry uses them.
+      tbb::parallel_for(size_t(0), donors_.size(), [&](size_t k) { donors_[k].reset(); });
+    });
+  } catch (...) {
+    // What is left is freed on this thread.
+  }
 }
 
 namespace {
