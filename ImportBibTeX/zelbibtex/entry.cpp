@@ -133,6 +133,18 @@ Entry::Entry(Entry&& e, NodePool* pool)
   shareNames();
 }
 
+Entry::Entry(Entry&& e, InPlace) noexcept
+    : key_(std::move(e.key_)),
+      fieldsMap_(std::move(e.fieldsMap_)),
+      sortKey_(std::move(e.sortKey_)),
+      line_(e.line_),
+      comment_(std::move(e.comment_)) {
+  if (e.type_.owned())
+    type_ = std::move(e.type_);
+  else
+    type_.borrow(&e.type_.get());
+}
+
 Entry::~Entry() = default;
 
 void Entry::setSortKey(const std::string& s) {

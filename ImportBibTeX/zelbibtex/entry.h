@@ -149,6 +149,10 @@ class Entry {
   /// Copies or moves `e` with its fields stored in `pool` (none: the heap).
   Entry(const Entry& e, NodePool* pool);
   Entry(Entry&& e, NodePool* pool);
+  /// Moves `e` with its fields where they are and its names shared as they are: whatever holds
+  /// them must outlive this entry.
+  struct InPlace {};
+  Entry(Entry&& e, InPlace) noexcept;
 
   /// The text of the macro `name`; the empty string for a free-standing entry.
   virtual std::string valueOf(const std::string& name) const;

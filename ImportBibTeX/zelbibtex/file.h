@@ -39,8 +39,8 @@ class FileEntry : public Entry {
     friend class ParallelRead;
     PoolKey() = default;
   };
-  /// `e` bound to `f`, its fields left in `pool`, the one they are in, which outlives the entry.
-  FileEntry(Entry&& e, const File* f, NodePool* pool, PoolKey);
+  /// `e` bound to `f`, its fields and names left where they are, which outlives the entry.
+  FileEntry(Entry&& e, const File* f, PoolKey);
 
  protected:
   std::string valueOf(const std::string& name) const override;

@@ -516,16 +516,7 @@ bool ParallelRead::merge(PieceRead& r, const Snapshot& from) {
     slots.reserve(target_.entries_.size() - base);
     for (size_t i = base; i < target_.entries_.size(); ++i) slots.push_back(&target_.entries_[i]);
   }
-  later([this, &piece, first = from.entries, slots = std::move(slots)] {
-    NodePool* pool = &piece.fieldNodes_;
-    for (size_t i = 0; i < slots.size(); ++i) {
-      slots[i]->~FileEntry();
-      ::new (slots[i])
-          FileEntry(std::move(piece.entries_[first + i]), &target_, pool, FileEntry::PoolKey());
-    }
-    piece.entries_.clear();
-    piece.entries_.shrink_to_fit();
-  });
+  const size_t first = from.entries;
   for (size_t i = from.preamble; i < piece.preambleComponents_.size(); ++i)
     target_.preambleComponents_.push_back(std::move(piece.preambleComponents_[i]));
   // The definitions, in order, on the target's macros: one that names macros expands them as
@@ -550,8 +541,6 @@ bool ParallelRead::merge(PieceRead& r, const Snapshot& from) {
     target_.strings_[std::move(d.name)] = std::move(d.parts);
   }
   usesUpTo(r.undefinedUses.size());
-  r.definitions = std::vector<File::Definition>();
-  r.undefinedUses = std::vector<std::pair<std::string, unsigned int>>();
   if (from.warnings < r.warnings.size()) {
     ParsedBibFile printer(&target_, nullptr, quote_);
     for (size_t i = from.warnings; i < r.warnings.size(); ++i)
@@ -568,6 +557,22 @@ bool ParallelRead::merge(PieceRead& r, const Snapshot& from) {
       comment_ += r.lastComment.substr(from.commentLength);
     if (r.end == PieceRead::Finished) target_.comment_ = comment_;
   }
+  // What the piece holds is freed there too, by the threads whose memory it is in.
+  later([this, &piece, first, slots = std::move(slots), definitions = std::move(r.definitions),
+         uses = std::move(r.undefinedUses), marks = std::move(r.marks),
+         passes = std::move(r.passes)]() mutable {
+    for (size_t i = 0; i < slots.size(); ++i) {
+      slots[i]->~FileEntry();
+      ::new (slots[i])
+          FileEntry(std::move(piece.entries_[first + i]), &target_, FileEntry::PoolKey());
+    }
+    piece.entries_.clear();
+    piece.entries_.shrink_to_fit();
+    definitions = decltype(definitions)();
+    uses = decltype(uses)();
+    marks = decltype(marks)();
+    passes = decltype(passes)();
+  });
   target_.donors_.push_back(std::move(r.file));
   return r.end == PieceRead::Stopped;
 }
@@ -627,8 +632,6 @@ void ParallelRead::putTogether(std::vector<PieceRead>& reads) {
     readFrom = &r.from;
     const bool goesOn = merge(r, *from);
     const Snapshot last = r.last;
-    r.marks = std::vector<Snapshot>();
-    r.passes = std::vector<Snapshot>();
     if (!goesOn) break;
     at = last.mark;
   }
