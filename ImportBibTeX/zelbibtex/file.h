@@ -184,8 +184,11 @@ class File {
   // The read `entries_[i]` came from, an index of sources_.
   std::size_t sourceOf(std::size_t i) const;
 
+  // The memory the pools of the read in pieces took their blocks from; declared first, so that
+  // it outlives them and the entries.
+  std::vector<std::unique_ptr<BlockSource>> blockSources_;
   // Files whose entries moved into this one with their fields, which stay in those files'
-  // pools; declared first, so that they outlive the entries.
+  // pools; declared early, so that they outlive the entries.
   std::vector<std::unique_ptr<File>> donors_;
   // The nodes of the entries' fields; declared before the entries, so that it outlives them.
   mutable NodePool fieldNodes_;

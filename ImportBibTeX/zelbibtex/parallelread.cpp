@@ -303,7 +303,10 @@ class ParallelRead {
  private:
   void cut();
   uint64_t lineFeedsBefore(uint64_t offset) const;
-  void readPiece(PieceRead& r) const;
+  // Reads `r`, its field nodes in blocks from `source` (none: the heap).
+  void readPiece(PieceRead& r, BlockSource* source) const;
+  // The block source of the arena's thread that runs this; none outside the arena.
+  BlockSource* sourceHere() const;
   // The first mark of `r` equal to `m`; none when it passed no such mark.
   static const Snapshot* markOf(const PieceRead& r, const Mark& m);
   // Reads the first piece and merges the pieces in order as they are read, reading again those
@@ -324,6 +327,8 @@ class ParallelRead {
   std::vector<uint64_t> lineFeeds_;  // before each start
   std::atomic<bool> cancelled_{false};
 
+  // One for each of the arena's threads and one for this one, the last.
+  std::vector<BlockSource*> sources_;
   std::vector<parsing_error> errors_;
   std::string comment_;
   // Runs `work` on the arena's threads; run() waits for all of it before it returns.
@@ -403,8 +408,19 @@ uint64_t ParallelRead::lineFeedsBefore(uint64_t offset) const {
   return lineFeeds_[k] + input_.lineFeeds(starts_[k], offset);
 }
 
-void ParallelRead::readPiece(PieceRead& r) const {
+BlockSource* ParallelRead::sourceHere() const {
+  const int i = tbb::this_task_arena::current_thread_index();
+  return i >= 0 && static_cast<unsigned>(i) < threads_ ? sources_[static_cast<size_t>(i)] : nullptr;
+}
+
+void ParallelRead::readPiece(PieceRead& r, BlockSource* source) const {
   r.file = std::make_unique<File>();
+  // Pieces read in turn on one thread fill one source's blocks one after another.
+  struct Attached {
+    NodePool& pool;
+    ~Attached() { pool.detach(); }
+  } attached{r.file->fieldNodes_};
+  attached.pool.attach(source);
   r.file->definitions_ = &r.definitions;
   r.file->undefinedUses_ = &r.undefinedUses;
   if (cancelled_.load(std::memory_order_relaxed)) {
@@ -599,7 +615,7 @@ void ParallelRead::later(std::function<void()> work) {
 void ParallelRead::putTogether(std::vector<PieceRead>& reads) {
   // The first piece is read here, while the others are read side by side.
   const size_t pieces = reads.size();
-  readPiece(reads[0]);
+  readPiece(reads[0], sources_.back());
   Mark at;
   const Mark* readFrom = &reads[0].from;
   for (size_t k = 0; k < pieces; ++k) {
@@ -623,7 +639,7 @@ void ParallelRead::putTogether(std::vector<PieceRead>& reads) {
         r.from = start;
         r.stop = stop;
         r.wanted = at;
-        readPiece(r);
+        readPiece(r, sources_.back());
         from = markOf(r, at);
         if (from != nullptr) break;
       }
@@ -645,6 +661,10 @@ std::vector<parsing_error> ParallelRead::run() {
   // This thread reads the first piece and then puts the pieces together: the arena's threads
   // are all oneTBB's, beyond its default of one fewer than the cores.
   fitMallocArenas(threads_ + 1);
+  for (unsigned i = 0; i <= threads_; ++i) {
+    target_.blockSources_.push_back(std::make_unique<BlockSource>());
+    sources_.push_back(target_.blockSources_.back().get());
+  }
   tbb::global_control workers(tbb::global_control::max_allowed_parallelism, threads_ + 1);
   tbb::task_arena arena(static_cast<int>(threads_), 0);
   arena_ = &arena;
@@ -676,7 +696,7 @@ std::vector<parsing_error> ParallelRead::run() {
     later([&, k] {
       PieceRead& r = reads[k];
       try {
-        readPiece(r);
+        readPiece(r, sourceHere());
       } catch (...) {
         r.crash = std::current_exception();
       }
@@ -745,8 +765,10 @@ File::~File() {
           nestedTexts_.clear();
         }
       });
-      // The pools, once no entry uses them.
+      // The pools and their memory, once no entry uses them.
       tbb::parallel_for(size_t(0), donors_.size(), [&](size_t k) { donors_[k].reset(); });
+      tbb::parallel_for(size_t(0), blockSources_.size(),
+                        [&](size_t k) { blockSources_[k].reset(); });
     });
   } catch (...) {
     // What is left is freed on this thread.
