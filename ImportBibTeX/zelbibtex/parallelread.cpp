@@ -47,6 +47,8 @@ namespace {
 constexpr uint64_t kSmallestPiece = 64 * 1024;
 constexpr unsigned kPiecesPerThread = 8;
 constexpr size_t kMarksKept = 64;
+// What a piece's read reads at a time: each thread holds a window of it.
+constexpr size_t kPieceBlock = 1 << 14;
 
 unsigned usableCores() {
   cpu_set_t set;
@@ -125,7 +127,8 @@ class OpenFile {
   }
 
  private:
-  static constexpr size_t kBlock = 1 << 16;
+  // Small: every thread keeps one.
+  static constexpr size_t kBlock = 1 << 14;
   int fd_ = -1;
   uint64_t size_ = 0;
 };
@@ -309,9 +312,15 @@ class ParallelRead {
   BlockSource* sourceHere() const;
   // The first mark of `r` equal to `m`; none when it passed no such mark.
   static const Snapshot* markOf(const PieceRead& r, const Mark& m);
-  // Reads the first piece and merges the pieces in order as they are read, reading again those
-  // that do not start where the one before stopped.
+  // Merges the pieces in order as far as they are read, on the thread that calls it, unless
+  // another thread is doing so; called by each read once it is done.
   void putTogether(std::vector<PieceRead>& reads);
+  // Merges `r`, read from where the read before it stopped or read again here when it has no
+  // such mark; false when the read ends there.
+  bool putTogether(PieceRead& r);
+  // Passes the warnings of the pieces put together to the target's sink, here, until all are
+  // put together.
+  void passWarnings();
   // Moves what `r` made from `from` on into the target; false when the read ends there.
   bool merge(PieceRead& r, const Snapshot& from);
 
@@ -339,6 +348,18 @@ class ParallelRead {
   std::condition_variable finished_;
   size_t running_ = 0;
   std::exception_ptr laterFailure_;  // the first failure of the work given to `later`
+
+  // Under mutex_: the piece to put together next, whether a thread is doing so, and whether
+  // all is put together (or a failure ended it).
+  size_t next_ = 0;
+  bool merging_ = false;
+  bool together_ = false;
+  std::exception_ptr failure_;
+  std::vector<std::string> warnings_;  // for the sink, in order
+  // Touched by the thread putting pieces together only: where the last piece merged stopped,
+  // and where its read started.
+  Mark at_;
+  const Mark* readFrom_ = nullptr;
 };
 
 namespace {
@@ -429,7 +450,7 @@ void ParallelRead::readPiece(PieceRead& r, BlockSource* source) const {
   }
   FileRangeBuffer bytes(input_, r.from.offset);
   std::istream in(&bytes);
-  BlockInputBuffer input(in);
+  BlockInputBuffer input(in, kPieceBlock);
   if (recovering_) input.countLineFeeds();
   const uint64_t base = r.from.offset;
   const uint64_t lineFeedsToBase = recovering_ ? lineFeedsBefore(base) : 0;
@@ -558,9 +579,13 @@ bool ParallelRead::merge(PieceRead& r, const Snapshot& from) {
   }
   usesUpTo(r.undefinedUses.size());
   if (from.warnings < r.warnings.size()) {
-    ParsedBibFile printer(&target_, nullptr, quote_);
-    for (size_t i = from.warnings; i < r.warnings.size(); ++i)
-      printer.issueWarning(r.warnings[i].message, r.warnings[i].file, r.warnings[i].line);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (size_t i = from.warnings; i < r.warnings.size(); ++i)
+        warnings_.push_back(ParsedBibFile::warningLine(r.warnings[i].message, r.warnings[i].file,
+                                                       r.warnings[i].line));
+    }
+    finished_.notify_all();
   }
   for (size_t i = from.errors; i < r.errors.size(); ++i) errors_.push_back(std::move(r.errors[i]));
 
@@ -613,43 +638,85 @@ void ParallelRead::later(std::function<void()> work) {
 }
 
 void ParallelRead::putTogether(std::vector<PieceRead>& reads) {
-  // The first piece is read here, while the others are read side by side.
-  const size_t pieces = reads.size();
-  readPiece(reads[0], sources_.back());
-  Mark at;
-  const Mark* readFrom = &reads[0].from;
-  for (size_t k = 0; k < pieces; ++k) {
-    PieceRead& r = reads[k];
-    if (k > 0) {
-      if (at.offset >= r.stop) continue;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        finished_.wait(lock, [&] { return r.done; });
-      }
-      if (r.crash) std::rethrow_exception(r.crash);
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (merging_) return;
+  merging_ = true;
+  while (!together_) {
+    PieceRead& r = reads[next_];
+    if (next_ > 0 && at_.offset >= r.stop) {
+      together_ = ++next_ == reads.size();
+      continue;
     }
-    const Snapshot* from = markOf(r, at);
-    if (from == nullptr) {
-      // Read again from the mark, here; should a pass started there not pass that very mark,
-      // from where the read that reached it started.
-      const Mark earlier = *readFrom;
-      const uint64_t stop = r.stop;
-      for (const Mark& start : {at, earlier}) {
-        r = PieceRead();
-        r.from = start;
-        r.stop = stop;
-        r.wanted = at;
-        readPiece(r, sources_.back());
-        from = markOf(r, at);
-        if (from != nullptr) break;
-      }
-      if (from == nullptr) throw parsing_error("Unknown exception in readFromFile");
+    if (!r.done) break;
+    lock.unlock();
+    bool goesOn = false;
+    std::exception_ptr failure;
+    try {
+      goesOn = putTogether(r);
+    } catch (...) {
+      failure = std::current_exception();
     }
-    readFrom = &r.from;
-    const bool goesOn = merge(r, *from);
-    const Snapshot last = r.last;
-    if (!goesOn) break;
-    at = last.mark;
+    lock.lock();
+    if (failure && !failure_) failure_ = failure;
+    together_ = together_ || failure || !goesOn || ++next_ == reads.size();
+  }
+  merging_ = false;
+  // Reads still running once all is put together are of no use.
+  if (together_) cancelled_ = true;
+  finished_.notify_all();
+}
+
+bool ParallelRead::putTogether(PieceRead& r) {
+  if (r.crash) std::rethrow_exception(r.crash);
+  if (readFrom_ == nullptr) readFrom_ = &r.from;
+  const Snapshot* from = markOf(r, at_);
+  if (from == nullptr) {
+    // Read again from the mark, here; should a pass started there not pass that very mark,
+    // from where the read that reached it started.
+    BlockSource* source = sourceHere();
+    if (source == nullptr) source = sources_.back();
+    const Mark earlier = *readFrom_;
+    const uint64_t stop = r.stop;
+    for (const Mark& start : {at_, earlier}) {
+      const Mark wanted = at_;
+      r = PieceRead();
+      r.from = start;
+      r.stop = stop;
+      r.wanted = wanted;
+      readPiece(r, source);
+      from = markOf(r, at_);
+      if (from != nullptr) break;
+    }
+    if (from == nullptr) throw parsing_error("Unknown exception in readFromFile");
+  }
+  readFrom_ = &r.from;
+  const bool goesOn = merge(r, *from);
+  if (goesOn) at_ = r.last.mark;
+  return goesOn;
+}
+
+void ParallelRead::passWarnings() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    finished_.wait(lock, [&] { return together_ || !warnings_.empty(); });
+    if (warnings_.empty()) return;
+    std::vector<std::string> due;
+    due.swap(warnings_);
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+      for (const std::string& w : due) target_.warn(w);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    lock.lock();
+    if (failure) {
+      // A sink that fails ends the read, as a failure of the read would.
+      if (!failure_) failure_ = failure;
+      together_ = true;
+      cancelled_ = true;
+      return;
+    }
   }
 }
 
@@ -700,23 +767,33 @@ std::vector<parsing_error> ParallelRead::run() {
       } catch (...) {
         r.crash = std::current_exception();
       }
-      std::lock_guard<std::mutex> lock(mutex_);
-      r.done = true;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        r.done = true;
+      }
+      putTogether(reads);
     });
   }
-  // What was put together stays in the target, whatever ends the read, which is then an error.
-  std::exception_ptr failure;
+  // The first piece is read here, while the others are read side by side; the pieces are put
+  // together by whichever thread finds the next one read, and this one passes the warnings on.
   try {
-    putTogether(reads);
+    readPiece(reads[0], sources_.back());
   } catch (...) {
-    failure = std::current_exception();
+    reads[0].crash = std::current_exception();
   }
-  // Reads still running after an error are of no use.
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    reads[0].done = true;
+  }
+  putTogether(reads);
+  passWarnings();
+  // What was put together stays in the target, whatever ends the read, which is then an error.
   cancelled_ = true;
+  std::exception_ptr failure;
   {
     std::unique_lock<std::mutex> lock(mutex_);
     finished_.wait(lock, [&] { return running_ == 0; });
-    if (!failure) failure = laterFailure_;
+    failure = failure_ ? failure_ : laterFailure_;
   }
   if (failure)
     errors_.push_back(*detail::failureOf(fileName_, [&] { std::rethrow_exception(failure); }));

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bibdump.h"
@@ -264,6 +266,40 @@ TEST(ParallelReaderTest, LargeFileChangedAfterTheReadInPieces) {
       }
     }
     EXPECT_EQ(fullDump(pieces, "", {}), fullDump(one, "", {}));
+  }
+}
+
+// The pieces are put together on whichever thread finds the next one read, but the warning sink
+// is called on the thread that reads, in order; a sink that fails ends the read with an error,
+// keeping what was put together before.
+TEST(ParallelReaderTest, WarningsReachTheSinkOnTheReadingThread) {
+  std::string text;
+  for (int i = 0; i < 400; ++i)
+    text += "@misc{k" + std::to_string(i) + ", t = \"x \\\" " + std::to_string(i) + "\"}\n";
+  const std::string path = tempFile(text);
+  std::vector<uint64_t> cuts;
+  for (size_t at = text.find("\n@", 300); at != std::string::npos; at = text.find("\n@", at + 300))
+    cuts.push_back(at + 1);
+  const std::string expected = oneThread(path, Way::Plain, File::WarnQuote);
+  for (unsigned threads : {2u, 7u}) {
+    SCOPED_TRACE(threads);
+    EXPECT_EQ(inPieces(path, Way::Plain, threads, cuts, File::WarnQuote), expected);
+    File f;
+    size_t calls = 0;
+    bool elsewhere = false;
+    const std::thread::id reader = std::this_thread::get_id();
+    f.setWarningSink([&](const std::string&) {
+      elsewhere = elsewhere || std::this_thread::get_id() != reader;
+      if (++calls == 150) throw std::runtime_error("sink full");
+    });
+    const std::vector<zelbib::parsing_error> errors =
+        zelbib::detail::readInPieces(f, path, File::WarnQuote, false, threads, cuts);
+    EXPECT_FALSE(elsewhere);
+    EXPECT_EQ(calls, 150u);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_GE(f.entries().size(), 150u);
+    for (size_t i = 0; i < f.entries().size(); ++i)
+      EXPECT_EQ(f.entries()[i].key(), "k" + std::to_string(i));
   }
 }
 
