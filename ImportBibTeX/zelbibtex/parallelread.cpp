@@ -45,7 +45,7 @@ namespace {
 // Pieces are at least this long, so that setting up a read costs little beside it, and there
 // are a few per thread, so that threads that finish early take more.
 constexpr uint64_t kSmallestPiece = 64 * 1024;
-constexpr unsigned kPiecesPerThread = 8;
+constexpr unsigned kPiecesPerThread = 4;
 constexpr size_t kMarksKept = 64;
 // What a piece's read reads at a time: each thread holds a window of it.
 constexpr size_t kPieceBlock = 1 << 14;
@@ -394,7 +394,8 @@ void ParallelRead::cut() {
   const uint64_t pieces = std::max<uint64_t>(
       1, std::min<uint64_t>(size_ / kSmallestPiece, uint64_t(threads_) * kPiecesPerThread));
   starts_.push_back(0);
-  std::vector<char> block(1 << 16);
+  // A line-start '@' is nearly always near: a page at a time.
+  std::vector<char> block(1 << 12);
   for (uint64_t k = 1; k < pieces; ++k) {
     // The first '@' after a line feed from the k-th share on, unless it is a comment's.
     uint64_t at = std::max(size_ / pieces * k, starts_.back() + 1);
