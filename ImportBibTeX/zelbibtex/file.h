@@ -205,6 +205,8 @@ class File {
   std::vector<std::pair<std::size_t, std::string>> sources_;
   // The most threads a read into this file used, which its destruction may use too.
   unsigned threads_ = 1;
+  // For a piece of the read in pieces: the slot of the thread that read it.
+  unsigned slot_ = 0;
   // When set, the definitions `defineString` made, in order.
   std::vector<Definition>* definitions_ = nullptr;
   // When set, the undefined uses `recordUndefinedUse` recorded, in order.

@@ -11,9 +11,11 @@
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <tbb/blocked_range.h>
 #include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
+#include <tbb/task_group.h>
 #include <unistd.h>
 
 #include <sched.h>
@@ -31,6 +33,7 @@
 #include <optional>
 #include <streambuf>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "zelbibtex/blockinput.h"
@@ -306,10 +309,10 @@ class ParallelRead {
  private:
   void cut();
   uint64_t lineFeedsBefore(uint64_t offset) const;
-  // Reads `r`, its field nodes in blocks from `source` (none: the heap).
-  void readPiece(PieceRead& r, BlockSource* source) const;
-  // The block source of the arena's thread that runs this; none outside the arena.
-  BlockSource* sourceHere() const;
+  // Reads `r` on the thread of slot `slot`, its field nodes in blocks from that slot's source.
+  void readPiece(PieceRead& r, unsigned slot) const;
+  // The slot of the arena's thread that runs this; outside the arena, the caller's, the last.
+  unsigned slotHere() const;
   // The first mark of `r` equal to `m`; none when it passed no such mark.
   static const Snapshot* markOf(const PieceRead& r, const Mark& m);
   // Merges the pieces in order as far as they are read, on the thread that calls it, unless
@@ -430,19 +433,20 @@ uint64_t ParallelRead::lineFeedsBefore(uint64_t offset) const {
   return lineFeeds_[k] + input_.lineFeeds(starts_[k], offset);
 }
 
-BlockSource* ParallelRead::sourceHere() const {
+unsigned ParallelRead::slotHere() const {
   const int i = tbb::this_task_arena::current_thread_index();
-  return i >= 0 && static_cast<unsigned>(i) < threads_ ? sources_[static_cast<size_t>(i)] : nullptr;
+  return i >= 0 && static_cast<unsigned>(i) < threads_ ? static_cast<unsigned>(i) : threads_;
 }
 
-void ParallelRead::readPiece(PieceRead& r, BlockSource* source) const {
+void ParallelRead::readPiece(PieceRead& r, unsigned slot) const {
   r.file = std::make_unique<File>();
   // Pieces read in turn on one thread fill one source's blocks one after another.
   struct Attached {
     NodePool& pool;
     ~Attached() { pool.detach(); }
   } attached{r.file->fieldNodes_};
-  attached.pool.attach(source);
+  attached.pool.attach(sources_[slot]);
+  r.file->slot_ = slot;
   r.file->definitions_ = &r.definitions;
   r.file->undefinedUses_ = &r.undefinedUses;
   if (cancelled_.load(std::memory_order_relaxed)) {
@@ -674,8 +678,7 @@ bool ParallelRead::putTogether(PieceRead& r) {
   if (from == nullptr) {
     // Read again from the mark, here; should a pass started there not pass that very mark,
     // from where the read that reached it started.
-    BlockSource* source = sourceHere();
-    if (source == nullptr) source = sources_.back();
+    const unsigned slot = slotHere();
     const Mark earlier = *readFrom_;
     const uint64_t stop = r.stop;
     for (const Mark& start : {at_, earlier}) {
@@ -684,7 +687,7 @@ bool ParallelRead::putTogether(PieceRead& r) {
       r.from = start;
       r.stop = stop;
       r.wanted = wanted;
-      readPiece(r, source);
+      readPiece(r, slot);
       from = markOf(r, at_);
       if (from != nullptr) break;
     }
@@ -764,7 +767,7 @@ std::vector<parsing_error> ParallelRead::run() {
     later([&, k] {
       PieceRead& r = reads[k];
       try {
-        readPiece(r, sourceHere());
+        readPiece(r, slotHere());
       } catch (...) {
         r.crash = std::current_exception();
       }
@@ -778,7 +781,7 @@ std::vector<parsing_error> ParallelRead::run() {
   // The first piece is read here, while the others are read side by side; the pieces are put
   // together by whichever thread finds the next one read, and this one passes the warnings on.
   try {
-    readPiece(reads[0], sources_.back());
+    readPiece(reads[0], threads_);
   } catch (...) {
     reads[0].crash = std::current_exception();
   }
@@ -820,29 +823,53 @@ File::~File() {
   constexpr size_t kManyEntries = 4096;
   if (threads_ < 2 || entries_.size() < kManyEntries) return;
   try {
-    // Runs of entries whose fields share a pool, one thread each: a pool is not thread-safe.
-    std::vector<std::pair<size_t, size_t>> runs;
+    // Runs of entries whose fields share a pool, a pool's on one thread as it is not
+    // thread-safe, and those of the pieces read on one thread together: their memory is in
+    // that thread's malloc arena, which a thread freeing other pieces need not wait for.
+    std::unordered_map<const NodePool*, unsigned> slots;
+    unsigned slotCount = 0;
+    for (const std::unique_ptr<File>& d : donors_) {
+      slots.emplace(&d->fieldNodes_, d->slot_);
+      slotCount = std::max(slotCount, d->slot_ + 1);
+    }
+    std::vector<std::vector<std::pair<size_t, size_t>>> runs(slotCount + 1);
     const NodePool* pool = nullptr;
+    std::vector<std::pair<size_t, size_t>>* group = nullptr;
     for (size_t i = 0; i < entries_.size(); ++i) {
       const NodePool* p = entries_[i].fields().get_allocator().pool();
-      if (runs.empty() || p != pool || p == nullptr) runs.emplace_back(i, i);
-      ++runs.back().second;
+      if (group == nullptr || p != pool || p == nullptr) {
+        auto slot = slots.find(p);
+        group = &runs[slot == slots.end() ? slotCount : slot->second];
+        group->emplace_back(i, i);
+      }
+      ++group->back().second;
       pool = p;
     }
     tbb::task_arena arena(static_cast<int>(threads_));
     arena.execute([&] {
-      tbb::parallel_for(size_t(0), runs.size() + 1, [&](size_t k) {
-        if (k < runs.size()) {
-          // Left as empty entries, which the deque frees at once.
-          for (size_t i = runs[k].first; i < runs[k].second; ++i) {
+      // The macros from the start, their values on several threads and their names on one.
+      tbb::task_group macros;
+      macros.run([&] {
+        std::vector<ValueParts*> values;
+        values.reserve(strings_.size());
+        for (auto& kv : strings_) values.push_back(&kv.second);
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, values.size(), 1024),
+                          [&](const tbb::blocked_range<size_t>& r) {
+                            for (size_t i = r.begin(); i < r.end(); ++i)
+                              ValueParts().swap(*values[i]);
+                          });
+        strings_.clear();
+        nestedTexts_.clear();
+      });
+      tbb::parallel_for(size_t(0), runs.size(), [&](size_t k) {
+        // Left as empty entries, which the deque frees at once.
+        for (const auto& [first, last] : runs[k])
+          for (size_t i = first; i < last; ++i) {
             entries_[i].~FileEntry();
             ::new (&entries_[i]) FileEntry();
           }
-        } else if (k == runs.size()) {
-          strings_.clear();
-          nestedTexts_.clear();
-        }
       });
+      macros.wait();
       // The pools and their memory, once no entry uses them.
       tbb::parallel_for(size_t(0), donors_.size(), [&](size_t k) { donors_[k].reset(); });
       tbb::parallel_for(size_t(0), blockSources_.size(),
