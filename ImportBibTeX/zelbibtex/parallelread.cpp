@@ -311,16 +311,17 @@ class ParallelRead {
   uint64_t lineFeedsBefore(uint64_t offset) const;
   // Reads `r` on the thread of slot `slot`, its field nodes in blocks from that slot's source.
   void readPiece(PieceRead& r, unsigned slot) const;
-  // The slot of the arena's thread that runs this; outside the arena, the caller's, the last.
-  unsigned slotHere() const;
+  // The slot of the arena's thread that runs this task of the arena. The caller's thread, which is
+  // in no task of the arena and may have a slot of another, has the last, `threads_`.
+  unsigned slotOfTask() const;
   // The first mark of `r` equal to `m`; none when it passed no such mark.
   static const Snapshot* markOf(const PieceRead& r, const Mark& m);
-  // Merges the pieces in order as far as they are read, on the thread that calls it, unless
-  // another thread is doing so; called by each read once it is done.
-  void putTogether(std::vector<PieceRead>& reads);
+  // Merges the pieces in order as far as they are read, on the thread that calls it, of slot
+  // `slot`, unless another thread is doing so; called by each read once it is done.
+  void putTogether(std::vector<PieceRead>& reads, unsigned slot);
   // Merges `r`, read from where the read before it stopped or read again here when it has no
   // such mark; false when the read ends there.
-  bool putTogether(PieceRead& r);
+  bool putTogether(PieceRead& r, unsigned slot);
   // Passes the warnings of the pieces put together to the target's sink, here, until all are
   // put together.
   void passWarnings();
@@ -433,7 +434,7 @@ uint64_t ParallelRead::lineFeedsBefore(uint64_t offset) const {
   return lineFeeds_[k] + input_.lineFeeds(starts_[k], offset);
 }
 
-unsigned ParallelRead::slotHere() const {
+unsigned ParallelRead::slotOfTask() const {
   const int i = tbb::this_task_arena::current_thread_index();
   return i >= 0 && static_cast<unsigned>(i) < threads_ ? static_cast<unsigned>(i) : threads_;
 }
@@ -642,7 +643,7 @@ void ParallelRead::later(std::function<void()> work) {
   });
 }
 
-void ParallelRead::putTogether(std::vector<PieceRead>& reads) {
+void ParallelRead::putTogether(std::vector<PieceRead>& reads, unsigned slot) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (merging_) return;
   merging_ = true;
@@ -657,7 +658,7 @@ void ParallelRead::putTogether(std::vector<PieceRead>& reads) {
     bool goesOn = false;
     std::exception_ptr failure;
     try {
-      goesOn = putTogether(r);
+      goesOn = putTogether(r, slot);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -671,14 +672,13 @@ void ParallelRead::putTogether(std::vector<PieceRead>& reads) {
   finished_.notify_all();
 }
 
-bool ParallelRead::putTogether(PieceRead& r) {
+bool ParallelRead::putTogether(PieceRead& r, unsigned slot) {
   if (r.crash) std::rethrow_exception(r.crash);
   if (readFrom_ == nullptr) readFrom_ = &r.from;
   const Snapshot* from = markOf(r, at_);
   if (from == nullptr) {
     // Read again from the mark, here; should a pass started there not pass that very mark,
     // from where the read that reached it started.
-    const unsigned slot = slotHere();
     const Mark earlier = *readFrom_;
     const uint64_t stop = r.stop;
     for (const Mark& start : {at_, earlier}) {
@@ -766,8 +766,9 @@ std::vector<parsing_error> ParallelRead::run() {
   for (size_t k = 1; k < pieces; ++k) {
     later([&, k] {
       PieceRead& r = reads[k];
+      const unsigned slot = slotOfTask();
       try {
-        readPiece(r, slotHere());
+        readPiece(r, slot);
       } catch (...) {
         r.crash = std::current_exception();
       }
@@ -775,7 +776,7 @@ std::vector<parsing_error> ParallelRead::run() {
         std::lock_guard<std::mutex> lock(mutex_);
         r.done = true;
       }
-      putTogether(reads);
+      putTogether(reads, slot);
     });
   }
   // The first piece is read here, while the others are read side by side; the pieces are put
@@ -789,7 +790,7 @@ std::vector<parsing_error> ParallelRead::run() {
     std::lock_guard<std::mutex> lock(mutex_);
     reads[0].done = true;
   }
-  putTogether(reads);
+  putTogether(reads, threads_);
   passWarnings();
   // What was put together stays in the target, whatever ends the read, which is then an error.
   cancelled_ = true;
