@@ -309,19 +309,25 @@ class ParallelRead {
  private:
   void cut();
   uint64_t lineFeedsBefore(uint64_t offset) const;
-  // Reads `r` on the thread of slot `slot`, its field nodes in blocks from that slot's source.
-  void readPiece(PieceRead& r, unsigned slot) const;
-  // The slot of the arena's thread that runs this task of the arena. The caller's thread, which is
-  // in no task of the arena and may have a slot of another, has the last, `threads_`.
-  unsigned slotOfTask() const;
+  // A thread that reads, by the order in which it first did, with its block source.
+  struct Slot {
+    unsigned index;
+    BlockSource* source;
+  };
+  // Reads `r` on the thread of `slot`, its field nodes in blocks from that slot's source.
+  void readPiece(PieceRead& r, const Slot& slot) const;
+  // The slot of the calling thread, made when it has none. The arena's own numbers of its
+  // threads do not do: they may exceed its concurrency, and the caller's thread has one of
+  // another arena.
+  Slot slotHere();
   // The first mark of `r` equal to `m`; none when it passed no such mark.
   static const Snapshot* markOf(const PieceRead& r, const Mark& m);
   // Merges the pieces in order as far as they are read, on the thread that calls it, of slot
   // `slot`, unless another thread is doing so; called by each read once it is done.
-  void putTogether(std::vector<PieceRead>& reads, unsigned slot);
+  void putTogether(std::vector<PieceRead>& reads, const Slot& slot);
   // Merges `r`, read from where the read before it stopped or read again here when it has no
   // such mark; false when the read ends there.
-  bool putTogether(PieceRead& r, unsigned slot);
+  bool putTogether(PieceRead& r, const Slot& slot);
   // Passes the warnings of the pieces put together to the target's sink, here, until all are
   // put together.
   void passWarnings();
@@ -340,8 +346,8 @@ class ParallelRead {
   std::vector<uint64_t> lineFeeds_;  // before each start
   std::atomic<bool> cancelled_{false};
 
-  // One for each of the arena's threads and one for this one, the last.
-  std::vector<BlockSource*> sources_;
+  // Under mutex_: the slots of the threads that read.
+  std::unordered_map<std::thread::id, Slot> slots_;
   std::vector<parsing_error> errors_;
   std::string comment_;
   // Runs `work` on the arena's threads; run() waits for all of it before it returns.
@@ -434,20 +440,25 @@ uint64_t ParallelRead::lineFeedsBefore(uint64_t offset) const {
   return lineFeeds_[k] + input_.lineFeeds(starts_[k], offset);
 }
 
-unsigned ParallelRead::slotOfTask() const {
-  const int i = tbb::this_task_arena::current_thread_index();
-  return i >= 0 && static_cast<unsigned>(i) < threads_ ? static_cast<unsigned>(i) : threads_;
+ParallelRead::Slot ParallelRead::slotHere() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto found = slots_.find(std::this_thread::get_id());
+  if (found != slots_.end()) return found->second;
+  target_.blockSources_.push_back(std::make_unique<BlockSource>());
+  const Slot slot{static_cast<unsigned>(slots_.size()), target_.blockSources_.back().get()};
+  slots_.emplace(std::this_thread::get_id(), slot);
+  return slot;
 }
 
-void ParallelRead::readPiece(PieceRead& r, unsigned slot) const {
+void ParallelRead::readPiece(PieceRead& r, const Slot& slot) const {
   r.file = std::make_unique<File>();
   // Pieces read in turn on one thread fill one source's blocks one after another.
   struct Attached {
     NodePool& pool;
     ~Attached() { pool.detach(); }
   } attached{r.file->fieldNodes_};
-  attached.pool.attach(sources_[slot]);
-  r.file->slot_ = slot;
+  attached.pool.attach(slot.source);
+  r.file->slot_ = slot.index;
   r.file->definitions_ = &r.definitions;
   r.file->undefinedUses_ = &r.undefinedUses;
   if (cancelled_.load(std::memory_order_relaxed)) {
@@ -643,7 +654,7 @@ void ParallelRead::later(std::function<void()> work) {
   });
 }
 
-void ParallelRead::putTogether(std::vector<PieceRead>& reads, unsigned slot) {
+void ParallelRead::putTogether(std::vector<PieceRead>& reads, const Slot& slot) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (merging_) return;
   merging_ = true;
@@ -672,7 +683,7 @@ void ParallelRead::putTogether(std::vector<PieceRead>& reads, unsigned slot) {
   finished_.notify_all();
 }
 
-bool ParallelRead::putTogether(PieceRead& r, unsigned slot) {
+bool ParallelRead::putTogether(PieceRead& r, const Slot& slot) {
   if (r.crash) std::rethrow_exception(r.crash);
   if (readFrom_ == nullptr) readFrom_ = &r.from;
   const Snapshot* from = markOf(r, at_);
@@ -729,13 +740,9 @@ std::vector<parsing_error> ParallelRead::run() {
   target_.threads_ = std::max(target_.threads_, threads_);
   cut();
   const size_t pieces = starts_.size() - 1;
-  // This thread reads the first piece and then puts the pieces together: the arena's threads
-  // are all oneTBB's, beyond its default of one fewer than the cores.
+  // This thread reads the first piece beside the arena's threads, which are all oneTBB's, beyond
+  // its default of one fewer than the cores.
   fitMallocArenas(threads_ + 1);
-  for (unsigned i = 0; i <= threads_; ++i) {
-    target_.blockSources_.push_back(std::make_unique<BlockSource>());
-    sources_.push_back(target_.blockSources_.back().get());
-  }
   tbb::global_control workers(tbb::global_control::max_allowed_parallelism, threads_ + 1);
   tbb::task_arena arena(static_cast<int>(threads_), 0);
   arena_ = &arena;
@@ -753,6 +760,7 @@ std::vector<parsing_error> ParallelRead::run() {
     r.from.line = static_cast<int>(1 + lineFeeds_[k]);
     r.stop = k + 1 < pieces ? starts_[k + 1] : size_ + 1;
   }
+  const Slot here = slotHere();
   // All the work given to the arena is done before this returns, since it refers to what lives
   // here.
   struct WaitForAll {
@@ -766,8 +774,9 @@ std::vector<parsing_error> ParallelRead::run() {
   for (size_t k = 1; k < pieces; ++k) {
     later([&, k] {
       PieceRead& r = reads[k];
-      const unsigned slot = slotOfTask();
+      Slot slot{0, nullptr};
       try {
+        slot = slotHere();
         readPiece(r, slot);
       } catch (...) {
         r.crash = std::current_exception();
@@ -782,7 +791,7 @@ std::vector<parsing_error> ParallelRead::run() {
   // The first piece is read here, while the others are read side by side; the pieces are put
   // together by whichever thread finds the next one read, and this one passes the warnings on.
   try {
-    readPiece(reads[0], threads_);
+    readPiece(reads[0], here);
   } catch (...) {
     reads[0].crash = std::current_exception();
   }
@@ -790,7 +799,7 @@ std::vector<parsing_error> ParallelRead::run() {
     std::lock_guard<std::mutex> lock(mutex_);
     reads[0].done = true;
   }
-  putTogether(reads, threads_);
+  putTogether(reads, here);
   passWarnings();
   // What was put together stays in the target, whatever ends the read, which is then an error.
   cancelled_ = true;
