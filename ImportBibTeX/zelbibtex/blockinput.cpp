@@ -20,7 +20,7 @@ bool BlockInputBuffer::refill(size_t ahead) {
     end_ = kept;
   }
   while (pos_ + ahead >= end_ && !eof_) {
-    if (buffer_.size() - end_ < kBlock / 2) buffer_.resize(buffer_.size() * 2);
+    if (buffer_.size() - end_ < block_ / 2) buffer_.resize(buffer_.size() * 2);
     in_.read(reinterpret_cast<char*>(buffer_.data() + end_),
              static_cast<std::streamsize>(buffer_.size() - end_));
     std::streamsize got = in_.gcount();

@@ -2,6 +2,7 @@
 #ifndef ZELBIBTEX_BLOCKINPUT_H
 #define ZELBIBTEX_BLOCKINPUT_H
 
+#include <algorithm>
 #include <antlr/InputBuffer.hpp>
 #include <cstdint>
 #include <cstdio>
@@ -20,8 +21,10 @@ namespace zelbib {
 /// the same position.
 class BlockInputBuffer : public antlr::InputBuffer {
  public:
-  /// Reads from `in`, which must outlive the buffer; a failed stream reads as empty.
-  explicit BlockInputBuffer(std::istream& in) : in_(in), buffer_(kBlock) {}
+  /// Reads from `in`, which must outlive the buffer, `block` bytes at a time (the window grows
+  /// beyond when marks need it); a failed stream reads as empty.
+  explicit BlockInputBuffer(std::istream& in, size_t block = kBlock)
+      : in_(in), block_(std::max<size_t>(block, 2)), buffer_(block_) {}
 
   /// The byte `i` places ahead (1 = next), or EOF.
   int peek(unsigned int i) {
@@ -91,6 +94,7 @@ class BlockInputBuffer : public antlr::InputBuffer {
   void countUpTo(uint64_t at);
 
   std::istream& in_;
+  size_t block_;
   std::vector<unsigned char> buffer_;
   uint64_t base_ = 0;     // stream offset of buffer_[0]
   size_t pos_ = 0;        // next character

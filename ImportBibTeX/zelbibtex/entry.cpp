@@ -3,6 +3,9 @@
 
 namespace zelbib {
 
+// A file holds one field map node per field: the line shares the parts' word (see FieldParts).
+static_assert(sizeof(void*) != 8 || sizeof(Field) == 56, "a field takes 56 bytes on 64-bit");
+
 namespace {
 const std::string kNullName = "{null}";
 const std::string kEmpty;
@@ -45,7 +48,7 @@ void FieldHandle::materialize(int line) {
   if (!missing_) return;
   // The name asked for may differ in case from an existing field, which is then the one taken.
   field_ = entry_->addField(xname_, -1).field_;
-  field_->second.line_ = line;
+  field_->second.setLine(line);
   missing_ = false;
 }
 
@@ -130,6 +133,18 @@ Entry::Entry(Entry&& e, NodePool* pool)
   shareNames();
 }
 
+Entry::Entry(Entry&& e, InPlace) noexcept
+    : key_(std::move(e.key_)),
+      fieldsMap_(std::move(e.fieldsMap_)),
+      sortKey_(std::move(e.sortKey_)),
+      line_(e.line_),
+      comment_(std::move(e.comment_)) {
+  if (e.type_.owned())
+    type_ = std::move(e.type_);
+  else
+    type_.borrow(&e.type_.get());
+}
+
 Entry::~Entry() = default;
 
 void Entry::setSortKey(const std::string& s) {
@@ -143,7 +158,7 @@ FieldHandle Entry::addField(const std::string& name, int line) {
   std::pair<FieldsMap::iterator, bool> added = fieldsMap_.try_emplace(lowerCased(name));
   if (added.second) {
     Field& f = added.first->second;
-    f.line_ = line;
+    f.setLine(line);
     NodePool* pool = fieldsMap_.get_allocator().pool();
     if (name == added.first->first)
       f.name_.borrow(&added.first->first);

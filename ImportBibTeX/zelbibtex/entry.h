@@ -22,21 +22,22 @@ class Field {
  public:
   typedef FieldParts ValueParts;
 
-  Field() : line_(-1) {}
+  Field() { setLine(-1); }
   /// The name is kept as written; `line` is -1 when the field has no source position.
-  Field(const std::string& name, int line) : name_(name), line_(line) {}
+  Field(const std::string& name, int line) : name_(name) { setLine(line); }
 
   const std::string& name() const { return name_.get(); }
   const ValueParts& valueParts() const { return valueParts_; }
-  int line() const { return line_; }
+  int line() const { return valueParts_.held_; }
 
  private:
   friend class Entry;
   friend class FieldHandle;
 
+  void setLine(int line) { valueParts_.held_ = line; }
+
   SharedText name_;
-  ValueParts valueParts_;
-  int line_;
+  ValueParts valueParts_;  // holds the line too
 };
 
 class Entry;
@@ -148,6 +149,10 @@ class Entry {
   /// Copies or moves `e` with its fields stored in `pool` (none: the heap).
   Entry(const Entry& e, NodePool* pool);
   Entry(Entry&& e, NodePool* pool);
+  /// Moves `e` with its fields where they are and its names shared as they are: whatever holds
+  /// them must outlive this entry.
+  struct InPlace {};
+  Entry(Entry&& e, InPlace) noexcept;
 
   /// The text of the macro `name`; the empty string for a free-standing entry.
   virtual std::string valueOf(const std::string& name) const;

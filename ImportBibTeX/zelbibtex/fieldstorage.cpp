@@ -57,6 +57,7 @@ void FieldParts::clear() noexcept {
 
 void FieldParts::take(FieldParts& o) noexcept {
   destroy();
+  held_ = o.held_;
   if (o.many_) {
     heap_ = o.heap_;
     many_ = true;

@@ -61,6 +61,8 @@ class SharedText {
 /// Most fields have one part, for which a vector would cost a heap block of its own. Fields
 /// hand it out read-only; as in a vector, the elements are contiguous, iterators are pointers,
 /// and any change invalidates them.
+class Field;
+
 class FieldParts {
  public:
   typedef ValuePart value_type;
@@ -69,8 +71,11 @@ class FieldParts {
   typedef const ValuePart* const_iterator;
   typedef const_iterator iterator;
 
-  FieldParts() noexcept : many_(false), size_(0) { new (&one_) ValuePart(); }
-  FieldParts(const FieldParts& o) : FieldParts() { append(o.begin(), o.end()); }
+  FieldParts() noexcept : held_(0), many_(false), size_(0) { new (&one_) ValuePart(); }
+  FieldParts(const FieldParts& o) : FieldParts() {
+    append(o.begin(), o.end());
+    held_ = o.held_;
+  }
   FieldParts(FieldParts&& o) noexcept : FieldParts() { take(o); }
   FieldParts& operator=(const FieldParts& o) {
     if (this != &o) {
@@ -106,10 +111,15 @@ class FieldParts {
   void take(FieldParts& o) noexcept;
   void destroy() noexcept;
 
+  friend class Field;
+
   union {
     ValuePart one_;                 // while !many_: the part if size_ is 1, else empty
     std::vector<ValuePart>* heap_;  // while many_: two parts or more
   };
+  // The owning field's line, kept here beside the flags where it costs no padding of its own: a
+  // file holds one field node per field. Copied and moved with the parts; `clear` keeps it.
+  int held_;
   bool many_;
   unsigned char size_;
 };

@@ -63,8 +63,8 @@ FileEntry::FileEntry(const Entry& e, const File* f)
 FileEntry::FileEntry(Entry&& e, const File* f)
     : Entry(std::move(e), f ? &f->fieldNodes_ : nullptr), file_(f) {}
 
-FileEntry::FileEntry(Entry&& e, const File* f, NodePool* pool, PoolKey)
-    : Entry(std::move(e), pool), file_(f) {}
+FileEntry::FileEntry(Entry&& e, const File* f, PoolKey)
+    : Entry(std::move(e), InPlace()), file_(f) {}
 
 FileEntry::~FileEntry() = default;
 

@@ -39,8 +39,8 @@ class FileEntry : public Entry {
     friend class ParallelRead;
     PoolKey() = default;
   };
-  /// `e` bound to `f`, its fields left in `pool`, the one they are in, which outlives the entry.
-  FileEntry(Entry&& e, const File* f, NodePool* pool, PoolKey);
+  /// `e` bound to `f`, its fields and names left where they are, which outlives the entry.
+  FileEntry(Entry&& e, const File* f, PoolKey);
 
  protected:
   std::string valueOf(const std::string& name) const override;
@@ -84,6 +84,8 @@ class File {
   };
 
   File();
+  /// A file read on several threads is freed on as many.
+  ~File();
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
@@ -185,8 +187,11 @@ class File {
   // The read `entries_[i]` came from, an index of sources_.
   std::size_t sourceOf(std::size_t i) const;
 
+  // The memory the pools of the read in pieces took their blocks from; declared first, so that
+  // it outlives them and the entries.
+  std::vector<std::unique_ptr<BlockSource>> blockSources_;
   // Files whose entries moved into this one with their fields, which stay in those files'
-  // pools; declared first, so that they outlive the entries.
+  // pools; declared early, so that they outlive the entries.
   std::vector<std::unique_ptr<File>> donors_;
   // The nodes of the entries' fields; declared before the entries, so that it outlives them.
   mutable NodePool fieldNodes_;
@@ -201,6 +206,10 @@ class File {
   std::map<std::string, Uses> usesInStrings_;
   // Each read's file name, with the number of entries before it.
   std::vector<std::pair<std::size_t, std::string>> sources_;
+  // The most threads a read into this file used, which its destruction may use too.
+  unsigned threads_ = 1;
+  // For a piece of the read in pieces: the slot of the thread that read it.
+  unsigned slot_ = 0;
   // When set, the definitions `defineString` made, in order.
   std::vector<Definition>* definitions_ = nullptr;
   // When set, the undefined uses `recordUndefinedUse` recorded, in order.

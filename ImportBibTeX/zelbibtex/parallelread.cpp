@@ -11,9 +11,11 @@
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <tbb/blocked_range.h>
 #include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
+#include <tbb/task_group.h>
 #include <unistd.h>
 
 #include <sched.h>
@@ -31,6 +33,7 @@
 #include <optional>
 #include <streambuf>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "zelbibtex/blockinput.h"
@@ -45,8 +48,10 @@ namespace {
 // Pieces are at least this long, so that setting up a read costs little beside it, and there
 // are a few per thread, so that threads that finish early take more.
 constexpr uint64_t kSmallestPiece = 64 * 1024;
-constexpr unsigned kPiecesPerThread = 8;
+constexpr unsigned kPiecesPerThread = 4;
 constexpr size_t kMarksKept = 64;
+// What a piece's read reads at a time: each thread holds a window of it.
+constexpr size_t kPieceBlock = 1 << 14;
 
 unsigned usableCores() {
   cpu_set_t set;
@@ -125,7 +130,8 @@ class OpenFile {
   }
 
  private:
-  static constexpr size_t kBlock = 1 << 16;
+  // Small: every thread keeps one.
+  static constexpr size_t kBlock = 1 << 14;
   int fd_ = -1;
   uint64_t size_ = 0;
 };
@@ -303,12 +309,28 @@ class ParallelRead {
  private:
   void cut();
   uint64_t lineFeedsBefore(uint64_t offset) const;
-  void readPiece(PieceRead& r) const;
+  // A thread that reads, by the order in which it first did, with its block source.
+  struct Slot {
+    unsigned index;
+    BlockSource* source;
+  };
+  // Reads `r` on the thread of `slot`, its field nodes in blocks from that slot's source.
+  void readPiece(PieceRead& r, const Slot& slot) const;
+  // The slot of the calling thread, made when it has none. The arena's own numbers of its
+  // threads do not do: they may exceed its concurrency, and the caller's thread has one of
+  // another arena.
+  Slot slotHere();
   // The first mark of `r` equal to `m`; none when it passed no such mark.
   static const Snapshot* markOf(const PieceRead& r, const Mark& m);
-  // Reads the first piece and merges the pieces in order as they are read, reading again those
-  // that do not start where the one before stopped.
-  void putTogether(std::vector<PieceRead>& reads);
+  // Merges the pieces in order as far as they are read, on the thread that calls it, of slot
+  // `slot`, unless another thread is doing so; called by each read once it is done.
+  void putTogether(std::vector<PieceRead>& reads, const Slot& slot);
+  // Merges `r`, read from where the read before it stopped or read again here when it has no
+  // such mark; false when the read ends there.
+  bool putTogether(PieceRead& r, const Slot& slot);
+  // Passes the warnings of the pieces put together to the target's sink, here, until all are
+  // put together.
+  void passWarnings();
   // Moves what `r` made from `from` on into the target; false when the read ends there.
   bool merge(PieceRead& r, const Snapshot& from);
 
@@ -324,6 +346,8 @@ class ParallelRead {
   std::vector<uint64_t> lineFeeds_;  // before each start
   std::atomic<bool> cancelled_{false};
 
+  // Under mutex_: the slots of the threads that read.
+  std::unordered_map<std::thread::id, Slot> slots_;
   std::vector<parsing_error> errors_;
   std::string comment_;
   // Runs `work` on the arena's threads; run() waits for all of it before it returns.
@@ -334,6 +358,18 @@ class ParallelRead {
   std::condition_variable finished_;
   size_t running_ = 0;
   std::exception_ptr laterFailure_;  // the first failure of the work given to `later`
+
+  // Under mutex_: the piece to put together next, whether a thread is doing so, and whether
+  // all is put together (or a failure ended it).
+  size_t next_ = 0;
+  bool merging_ = false;
+  bool together_ = false;
+  std::exception_ptr failure_;
+  std::vector<std::string> warnings_;  // for the sink, in order
+  // Touched by the thread putting pieces together only: where the last piece merged stopped,
+  // and where its read started.
+  Mark at_;
+  const Mark* readFrom_ = nullptr;
 };
 
 namespace {
@@ -368,7 +404,8 @@ void ParallelRead::cut() {
   const uint64_t pieces = std::max<uint64_t>(
       1, std::min<uint64_t>(size_ / kSmallestPiece, uint64_t(threads_) * kPiecesPerThread));
   starts_.push_back(0);
-  std::vector<char> block(1 << 16);
+  // A line-start '@' is nearly always near: a page at a time.
+  std::vector<char> block(1 << 12);
   for (uint64_t k = 1; k < pieces; ++k) {
     // The first '@' after a line feed from the k-th share on, unless it is a comment's.
     uint64_t at = std::max(size_ / pieces * k, starts_.back() + 1);
@@ -403,8 +440,25 @@ uint64_t ParallelRead::lineFeedsBefore(uint64_t offset) const {
   return lineFeeds_[k] + input_.lineFeeds(starts_[k], offset);
 }
 
-void ParallelRead::readPiece(PieceRead& r) const {
+ParallelRead::Slot ParallelRead::slotHere() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto found = slots_.find(std::this_thread::get_id());
+  if (found != slots_.end()) return found->second;
+  target_.blockSources_.push_back(std::make_unique<BlockSource>());
+  const Slot slot{static_cast<unsigned>(slots_.size()), target_.blockSources_.back().get()};
+  slots_.emplace(std::this_thread::get_id(), slot);
+  return slot;
+}
+
+void ParallelRead::readPiece(PieceRead& r, const Slot& slot) const {
   r.file = std::make_unique<File>();
+  // Pieces read in turn on one thread fill one source's blocks one after another.
+  struct Attached {
+    NodePool& pool;
+    ~Attached() { pool.detach(); }
+  } attached{r.file->fieldNodes_};
+  attached.pool.attach(slot.source);
+  r.file->slot_ = slot.index;
   r.file->definitions_ = &r.definitions;
   r.file->undefinedUses_ = &r.undefinedUses;
   if (cancelled_.load(std::memory_order_relaxed)) {
@@ -413,7 +467,7 @@ void ParallelRead::readPiece(PieceRead& r) const {
   }
   FileRangeBuffer bytes(input_, r.from.offset);
   std::istream in(&bytes);
-  BlockInputBuffer input(in);
+  BlockInputBuffer input(in, kPieceBlock);
   if (recovering_) input.countLineFeeds();
   const uint64_t base = r.from.offset;
   const uint64_t lineFeedsToBase = recovering_ ? lineFeedsBefore(base) : 0;
@@ -516,16 +570,7 @@ bool ParallelRead::merge(PieceRead& r, const Snapshot& from) {
     slots.reserve(target_.entries_.size() - base);
     for (size_t i = base; i < target_.entries_.size(); ++i) slots.push_back(&target_.entries_[i]);
   }
-  later([this, &piece, first = from.entries, slots = std::move(slots)] {
-    NodePool* pool = &piece.fieldNodes_;
-    for (size_t i = 0; i < slots.size(); ++i) {
-      slots[i]->~FileEntry();
-      ::new (slots[i])
-          FileEntry(std::move(piece.entries_[first + i]), &target_, pool, FileEntry::PoolKey());
-    }
-    piece.entries_.clear();
-    piece.entries_.shrink_to_fit();
-  });
+  const size_t first = from.entries;
   for (size_t i = from.preamble; i < piece.preambleComponents_.size(); ++i)
     target_.preambleComponents_.push_back(std::move(piece.preambleComponents_[i]));
   // The definitions, in order, on the target's macros: one that names macros expands them as
@@ -547,15 +592,17 @@ bool ParallelRead::merge(PieceRead& r, const Snapshot& from) {
       target_.nestedTexts_[d.name] = target_.expandedText(d.parts);
     else if (!target_.nestedTexts_.empty())
       target_.nestedTexts_.erase(d.name);
-    target_.strings_[d.name] = std::move(d.parts);
+    target_.strings_[std::move(d.name)] = std::move(d.parts);
   }
   usesUpTo(r.undefinedUses.size());
-  r.definitions = std::vector<File::Definition>();
-  r.undefinedUses = std::vector<std::pair<std::string, unsigned int>>();
   if (from.warnings < r.warnings.size()) {
-    ParsedBibFile printer(&target_, nullptr, quote_);
-    for (size_t i = from.warnings; i < r.warnings.size(); ++i)
-      printer.issueWarning(r.warnings[i].message, r.warnings[i].file, r.warnings[i].line);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (size_t i = from.warnings; i < r.warnings.size(); ++i)
+        warnings_.push_back(ParsedBibFile::warningLine(r.warnings[i].message, r.warnings[i].file,
+                                                       r.warnings[i].line));
+    }
+    finished_.notify_all();
   }
   for (size_t i = from.errors; i < r.errors.size(); ++i) errors_.push_back(std::move(r.errors[i]));
 
@@ -568,6 +615,22 @@ bool ParallelRead::merge(PieceRead& r, const Snapshot& from) {
       comment_ += r.lastComment.substr(from.commentLength);
     if (r.end == PieceRead::Finished) target_.comment_ = comment_;
   }
+  // What the piece holds is freed there too, by the threads whose memory it is in.
+  later([this, &piece, first, slots = std::move(slots), definitions = std::move(r.definitions),
+         uses = std::move(r.undefinedUses), marks = std::move(r.marks),
+         passes = std::move(r.passes)]() mutable {
+    for (size_t i = 0; i < slots.size(); ++i) {
+      slots[i]->~FileEntry();
+      ::new (slots[i])
+          FileEntry(std::move(piece.entries_[first + i]), &target_, FileEntry::PoolKey());
+    }
+    piece.entries_.clear();
+    piece.entries_.shrink_to_fit();
+    definitions = decltype(definitions)();
+    uses = decltype(uses)();
+    marks = decltype(marks)();
+    passes = decltype(passes)();
+  });
   target_.donors_.push_back(std::move(r.file));
   return r.end == PieceRead::Stopped;
 }
@@ -591,55 +654,94 @@ void ParallelRead::later(std::function<void()> work) {
   });
 }
 
-void ParallelRead::putTogether(std::vector<PieceRead>& reads) {
-  // The first piece is read here, while the others are read side by side.
-  const size_t pieces = reads.size();
-  readPiece(reads[0]);
-  Mark at;
-  const Mark* readFrom = &reads[0].from;
-  for (size_t k = 0; k < pieces; ++k) {
-    PieceRead& r = reads[k];
-    if (k > 0) {
-      if (at.offset >= r.stop) continue;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        finished_.wait(lock, [&] { return r.done; });
-      }
-      if (r.crash) std::rethrow_exception(r.crash);
+void ParallelRead::putTogether(std::vector<PieceRead>& reads, const Slot& slot) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (merging_) return;
+  merging_ = true;
+  while (!together_) {
+    PieceRead& r = reads[next_];
+    if (next_ > 0 && at_.offset >= r.stop) {
+      together_ = ++next_ == reads.size();
+      continue;
     }
-    const Snapshot* from = markOf(r, at);
-    if (from == nullptr) {
-      // Read again from the mark, here; should a pass started there not pass that very mark,
-      // from where the read that reached it started.
-      const Mark earlier = *readFrom;
-      const uint64_t stop = r.stop;
-      for (const Mark& start : {at, earlier}) {
-        r = PieceRead();
-        r.from = start;
-        r.stop = stop;
-        r.wanted = at;
-        readPiece(r);
-        from = markOf(r, at);
-        if (from != nullptr) break;
-      }
-      if (from == nullptr) throw parsing_error("Unknown exception in readFromFile");
+    if (!r.done) break;
+    lock.unlock();
+    bool goesOn = false;
+    std::exception_ptr failure;
+    try {
+      goesOn = putTogether(r, slot);
+    } catch (...) {
+      failure = std::current_exception();
     }
-    readFrom = &r.from;
-    const bool goesOn = merge(r, *from);
-    const Snapshot last = r.last;
-    r.marks = std::vector<Snapshot>();
-    r.passes = std::vector<Snapshot>();
-    if (!goesOn) break;
-    at = last.mark;
+    lock.lock();
+    if (failure && !failure_) failure_ = failure;
+    together_ = together_ || failure || !goesOn || ++next_ == reads.size();
+  }
+  merging_ = false;
+  // Reads still running once all is put together are of no use.
+  if (together_) cancelled_ = true;
+  finished_.notify_all();
+}
+
+bool ParallelRead::putTogether(PieceRead& r, const Slot& slot) {
+  if (r.crash) std::rethrow_exception(r.crash);
+  if (readFrom_ == nullptr) readFrom_ = &r.from;
+  const Snapshot* from = markOf(r, at_);
+  if (from == nullptr) {
+    // Read again from the mark, here; should a pass started there not pass that very mark,
+    // from where the read that reached it started.
+    const Mark earlier = *readFrom_;
+    const uint64_t stop = r.stop;
+    for (const Mark& start : {at_, earlier}) {
+      const Mark wanted = at_;
+      r = PieceRead();
+      r.from = start;
+      r.stop = stop;
+      r.wanted = wanted;
+      readPiece(r, slot);
+      from = markOf(r, at_);
+      if (from != nullptr) break;
+    }
+    if (from == nullptr) throw parsing_error("Unknown exception in readFromFile");
+  }
+  readFrom_ = &r.from;
+  const bool goesOn = merge(r, *from);
+  if (goesOn) at_ = r.last.mark;
+  return goesOn;
+}
+
+void ParallelRead::passWarnings() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    finished_.wait(lock, [&] { return together_ || !warnings_.empty(); });
+    if (warnings_.empty()) return;
+    std::vector<std::string> due;
+    due.swap(warnings_);
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+      for (const std::string& w : due) target_.warn(w);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    lock.lock();
+    if (failure) {
+      // A sink that fails ends the read, as a failure of the read would.
+      if (!failure_) failure_ = failure;
+      together_ = true;
+      cancelled_ = true;
+      return;
+    }
   }
 }
 
 std::vector<parsing_error> ParallelRead::run() {
   target_.sources_.emplace_back(target_.entries_.size(), fileName_);
+  target_.threads_ = std::max(target_.threads_, threads_);
   cut();
   const size_t pieces = starts_.size() - 1;
-  // This thread reads the first piece and then puts the pieces together: the arena's threads
-  // are all oneTBB's, beyond its default of one fewer than the cores.
+  // This thread reads the first piece beside the arena's threads, which are all oneTBB's, beyond
+  // its default of one fewer than the cores.
   fitMallocArenas(threads_ + 1);
   tbb::global_control workers(tbb::global_control::max_allowed_parallelism, threads_ + 1);
   tbb::task_arena arena(static_cast<int>(threads_), 0);
@@ -658,6 +760,7 @@ std::vector<parsing_error> ParallelRead::run() {
     r.from.line = static_cast<int>(1 + lineFeeds_[k]);
     r.stop = k + 1 < pieces ? starts_[k + 1] : size_ + 1;
   }
+  const Slot here = slotHere();
   // All the work given to the arena is done before this returns, since it refers to what lives
   // here.
   struct WaitForAll {
@@ -671,28 +774,40 @@ std::vector<parsing_error> ParallelRead::run() {
   for (size_t k = 1; k < pieces; ++k) {
     later([&, k] {
       PieceRead& r = reads[k];
+      Slot slot{0, nullptr};
       try {
-        readPiece(r);
+        slot = slotHere();
+        readPiece(r, slot);
       } catch (...) {
         r.crash = std::current_exception();
       }
-      std::lock_guard<std::mutex> lock(mutex_);
-      r.done = true;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        r.done = true;
+      }
+      putTogether(reads, slot);
     });
   }
-  // What was put together stays in the target, whatever ends the read, which is then an error.
-  std::exception_ptr failure;
+  // The first piece is read here, while the others are read side by side; the pieces are put
+  // together by whichever thread finds the next one read, and this one passes the warnings on.
   try {
-    putTogether(reads);
+    readPiece(reads[0], here);
   } catch (...) {
-    failure = std::current_exception();
+    reads[0].crash = std::current_exception();
   }
-  // Reads still running after an error are of no use.
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    reads[0].done = true;
+  }
+  putTogether(reads, here);
+  passWarnings();
+  // What was put together stays in the target, whatever ends the read, which is then an error.
   cancelled_ = true;
+  std::exception_ptr failure;
   {
     std::unique_lock<std::mutex> lock(mutex_);
     finished_.wait(lock, [&] { return running_ == 0; });
-    if (!failure) failure = laterFailure_;
+    failure = failure_ ? failure_ : laterFailure_;
   }
   if (failure)
     errors_.push_back(*detail::failureOf(fileName_, [&] { std::rethrow_exception(failure); }));
@@ -711,6 +826,68 @@ std::vector<parsing_error> detail::readInPieces(File& file, const std::string& f
   return ParallelRead(file, fileName, o, recovering, bytes, std::max(1u, threads),
                       std::move(starts))
       .run();
+}
+
+File::~File() {
+  // Below this, spreading the work costs more than it saves.
+  constexpr size_t kManyEntries = 4096;
+  if (threads_ < 2 || entries_.size() < kManyEntries) return;
+  try {
+    // Runs of entries whose fields share a pool, a pool's on one thread as it is not
+    // thread-safe, and those of the pieces read on one thread together: their memory is in
+    // that thread's malloc arena, which a thread freeing other pieces need not wait for.
+    std::unordered_map<const NodePool*, unsigned> slots;
+    unsigned slotCount = 0;
+    for (const std::unique_ptr<File>& d : donors_) {
+      slots.emplace(&d->fieldNodes_, d->slot_);
+      slotCount = std::max(slotCount, d->slot_ + 1);
+    }
+    std::vector<std::vector<std::pair<size_t, size_t>>> runs(slotCount + 1);
+    const NodePool* pool = nullptr;
+    std::vector<std::pair<size_t, size_t>>* group = nullptr;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      const NodePool* p = entries_[i].fields().get_allocator().pool();
+      if (group == nullptr || p != pool || p == nullptr) {
+        auto slot = slots.find(p);
+        group = &runs[slot == slots.end() ? slotCount : slot->second];
+        group->emplace_back(i, i);
+      }
+      ++group->back().second;
+      pool = p;
+    }
+    tbb::task_arena arena(static_cast<int>(threads_));
+    arena.execute([&] {
+      // The macros from the start, their values on several threads and their names on one.
+      tbb::task_group macros;
+      macros.run([&] {
+        std::vector<ValueParts*> values;
+        values.reserve(strings_.size());
+        for (auto& kv : strings_) values.push_back(&kv.second);
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, values.size(), 1024),
+                          [&](const tbb::blocked_range<size_t>& r) {
+                            for (size_t i = r.begin(); i < r.end(); ++i)
+                              ValueParts().swap(*values[i]);
+                          });
+        strings_.clear();
+        nestedTexts_.clear();
+      });
+      tbb::parallel_for(size_t(0), runs.size(), [&](size_t k) {
+        // Left as empty entries, which the deque frees at once.
+        for (const auto& [first, last] : runs[k])
+          for (size_t i = first; i < last; ++i) {
+            entries_[i].~FileEntry();
+            ::new (&entries_[i]) FileEntry();
+          }
+      });
+      macros.wait();
+      // The pools and their memory, once no entry uses them.
+      tbb::parallel_for(size_t(0), donors_.size(), [&](size_t k) { donors_[k].reset(); });
+      tbb::parallel_for(size_t(0), blockSources_.size(),
+                        [&](size_t k) { blockSources_[k].reset(); });
+    });
+  } catch (...) {
+    // What is left is freed on this thread.
+  }
 }
 
 namespace {

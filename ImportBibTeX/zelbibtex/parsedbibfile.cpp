@@ -27,8 +27,12 @@ void ParsedBibFile::commandEnds() {
   if (keepIn_ != nullptr) keepIn_->release();
 }
 
+std::string ParsedBibFile::warningLine(const std::string& v, const std::string& f, unsigned int l) {
+  return "Warning--" + v + "-- in " + f + ", line " + std::to_string(l);
+}
+
 void ParsedBibFile::issueWarning(const std::string& v, const std::string& f, unsigned int l) {
-  const std::string line = "Warning--" + v + "-- in " + f + ", line " + std::to_string(l);
+  const std::string line = warningLine(v, f, l);
   if (file_ != nullptr)
     file_->warn(line);
   else

@@ -54,6 +54,8 @@ class ParsedBibFile {
   /// Writes "Warning--<v>-- in <f>, line <l>" to the file's warning sink (by default one
   /// flushed line on standard output).
   virtual void issueWarning(const std::string& v, const std::string& f, unsigned int l);
+  /// The line `issueWarning` gives the file's warning sink.
+  static std::string warningLine(const std::string& v, const std::string& f, unsigned int l);
 
  private:
   zelbib::File* file_;

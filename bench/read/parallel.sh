@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The read on one thread and on every core (File::readFromFile with threads 1 and N) against
 # btparse's bt_count on the same file, side by side: the three run in turn, each run a whole
-# process, and the medians, the ratios to btparse, peak memory and the machine's load are printed.
+# process, and the medians, the ratios to btparse, peak memory (the most of any run, and the
+# median) and the machine's load are printed.
 #   bench/read/parallel.sh [FILE.bib]     (RUNS=11, THREADS=15 by default; BUILD=build-bench)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -57,9 +58,11 @@ median = {}
 for name, values in results.items():
     t = statistics.median(v[0] for v in values)
     peak = max(v[1] for v in values)
+    typical = statistics.median(v[1] for v in values)
     median[name] = t
     print(f"  {name:11} median {t:.3f} s (min {min(v[0] for v in values):.3f})"
-          f"  {size / 1e6 / t:6.1f} MB/s  peak {peak:6.1f} MiB ({peak * 1048576 / size:.2f} x file)")
+          f"  {size / 1e6 / t:6.1f} MB/s  peak {peak:6.1f} MiB ({peak * 1048576 / size:.2f} x file;"
+          f" median {typical * 1048576 / size:.2f})")
 for name in commands:
     if name != "btparse":
         print(f"  time ratio {name} / btparse: {median[name] / median['btparse']:.2f}")

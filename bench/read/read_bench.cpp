@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -40,14 +41,14 @@ int main(int argc, char** argv) {
   std::ostringstream warnings;
   std::streambuf* saved = std::cout.rdbuf(warnings.rdbuf());
   auto start = std::chrono::steady_clock::now();
-  zelbib::File file;
+  auto file = std::make_unique<zelbib::File>();
   int status = 0;
   size_t errors = 0;
   if (recover) {
-    errors = file.readFromFileRecovering(path, zelbib::File::StrictQuote, threads).size();
+    errors = file->readFromFileRecovering(path, zelbib::File::StrictQuote, threads).size();
   } else {
     try {
-      file.readFromFile(path, zelbib::File::StrictQuote, threads);
+      file->readFromFile(path, zelbib::File::StrictQuote, threads);
     } catch (const zelbib::parsing_error& e) {
       std::cerr << "read_bench: " << e.what() << "\n";
       status = 1;
@@ -60,10 +61,15 @@ int main(int argc, char** argv) {
   getrusage(RUSAGE_SELF, &usage);
   double peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
   std::printf("file %s: %.2f MB, %zu entries, %zu macros", path.c_str(), megabytes,
-              file.entries().size(), file.strings().size());
+              file->entries().size(), file->strings().size());
   if (recover) std::printf(", %zu errors read past", errors);
   std::printf("\n");
   std::printf("read %.3f s, %.1f MB/s, peak %.1f MiB (%.2f x file)\n", seconds, megabytes / seconds,
               peakMiB, peakMiB * 1.048576 / megabytes);
+  // Freeing the file is part of what a whole process pays.
+  start = std::chrono::steady_clock::now();
+  file.reset();
+  std::printf("freed %.3f s\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   return status;
 }

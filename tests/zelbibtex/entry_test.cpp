@@ -160,7 +160,9 @@ TEST(EntryTest, FieldNamesSurviveCopiesMovesAndTheirOriginals) {
   EXPECT_EQ(fields[1].valueParts().size(), 1u);
   EXPECT_EQ(fields[2].name(), "");
   EXPECT_EQ(zelbib::Field("Some Name", 4).name(), "Some Name");
+  EXPECT_EQ(zelbib::Field("Some Name", 4).line(), 4);
   EXPECT_EQ(zelbib::Field().name(), "");
+  EXPECT_EQ(zelbib::Field().line(), -1);
 }
 
 // One part is held in place and more on the heap: each count must survive copies, moves and
@@ -188,29 +190,37 @@ TEST(EntryTest, FieldPartsSurviveCopiesMovesAndAssignmentsAtEveryCount) {
       EXPECT_EQ(f.valueParts()[n - 1].content(), want[n - 1]);
     }
 
+    // The line is kept beside the parts, so every copy, move and clear must carry it along.
+    EXPECT_EQ(f.line(), 1);
     zelbib::Field copy(f);
     EXPECT_EQ(contents(copy), want);
+    EXPECT_EQ(copy.line(), 1);
     zelbib::Field moved(std::move(copy));
     EXPECT_EQ(contents(moved), want);
+    EXPECT_EQ(moved.line(), 1);
     for (std::size_t other : {0u, 1u, 4u}) {
       SCOPED_TRACE(other);
       Entry o("misc", "o", 1);
-      FieldHandle oh = o.addField("note", 1);
+      FieldHandle oh = o.addField("note", 7);
       for (std::size_t i = 0; i < other; ++i) oh << ValuePart(zelbib::Braced, "x");
       zelbib::Field target = o.fields().at("note");
       target = f;
       EXPECT_EQ(contents(target), want);
+      EXPECT_EQ(target.line(), 1);
       zelbib::Field source = o.fields().at("note");
       target = std::move(source);
       EXPECT_EQ(target.valueParts().size(), other);
+      EXPECT_EQ(target.line(), 7);
       target = target;
       EXPECT_EQ(target.valueParts().size(), other);
+      EXPECT_EQ(target.line(), 7);
     }
     Entry again(e);
     EXPECT_EQ(contents(again.fields().at("note")), want);
 
     h.clear();
     EXPECT_TRUE(f.valueParts().empty());
+    EXPECT_EQ(f.line(), 1);
     h << ValuePart(zelbib::Number, "1") << ValuePart(zelbib::String, "jan");
     EXPECT_EQ(h.value(), "1");
     EXPECT_EQ(f.valueParts()[1].type(), zelbib::String);

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bibdump.h"
@@ -220,6 +222,85 @@ TEST(ParallelReaderTest, AddsToWhatTheFileHolds) {
     EXPECT_TRUE(zelbib::detail::readInPieces(pieces, path, 0, false, 2, {20, 30, 60}).empty());
   }
   EXPECT_EQ(fullDump(pieces, "", {}), fullDump(one, "", {}));
+}
+
+// A file read in pieces keeps its entries' fields in the pieces' storage and is freed on
+// several threads once it is large: what is done to it after the read (fields inherited,
+// entries added or cleared, further reads on one thread or in pieces) must hold until then and
+// free cleanly (the sanitizer builds tell). The same steps on a file read on one thread give
+// the same file.
+TEST(ParallelReaderTest, LargeFileChangedAfterTheReadInPieces) {
+  std::string text = "@misc{base, note = {from the base}, year = 1999, publisher = p}\n";
+  for (int i = 0; i < 6000; ++i)
+    text += "@misc{k" + std::to_string(i) + ", crossref = {base}, title = {Title " +
+            std::to_string(i) + "}}\n@string{p = {P" + std::to_string(i % 7) + "}}\n";
+  const std::string path = tempFile(text);
+  std::vector<uint64_t> cuts;
+  for (size_t at = text.find("\n@", 5000); at != std::string::npos;
+       at = text.find("\n@", at + 5000))
+    cuts.push_back(at + 1);
+  const std::vector<zelbib::ValuePart> parts{{zelbib::Braced, "later"}};
+  for (int steps = 0; steps < 4; ++steps) {
+    SCOPED_TRACE(steps);
+    File one, pieces;
+    auto read = [&](File& f, bool inPieces) {
+      if (inPieces)
+        EXPECT_TRUE(zelbib::detail::readInPieces(f, path, 0, false, 4, cuts).empty());
+      else
+        f.readFromFile(path, File::StrictQuote);
+    };
+    for (File* f : {&one, &pieces}) {
+      read(*f, f == &pieces);
+      if (steps >= 1) {
+        EXPECT_GT(f->inheritCrossrefFields(), 0u);
+        zelbib::Entry e("book", "added", 3);
+        e.addField("Title", 4).add(parts[0], 4);
+        f->addEntry(e)->addField("extra", 5).add(parts[0], 5);
+        f->defineString("p", parts.begin(), parts.end());
+      }
+      if (steps >= 2) read(*f, false);
+      if (steps == 3) {
+        f->clearEntries();
+        f->clearStrings();
+        read(*f, f == &pieces);
+      }
+    }
+    EXPECT_EQ(fullDump(pieces, "", {}), fullDump(one, "", {}));
+  }
+}
+
+// The pieces are put together on whichever thread finds the next one read, but the warning sink
+// is called on the thread that reads, in order; a sink that fails ends the read with an error,
+// keeping what was put together before.
+TEST(ParallelReaderTest, WarningsReachTheSinkOnTheReadingThread) {
+  std::string text;
+  for (int i = 0; i < 400; ++i)
+    text += "@misc{k" + std::to_string(i) + ", t = \"x \\\" " + std::to_string(i) + "\"}\n";
+  const std::string path = tempFile(text);
+  std::vector<uint64_t> cuts;
+  for (size_t at = text.find("\n@", 300); at != std::string::npos; at = text.find("\n@", at + 300))
+    cuts.push_back(at + 1);
+  const std::string expected = oneThread(path, Way::Plain, File::WarnQuote);
+  for (unsigned threads : {2u, 7u}) {
+    SCOPED_TRACE(threads);
+    EXPECT_EQ(inPieces(path, Way::Plain, threads, cuts, File::WarnQuote), expected);
+    File f;
+    size_t calls = 0;
+    bool elsewhere = false;
+    const std::thread::id reader = std::this_thread::get_id();
+    f.setWarningSink([&](const std::string&) {
+      elsewhere = elsewhere || std::this_thread::get_id() != reader;
+      if (++calls == 150) throw std::runtime_error("sink full");
+    });
+    const std::vector<zelbib::parsing_error> errors =
+        zelbib::detail::readInPieces(f, path, File::WarnQuote, false, threads, cuts);
+    EXPECT_FALSE(elsewhere);
+    EXPECT_EQ(calls, 150u);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_GE(f.entries().size(), 150u);
+    for (size_t i = 0; i < f.entries().size(); ++i)
+      EXPECT_EQ(f.entries()[i].key(), "k" + std::to_string(i));
+  }
 }
 
 // The slices of real files kept with the tests, in pieces at every 97th byte and at each
