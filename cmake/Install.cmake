@@ -12,7 +12,7 @@ set(zelbibtex_public_headers author.h base.h entry.h fieldstorage.h file.h nodep
   value.h valuepart.h)
 list(TRANSFORM zelbibtex_public_headers PREPEND "${PROJECT_SOURCE_DIR}/ImportBibTeX/zelbibtex/")
 install(FILES ${zelbibtex_public_headers} DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/zelbibtex")
-install(TARGETS zelbibtex EXPORT zelbibtexTargets ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}")
+install(TARGETS zelbibtex machine EXPORT zelbibtexTargets ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}")
 install(EXPORT zelbibtexTargets NAMESPACE zelbibtex:: DESTINATION "${ZB_PACKAGE_DIR}")
 
 configure_package_config_file("${CMAKE_CURRENT_LIST_DIR}/zelbibtexConfig.cmake.in"

@@ -36,6 +36,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "machine/cores.h"
 #include "zelbibtex/blockinput.h"
 #include "zelbibtex/file.h"
 #include "zelbibtex/parsedbibfile.h"
@@ -52,24 +53,6 @@ constexpr unsigned kPiecesPerThread = 4;
 constexpr size_t kMarksKept = 64;
 // What a piece's read reads at a time: each thread holds a window of it.
 constexpr size_t kPieceBlock = 1 << 14;
-
-unsigned usableCores() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
-  return std::max(1u, std::thread::hardware_concurrency());
-}
-
-// Under a limit on the address space (ulimit -v), caps the malloc arenas so that their
-// reservations take at most a sixteenth of it: glibc reserves 64 MiB for each and gives each
-// new thread its own, whatever it allocates.
-void fitMallocArenas(unsigned threads) {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
-  constexpr rlim_t kArenaReservation = rlim_t(64) << 20;
-  const rlim_t affordable = limit.rlim_cur / (16 * kArenaReservation);
-  mallopt(M_ARENA_MAX,
-          static_cast<int>(std::max<rlim_t>(1, std::min<rlim_t>(threads, affordable))));
-}
 
 // A regular file open for reading at any offset from several threads; none when the file is
 // anything else or empty. Its bytes are read in blocks where they are needed: a copy of the whole
@@ -742,7 +725,7 @@ std::vector<parsing_error> ParallelRead::run() {
   const size_t pieces = starts_.size() - 1;
   // This thread reads the first piece beside the arena's threads, which are all oneTBB's, beyond
   // its default of one fewer than the cores.
-  fitMallocArenas(threads_ + 1);
+  machine::capMallocArenasForThreads(threads_ + 1);
   tbb::global_control workers(tbb::global_control::max_allowed_parallelism, threads_ + 1);
   tbb::task_arena arena(static_cast<int>(threads_), 0);
   arena_ = &arena;
@@ -892,7 +875,7 @@ File::~File() {
 
 namespace {
 
-unsigned threadsFor(unsigned threads) { return threads == 0 ? usableCores() : threads; }
+unsigned threadsFor(unsigned threads) { return threads == 0 ? machine::usableCores() : threads; }
 
 }  // namespace
 
