@@ -135,6 +135,15 @@ bool canOpenForReading(const std::string& path) {
   return ::access(path.c_str(), R_OK) == 0;
 }
 
+// The "fields" parameter, lower-cased as entries file their fields; empty: every field.
+std::vector<std::string> chosenFields(const nrv::DataSet* dataSet) {
+  std::vector<std::string> fields;
+  if (dataSet != nullptr) dataSet->get(bibnet::kFieldsParameter, fields);
+  for (std::string& f : fields)
+    for (char& c : f) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return fields;
+}
+
 // One run of importGraph: the property handles and the maps shared by all entries.
 class Importer {
  public:
@@ -149,6 +158,8 @@ class Importer {
   // A name of the graph that already holds a property of another kind, or "" when none does.
   std::string clashingProperty() const;
   void fetchProperties();
+  // Only the fields named in `fields` become properties of publications; empty: every field.
+  void keepOnlyFields(std::vector<std::string> fields) { fields_ = std::move(fields); }
   // True when `name` is one of the import's own properties, in any mode.
   static bool isOwnProperty(const std::string& name);
   // Walks the entries of `file` on `threads` threads (at least 1); an entry whose author list
@@ -178,6 +189,9 @@ class Importer {
   bool uses(Modes modes) const { return (modes & bit(mode_)) != 0; }
   bool withPublications() const { return uses(kWithPublications); }
   bool withAuthors() const { return uses(kWithAuthors); }
+  bool keepsField(const std::string& name) const {
+    return fields_.empty() || std::find(fields_.begin(), fields_.end(), name) != fields_.end();
+  }
 
   // Authors are matched once every spelling is known, so their nodes are made after the walk,
   // entry by entry in walk order.
@@ -256,6 +270,7 @@ class Importer {
   bool fullNames_;
   const importbibtex::AuthorThesaurus& thesaurus_;
   nrv::PluginProgress* progress_;
+  std::vector<std::string> fields_;  // lower-cased, as the entries file them
   // Set by the last stage of the walk's pipeline, read by its first.
   std::atomic<bool> cancelled_{false};
   const zelbib::File* file_ = nullptr;
@@ -469,7 +484,7 @@ void Importer::prepare(const zelbib::FileEntry& entry, importbibtex::ReadableWor
     if (name == "year") continue;
     if (name == "author") {
       prepareAuthors(entry, words, out);
-    } else if (withPublications()) {
+    } else if (withPublications() && keepsField(name)) {
       const auto& parts = field.valueParts();
       const bool number = !parts.empty() && parts.front().type() == zelbib::Number;
       std::string value = entry.field(name).value();
@@ -778,6 +793,13 @@ ImportBibTeX::ImportBibTeX(const nrv::PluginContext* context) : nrv::ImportModul
                 "false leaves \"viewLayout\" as it is, for a graph whose positions nobody will "
                 "see."),
       "true", false);
+  addInParameter<std::vector<std::string>>(
+      bibnet::kFieldsParameter,
+      paramHelp(paramRow("type", "list of field names") + paramRow("default", "none: every field"),
+                "When given, only these fields (title, doi...) become properties of the "
+                "publication nodes; the key, type, year, authors and laboratory properties are "
+                "always made. Crossref inheritance happens before, so inherited fields count."),
+      "", false);
 }
 
 bool ImportBibTeX::importGraph() {
@@ -836,6 +858,7 @@ bool ImportBibTeX::importGraph() {
     return refuse("Property \"" + clash + "\" already exists with another kind.");
   }
   importer.fetchProperties();
+  importer.keepOnlyFields(chosenFields(dataSet));
 
   std::vector<std::string> errors;
   std::size_t entries = 0;
