@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -200,7 +201,8 @@ class Importer {
     std::string display;
     std::string key[2];  // the initials key, of an ordinary author and of a laboratory member
     std::size_t full = SIZE_MAX;
-    std::string lookup;  // its key in spellingIndex_, moved there
+    std::string lookup;              // its key in spellingIndex_, moved there
+    std::size_t written = SIZE_MAX;  // its display name among the written ones, once met so
   };
   // What an entry gives the graph, worked out on any thread before the graph is touched.
   struct PreparedField {
@@ -211,8 +213,9 @@ class Importer {
   struct PreparedAuthor {
     std::string written;  // the display name as written
     bool member = false;
-    bool removed = false;  // by the thesaurus
-    Spelling spelling;     // after the thesaurus
+    bool removed = false;   // by the thesaurus
+    bool replaced = false;  // by the thesaurus
+    Spelling spelling;      // after the thesaurus
   };
   struct PreparedEntry {
     std::vector<PreparedField> fields;
@@ -248,7 +251,7 @@ class Importer {
   };
   struct PendingEntry {
     nrv::node publi;
-    std::string key, type;
+    std::size_t index;  // in the file, which outlives the pending entries
     int year;
     std::vector<AuthorRef> authors;
     importbibtex::KevraNote note;
@@ -298,7 +301,6 @@ class Importer {
   nrv::LayoutProperty* viewLayout_ = nullptr;
 
   std::vector<nrv::node> publis_;
-  std::unordered_set<std::string> publisMap_;
   std::vector<Spelling> spellingTable_;
   std::unordered_map<std::string, std::size_t> spellingIndex_;
   std::vector<std::string> written_;
@@ -389,8 +391,10 @@ void Importer::importEntries(const zelbib::File& file, unsigned threads) {
   // A repeated key skips the entry and leaves its node to the next one.
   std::vector<std::size_t> taken;
   taken.reserve(entries.size());
+  std::unordered_set<std::string_view> keys;
+  keys.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (publisMap_.insert(entries[i].key()).second)
+    if (keys.insert(entries[i].key()).second)
       taken.push_back(i);
     else
       ++duplicates_;
@@ -536,6 +540,7 @@ void Importer::prepareAuthors(const zelbib::FileEntry& entry, importbibtex::Read
     } else if (r->removes) {
       author.removed = true;
     } else {
+      author.replaced = true;
       prepareSpelling(r->first, r->von, r->last,
                       importbibtex::displayName(r->first, r->von, r->last, r->jr), author.spelling);
     }
@@ -585,10 +590,19 @@ void Importer::apply(std::size_t index, std::size_t walked, PreparedEntry& prepa
     kevraAuthors_->setNodeValue(publi, prepared.note.indices());
   }
   if (!withAuthors()) return;
-  PendingEntry pending{publi, entry.key(), entry.type(), year, {}, std::move(prepared.note)};
+  PendingEntry pending{publi, index, year, {}, std::move(prepared.note)};
+  pending.authors.reserve(prepared.authors.size());
   for (PreparedAuthor& a : prepared.authors) {
-    AuthorRef ref{writtenOf(a.written), SIZE_MAX, a.member};
+    AuthorRef ref{SIZE_MAX, SIZE_MAX, a.member};
     if (!a.removed) ref.spelling = spellingOf(std::move(a.spelling));
+    if (a.removed || a.replaced) {
+      ref.written = writtenOf(a.written);
+    } else {
+      // As written, the name is its spelling's display name: looked up once per spelling.
+      std::size_t& written = spellingTable_[ref.spelling].written;
+      if (written == SIZE_MAX) written = writtenOf(a.written);
+      ref.written = written;
+    }
     pending.authors.push_back(ref);
   }
   pending_.push_back(std::move(pending));
@@ -628,13 +642,20 @@ std::size_t Importer::spellingOf(Spelling&& s) {
 void Importer::linkAuthors() {
   if (fullNames_) fullIdentity_.match();
   std::vector<nrv::node> authorNodes;
+  // The author of each spelling, as an ordinary author and as a laboratory member, once found:
+  // authorships outnumber spellings many times, and keys cost a lookup each.
+  std::vector<std::size_t> authorOf[2];
+  for (auto& known : authorOf) known.assign(spellingTable_.size(), SIZE_MAX);
   for (PendingEntry& entry : pending_) {
     authorNodes.clear();
     for (const AuthorRef& ref : entry.authors) {
       if (ref.spelling == SIZE_MAX) continue;
       const Spelling& sp = spellingTable_[ref.spelling];
-      const std::string& key = fullNames_ ? fullIdentity_.key(sp.full) : sp.key[ref.member];
-      AuthorNode& a = authorNodes_[authorNode(key, ref.member, entry.note)];
+      std::size_t& known = authorOf[ref.member][ref.spelling];
+      if (known == SIZE_MAX)
+        known = authorNode(fullNames_ ? fullIdentity_.key(sp.full) : sp.key[ref.member], ref.member,
+                           entry.note);
+      AuthorNode& a = authorNodes_[known];
       // The label: the first spelling met, or under full names the one with most letters.
       if (a.label == SIZE_MAX ||
           (fullNames_ &&
@@ -656,15 +677,16 @@ void Importer::linkAuthors() {
         year_->setEdgeValue(graph_.addEdge(author, entry.publi), entry.year);
     }
     if (mode_ == Mode::Authors && authorNodes.size() > kMaxCoAuthors) {
-      nrv::error() << "Entry " << entry.key << " has " << authorNodes.size()
-                   << " authors: no co-author edges made (more than " << kMaxCoAuthors << ")."
-                   << std::endl;
+      nrv::error() << "Entry " << file_->entries()[entry.index].key() << " has "
+                   << authorNodes.size() << " authors: no co-author edges made (more than "
+                   << kMaxCoAuthors << ")." << std::endl;
     } else if (mode_ == Mode::Authors) {
+      const zelbib::FileEntry& source = file_->entries()[entry.index];
       for (std::size_t a = 0; a < authorNodes.size(); ++a) {
         for (std::size_t b = a + 1; b < authorNodes.size(); ++b) {
           const nrv::edge e = graph_.addEdge(authorNodes[a], authorNodes[b]);
-          key_->setEdgeValue(e, entry.key);
-          type_->setEdgeValue(e, entry.type);
+          key_->setEdgeValue(e, source.key());
+          type_->setEdgeValue(e, source.type());
           year_->setEdgeValue(e, entry.year);
         }
       }

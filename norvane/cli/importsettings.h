@@ -16,8 +16,8 @@ struct AnalysisOptions;
 /// one ("more files"), then what the outputs ask for: the nodes the network or the tables need,
 /// the identity options, and no layout and only the fields the network reads (bibnet's
 /// kNetworkFields, unless `assignments` name fields) when only the network or the tables are
-/// written (their `format`, or `analysis.coauthors`). Throws UsageError when the plug-in has no parameter for
-/// what was asked.
+/// written (their `format`, or `analysis.coauthors`). Throws UsageError when the plug-in has no
+/// parameter for what was asked.
 std::vector<std::string> importSettings(const WithParameter& info, const std::string& name,
                                         const std::vector<std::string>& assignments,
                                         const std::string& format, const AnalysisOptions& analysis,
