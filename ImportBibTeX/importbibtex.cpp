@@ -231,6 +231,10 @@ class Importer {
   };
   // Entries prepared together; the progress is reported after each chunk.
   static constexpr std::size_t kLargestChunk = 64;
+  // Entries go into the graph on one thread, which one other thread preparing them keeps busy;
+  // more preparers only slow it down (caches and the allocator shared): 2.7 s against 1.9 s for
+  // 288,000 entries on 15 cores.
+  static constexpr unsigned kWalkThreads = 2;
 
   void walk(const std::vector<std::size_t>& taken, unsigned threads);
   void prepare(const zelbib::FileEntry& entry, importbibtex::ReadableWords& words,
@@ -409,6 +413,7 @@ void Importer::importEntries(const zelbib::File& file, unsigned threads) {
 void Importer::walk(const std::vector<std::size_t>& taken, unsigned threads) {
   const zelbib::File::Entries& entries = file_->entries();
   const std::size_t total = taken.size();
+  threads = std::min(threads, kWalkThreads);
   // A few chunks per thread, so that threads that finish early take more.
   const std::size_t chunkSize =
       std::clamp<std::size_t>(total / (std::size_t(threads) * 4), 1, kLargestChunk);
@@ -798,8 +803,9 @@ ImportBibTeX::ImportBibTeX(const nrv::PluginContext* context) : nrv::ImportModul
   addInParameter<unsigned>(
       bibnet::kThreadsParameter,
       paramHelp(paramRow("type", "unsigned int") + paramRow("default", "0"),
-                "The threads that read the files and prepare their entries (names, keys, field "
-                "texts); 0: every core the process may use. The graph does not depend on it."),
+                "The threads that read the files (their entries are then prepared on at most two: "
+                "names, keys, field texts); 0: every core the process may use. The graph does not "
+                "depend on it."),
       "0", false);
   addInParameter<std::vector<std::string>>(
       bibnet::kMoreFilesParameter,
