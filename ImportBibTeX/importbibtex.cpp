@@ -248,17 +248,20 @@ class Importer {
   void apply(std::size_t index, std::size_t walked, PreparedEntry& prepared);
   void storeField(const std::string& name, bool number, const std::string& value, nrv::node publi);
   void deleteSpareNodes(std::size_t taken);
+  // Kept for every authorship until the authors are linked, so as small as the counts allow.
+  static constexpr std::uint32_t kRemoved = UINT32_MAX;
   struct AuthorRef {
-    std::size_t written;   // the display name as written
-    std::size_t spelling;  // after the thesaurus; SIZE_MAX: removed by it
+    std::uint32_t written;   // the display name as written
+    std::uint32_t spelling;  // after the thesaurus; kRemoved: removed by it
     bool member;
   };
   struct PendingEntry {
     nrv::node publi;
-    std::size_t index;  // in the file, which outlives the pending entries
     int year;
+    std::size_t index;  // in the file, which outlives the pending entries
     std::vector<AuthorRef> authors;
-    importbibtex::KevraNote note;
+    // Only when it has teams to give its members: most entries have none.
+    std::unique_ptr<importbibtex::KevraNote> note;
   };
   struct AuthorNode {
     nrv::node n;
@@ -269,7 +272,7 @@ class Importer {
   std::size_t spellingOf(Spelling&& s);
   std::size_t writtenOf(const std::string& display);
   void linkAuthors();
-  std::size_t authorNode(const std::string& key, bool member, importbibtex::KevraNote& note);
+  std::size_t authorNode(const std::string& key, bool member, importbibtex::KevraNote* note);
   void labelAuthors();
 
   nrv::Graph& graph_;
@@ -403,6 +406,8 @@ void Importer::importEntries(const zelbib::File& file, unsigned threads) {
     else
       ++duplicates_;
   }
+  // Grown by doubling, the pending entries would be copied and held twice at the largest.
+  if (withAuthors()) pending_.reserve(taken.size());
   walk(taken, threads);
   linkAuthors();
   deleteSpareNodes(taken.size());
@@ -595,18 +600,20 @@ void Importer::apply(std::size_t index, std::size_t walked, PreparedEntry& prepa
     kevraAuthors_->setNodeValue(publi, prepared.note.indices());
   }
   if (!withAuthors()) return;
-  PendingEntry pending{publi, index, year, {}, std::move(prepared.note)};
+  PendingEntry pending{publi, year, index, {}, nullptr};
+  if (!prepared.note.teams().empty())
+    pending.note = std::make_unique<importbibtex::KevraNote>(std::move(prepared.note));
   pending.authors.reserve(prepared.authors.size());
   for (PreparedAuthor& a : prepared.authors) {
-    AuthorRef ref{SIZE_MAX, SIZE_MAX, a.member};
-    if (!a.removed) ref.spelling = spellingOf(std::move(a.spelling));
+    AuthorRef ref{kRemoved, kRemoved, a.member};
+    if (!a.removed) ref.spelling = static_cast<std::uint32_t>(spellingOf(std::move(a.spelling)));
     if (a.removed || a.replaced) {
-      ref.written = writtenOf(a.written);
+      ref.written = static_cast<std::uint32_t>(writtenOf(a.written));
     } else {
       // As written, the name is its spelling's display name: looked up once per spelling.
       std::size_t& written = spellingTable_[ref.spelling].written;
       if (written == SIZE_MAX) written = writtenOf(a.written);
-      ref.written = written;
+      ref.written = static_cast<std::uint32_t>(written);
     }
     pending.authors.push_back(ref);
   }
@@ -654,12 +661,12 @@ void Importer::linkAuthors() {
   for (PendingEntry& entry : pending_) {
     authorNodes.clear();
     for (const AuthorRef& ref : entry.authors) {
-      if (ref.spelling == SIZE_MAX) continue;
+      if (ref.spelling == kRemoved) continue;
       const Spelling& sp = spellingTable_[ref.spelling];
       std::size_t& known = authorOf[ref.member][ref.spelling];
       if (known == SIZE_MAX)
         known = authorNode(fullNames_ ? fullIdentity_.key(sp.full) : sp.key[ref.member], ref.member,
-                           entry.note);
+                           entry.note.get());
       AuthorNode& a = authorNodes_[known];
       // The label: the first spelling met, or under full names the one with most letters.
       if (a.label == SIZE_MAX ||
@@ -702,13 +709,14 @@ void Importer::linkAuthors() {
 }
 
 std::size_t Importer::authorNode(const std::string& key, bool member,
-                                 importbibtex::KevraNote& note) {
+                                 importbibtex::KevraNote* note) {
   auto [it, isNew] = authorsMap_.try_emplace(key, authorNodes_.size());
   if (!isNew) return it->second;
   const nrv::node n = graph_.addNode();
   authorNodes_.push_back({n, key, SIZE_MAX, {}});
   if (member) {
-    if (const std::string* team = note.takeTeam()) kevraTeam_->setNodeValue(n, *team);
+    if (const std::string* team = note != nullptr ? note->takeTeam() : nullptr)
+      kevraTeam_->setNodeValue(n, *team);
   }
   viewLabelPosition_->setNodeValue(n, nrv::LabelBottom);
   viewTexture_->setNodeValue(n, kAuthorPicture);
