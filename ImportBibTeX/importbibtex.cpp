@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -136,6 +137,15 @@ bool canOpenForReading(const std::string& path) {
   return ::access(path.c_str(), R_OK) == 0;
 }
 
+// The "fields" parameter, lower-cased as entries file their fields; empty: every field.
+std::vector<std::string> chosenFields(const nrv::DataSet* dataSet) {
+  std::vector<std::string> fields;
+  if (dataSet != nullptr) dataSet->get(bibnet::kFieldsParameter, fields);
+  for (std::string& f : fields)
+    for (char& c : f) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return fields;
+}
+
 // One run of importGraph: the property handles and the maps shared by all entries.
 class Importer {
  public:
@@ -150,6 +160,8 @@ class Importer {
   // A name of the graph that already holds a property of another kind, or "" when none does.
   std::string clashingProperty() const;
   void fetchProperties();
+  // Only the fields named in `fields` become properties of publications; empty: every field.
+  void keepOnlyFields(std::vector<std::string> fields) { fields_ = std::move(fields); }
   // True when `name` is one of the import's own properties, in any mode.
   static bool isOwnProperty(const std::string& name);
   // Walks the entries of `file` on `threads` threads (at least 1); an entry whose author list
@@ -179,6 +191,9 @@ class Importer {
   bool uses(Modes modes) const { return (modes & bit(mode_)) != 0; }
   bool withPublications() const { return uses(kWithPublications); }
   bool withAuthors() const { return uses(kWithAuthors); }
+  bool keepsField(const std::string& name) const {
+    return fields_.empty() || std::find(fields_.begin(), fields_.end(), name) != fields_.end();
+  }
 
   // Authors are matched once every spelling is known, so their nodes are made after the walk,
   // entry by entry in walk order.
@@ -187,7 +202,8 @@ class Importer {
     std::string display;
     std::string key[2];  // the initials key, of an ordinary author and of a laboratory member
     std::size_t full = SIZE_MAX;
-    std::string lookup;  // its key in spellingIndex_, moved there
+    std::string lookup;              // its key in spellingIndex_, moved there
+    std::size_t written = SIZE_MAX;  // its display name among the written ones, once met so
   };
   // What an entry gives the graph, worked out on any thread before the graph is touched.
   struct PreparedField {
@@ -198,8 +214,9 @@ class Importer {
   struct PreparedAuthor {
     std::string written;  // the display name as written
     bool member = false;
-    bool removed = false;  // by the thesaurus
-    Spelling spelling;     // after the thesaurus
+    bool removed = false;   // by the thesaurus
+    bool replaced = false;  // by the thesaurus
+    Spelling spelling;      // after the thesaurus
   };
   struct PreparedEntry {
     std::vector<PreparedField> fields;
@@ -215,6 +232,10 @@ class Importer {
   };
   // Entries prepared together; the progress is reported after each chunk.
   static constexpr std::size_t kLargestChunk = 64;
+  // Entries go into the graph on one thread, which one other thread preparing them keeps busy;
+  // more preparers only slow it down (caches and the allocator shared): 2.7 s against 1.9 s for
+  // 288,000 entries on 15 cores.
+  static constexpr unsigned kWalkThreads = 2;
 
   void walk(const std::vector<std::size_t>& taken, unsigned threads);
   void prepare(const zelbib::FileEntry& entry, importbibtex::ReadableWords& words,
@@ -228,17 +249,20 @@ class Importer {
   void apply(std::size_t index, std::size_t walked, PreparedEntry& prepared);
   void storeField(const std::string& name, bool number, const std::string& value, nrv::node publi);
   void deleteSpareNodes(std::size_t taken);
+  // Kept for every authorship until the authors are linked, so as small as the counts allow.
+  static constexpr std::uint32_t kRemoved = UINT32_MAX;
   struct AuthorRef {
-    std::size_t written;   // the display name as written
-    std::size_t spelling;  // after the thesaurus; SIZE_MAX: removed by it
+    std::uint32_t written;   // the display name as written
+    std::uint32_t spelling;  // after the thesaurus; kRemoved: removed by it
     bool member;
   };
   struct PendingEntry {
     nrv::node publi;
-    std::string key, type;
     int year;
+    std::size_t index;  // in the file, which outlives the pending entries
     std::vector<AuthorRef> authors;
-    importbibtex::KevraNote note;
+    // Only when it has teams to give its members: most entries have none.
+    std::unique_ptr<importbibtex::KevraNote> note;
   };
   struct AuthorNode {
     nrv::node n;
@@ -249,7 +273,7 @@ class Importer {
   std::size_t spellingOf(Spelling&& s);
   std::size_t writtenOf(const std::string& display);
   void linkAuthors();
-  std::size_t authorNode(const std::string& key, bool member, importbibtex::KevraNote& note);
+  std::size_t authorNode(const std::string& key, bool member, importbibtex::KevraNote* note);
   void labelAuthors();
 
   nrv::Graph& graph_;
@@ -257,6 +281,7 @@ class Importer {
   bool fullNames_;
   const importbibtex::AuthorThesaurus& thesaurus_;
   nrv::PluginProgress* progress_;
+  std::vector<std::string> fields_;  // lower-cased, as the entries file them
   // Set by the last stage of the walk's pipeline, read by its first.
   std::atomic<bool> cancelled_{false};
   const zelbib::File* file_ = nullptr;
@@ -284,7 +309,6 @@ class Importer {
   nrv::LayoutProperty* viewLayout_ = nullptr;
 
   std::vector<nrv::node> publis_;
-  std::unordered_set<std::string> publisMap_;
   std::vector<Spelling> spellingTable_;
   std::unordered_map<std::string, std::size_t> spellingIndex_;
   std::vector<std::string> written_;
@@ -375,12 +399,16 @@ void Importer::importEntries(const zelbib::File& file, unsigned threads) {
   // A repeated key skips the entry and leaves its node to the next one.
   std::vector<std::size_t> taken;
   taken.reserve(entries.size());
+  std::unordered_set<std::string_view> keys;
+  keys.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (publisMap_.insert(entries[i].key()).second)
+    if (keys.insert(entries[i].key()).second)
       taken.push_back(i);
     else
       ++duplicates_;
   }
+  // Grown by doubling, the pending entries would be copied and held twice at the largest.
+  if (withAuthors()) pending_.reserve(taken.size());
   walk(taken, threads);
   linkAuthors();
   deleteSpareNodes(taken.size());
@@ -391,6 +419,7 @@ void Importer::importEntries(const zelbib::File& file, unsigned threads) {
 void Importer::walk(const std::vector<std::size_t>& taken, unsigned threads) {
   const zelbib::File::Entries& entries = file_->entries();
   const std::size_t total = taken.size();
+  threads = std::min(threads, kWalkThreads);
   // A few chunks per thread, so that threads that finish early take more.
   const std::size_t chunkSize =
       std::clamp<std::size_t>(total / (std::size_t(threads) * 4), 1, kLargestChunk);
@@ -470,7 +499,7 @@ void Importer::prepare(const zelbib::FileEntry& entry, importbibtex::ReadableWor
     if (name == "year") continue;
     if (name == "author") {
       prepareAuthors(entry, words, out);
-    } else if (withPublications()) {
+    } else if (withPublications() && keepsField(name)) {
       const auto& parts = field.valueParts();
       const bool number = !parts.empty() && parts.front().type() == zelbib::Number;
       std::string value = entry.field(name).value();
@@ -522,6 +551,7 @@ void Importer::prepareAuthors(const zelbib::FileEntry& entry, importbibtex::Read
     } else if (r->removes) {
       author.removed = true;
     } else {
+      author.replaced = true;
       prepareSpelling(r->first, r->von, r->last,
                       importbibtex::displayName(r->first, r->von, r->last, r->jr), author.spelling);
     }
@@ -571,10 +601,21 @@ void Importer::apply(std::size_t index, std::size_t walked, PreparedEntry& prepa
     kevraAuthors_->setNodeValue(publi, prepared.note.indices());
   }
   if (!withAuthors()) return;
-  PendingEntry pending{publi, entry.key(), entry.type(), year, {}, std::move(prepared.note)};
+  PendingEntry pending{publi, year, index, {}, nullptr};
+  if (!prepared.note.teams().empty())
+    pending.note = std::make_unique<importbibtex::KevraNote>(std::move(prepared.note));
+  pending.authors.reserve(prepared.authors.size());
   for (PreparedAuthor& a : prepared.authors) {
-    AuthorRef ref{writtenOf(a.written), SIZE_MAX, a.member};
-    if (!a.removed) ref.spelling = spellingOf(std::move(a.spelling));
+    AuthorRef ref{kRemoved, kRemoved, a.member};
+    if (!a.removed) ref.spelling = static_cast<std::uint32_t>(spellingOf(std::move(a.spelling)));
+    if (a.removed || a.replaced) {
+      ref.written = static_cast<std::uint32_t>(writtenOf(a.written));
+    } else {
+      // As written, the name is its spelling's display name: looked up once per spelling.
+      std::size_t& written = spellingTable_[ref.spelling].written;
+      if (written == SIZE_MAX) written = writtenOf(a.written);
+      ref.written = static_cast<std::uint32_t>(written);
+    }
     pending.authors.push_back(ref);
   }
   pending_.push_back(std::move(pending));
@@ -614,13 +655,20 @@ std::size_t Importer::spellingOf(Spelling&& s) {
 void Importer::linkAuthors() {
   if (fullNames_) fullIdentity_.match();
   std::vector<nrv::node> authorNodes;
+  // The author of each spelling, as an ordinary author and as a laboratory member, once found:
+  // authorships outnumber spellings many times, and keys cost a lookup each.
+  std::vector<std::size_t> authorOf[2];
+  for (auto& known : authorOf) known.assign(spellingTable_.size(), SIZE_MAX);
   for (PendingEntry& entry : pending_) {
     authorNodes.clear();
     for (const AuthorRef& ref : entry.authors) {
-      if (ref.spelling == SIZE_MAX) continue;
+      if (ref.spelling == kRemoved) continue;
       const Spelling& sp = spellingTable_[ref.spelling];
-      const std::string& key = fullNames_ ? fullIdentity_.key(sp.full) : sp.key[ref.member];
-      AuthorNode& a = authorNodes_[authorNode(key, ref.member, entry.note)];
+      std::size_t& known = authorOf[ref.member][ref.spelling];
+      if (known == SIZE_MAX)
+        known = authorNode(fullNames_ ? fullIdentity_.key(sp.full) : sp.key[ref.member], ref.member,
+                           entry.note.get());
+      AuthorNode& a = authorNodes_[known];
       // The label: the first spelling met, or under full names the one with most letters.
       if (a.label == SIZE_MAX ||
           (fullNames_ &&
@@ -642,15 +690,16 @@ void Importer::linkAuthors() {
         year_->setEdgeValue(graph_.addEdge(author, entry.publi), entry.year);
     }
     if (mode_ == Mode::Authors && authorNodes.size() > kMaxCoAuthors) {
-      nrv::error() << "Entry " << entry.key << " has " << authorNodes.size()
-                   << " authors: no co-author edges made (more than " << kMaxCoAuthors << ")."
-                   << std::endl;
+      nrv::error() << "Entry " << file_->entries()[entry.index].key() << " has "
+                   << authorNodes.size() << " authors: no co-author edges made (more than "
+                   << kMaxCoAuthors << ")." << std::endl;
     } else if (mode_ == Mode::Authors) {
+      const zelbib::FileEntry& source = file_->entries()[entry.index];
       for (std::size_t a = 0; a < authorNodes.size(); ++a) {
         for (std::size_t b = a + 1; b < authorNodes.size(); ++b) {
           const nrv::edge e = graph_.addEdge(authorNodes[a], authorNodes[b]);
-          key_->setEdgeValue(e, entry.key);
-          type_->setEdgeValue(e, entry.type);
+          key_->setEdgeValue(e, source.key());
+          type_->setEdgeValue(e, source.type());
           year_->setEdgeValue(e, entry.year);
         }
       }
@@ -661,13 +710,14 @@ void Importer::linkAuthors() {
 }
 
 std::size_t Importer::authorNode(const std::string& key, bool member,
-                                 importbibtex::KevraNote& note) {
+                                 importbibtex::KevraNote* note) {
   auto [it, isNew] = authorsMap_.try_emplace(key, authorNodes_.size());
   if (!isNew) return it->second;
   const nrv::node n = graph_.addNode();
   authorNodes_.push_back({n, key, SIZE_MAX, {}});
   if (member) {
-    if (const std::string* team = note.takeTeam()) kevraTeam_->setNodeValue(n, *team);
+    if (const std::string* team = note != nullptr ? note->takeTeam() : nullptr)
+      kevraTeam_->setNodeValue(n, *team);
   }
   viewLabelPosition_->setNodeValue(n, nrv::LabelBottom);
   viewTexture_->setNodeValue(n, kAuthorPicture);
@@ -874,8 +924,9 @@ ImportBibTeX::ImportBibTeX(const nrv::PluginContext* context) : nrv::ImportModul
   addInParameter<unsigned>(
       bibnet::kThreadsParameter,
       paramHelp(paramRow("type", "unsigned int") + paramRow("default", "0"),
-                "The threads that read the files and prepare their entries (names, keys, field "
-                "texts); 0: every core the process may use. The graph does not depend on it."),
+                "The threads that read the files (their entries are then prepared on at most two: "
+                "names, keys, field texts); 0: every core the process may use. The graph does not "
+                "depend on it."),
       "0", false);
   addInParameter<std::vector<std::string>>(
       bibnet::kMoreFilesParameter,
@@ -891,6 +942,13 @@ ImportBibTeX::ImportBibTeX(const nrv::PluginContext* context) : nrv::ImportModul
                 "false leaves \"viewLayout\" as it is, for a graph whose positions nobody will "
                 "see."),
       "true", false);
+  addInParameter<std::vector<std::string>>(
+      bibnet::kFieldsParameter,
+      paramHelp(paramRow("type", "list of field names") + paramRow("default", "none: every field"),
+                "When given, only these fields (title, doi...) become properties of the "
+                "publication nodes; the key, type, year, authors and laboratory properties are "
+                "always made. Crossref inheritance happens before, so inherited fields count."),
+      "", false);
 }
 
 bool ImportBibTeX::importGraph() {
@@ -918,6 +976,7 @@ bool ImportBibTeX::importGraph() {
     return refuse("Property \"" + clash + "\" already exists with another kind.");
   }
   importer.fetchProperties();
+  importer.keepOnlyFields(chosenFields(dataSet));
 
   const ReadOutcome read = readAndImport(request, importer, pluginProgress);
   // The host drops what a cancelled import made.

@@ -11,7 +11,8 @@
 /// Parameters: "file::filename" (the path), "Nodes to import" (a StringCollection of
 /// "Authors", "Authors & Publications" and "Publications"), and optional ones: the author
 /// identity and thesaurus, crossref inheritance, "threads", "more files" (the paths read after
-/// the first, a list of texts) and "lay out". Built by the host through
+/// the first, a list of texts), "lay out" and "fields" (the only fields that become properties
+/// of publications, a list of texts; none: every field). Built by the host through
 /// ImportBibTeXFactory, also with a null context when it only lists the metadata.
 class ImportBibTeX : public nrv::ImportModule {
  public:

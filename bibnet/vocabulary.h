@@ -23,6 +23,8 @@ inline constexpr const char kThreadsParameter[] = "threads";
 inline constexpr const char kMoreFilesParameter[] = "more files";
 // Whether the import ends with the layout (a bool, true by default).
 inline constexpr const char kLayOutParameter[] = "lay out";
+// The fields that become properties of publication nodes (a string list; empty: every field).
+inline constexpr const char kFieldsParameter[] = "fields";
 
 // The plug-in's graph. Publications are the nodes with a non-empty key; in an "Authors" graph
 // the co-author edges carry their publication's key and year.
@@ -37,6 +39,8 @@ inline constexpr const char kPages[] = "pages";           ///< string: a field, 
 inline constexpr const char kAuthors[] = "authors";       ///< string vector: display names
 inline constexpr const char kName[] = "name";             ///< string: an author's display name
 inline constexpr const char kFieldSuffix[] = " (field)";  ///< a field named like one of these
+// Every field the co-author network and its outputs read of the plug-in's graph.
+inline constexpr const char* kNetworkFields[] = {kTitle, kDoi, kVolume, kNumber, kPages};
 
 /// A "year" as the network counts it: the field's leading integer when it has four digits, else
 /// none (0), since "19xx" and "198?" read as 19 and 198, which no time scale should stretch to.

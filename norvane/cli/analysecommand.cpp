@@ -44,7 +44,9 @@ int runAnalyse(const std::string& in, const std::vector<Output>& outputs,
   std::string notes;
   for (const std::string& phrase : run.summary()) notes += (notes.empty() ? "" : "; ") + phrase;
   if (!notes.empty()) std::cerr << "norvane: note: " << notes << "\n";
-  DrawingView view = bibnet::drawingView(network, graph, run.papers);
+  DrawingView view;
+  if (!analysis.summary.empty() || readsView(outputs))
+    view = bibnet::drawingView(network, graph, run.papers);
   if (!analysis.summary.empty()) writeSummaryFile(view, analysis.summary);
   writeNetworkOutputs(network, view, outputs, analysis.mapLimit);
   return Ok;

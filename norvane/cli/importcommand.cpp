@@ -59,6 +59,25 @@ class CountingBuffer : public std::streambuf {
   size_t count_ = 0;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+#define NRV_CHECKS_LEAKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define NRV_CHECKS_LEAKS 1
+#endif
+#endif
+
+// Called once every output is written: the system takes a finished process's memory back at
+// once, where freeing millions of nodes and values one by one takes a second. Sanitizer builds
+// free it, so that their leak check reports real leaks only.
+void leaveToExit(std::unique_ptr<Graph>& graph) {
+#ifdef NRV_CHECKS_LEAKS
+  graph.reset();
+#else
+  static_cast<void>(graph.release());
+#endif
+}
+
 }  // namespace
 
 int runImport(const std::string& name, const std::vector<std::string>& assignments,
@@ -83,7 +102,8 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
         throw UsageError("the output \"" + o.path + "\" is the input \"" + value + "\"");
   }
 
-  Graph graph;
+  auto imported = std::make_unique<Graph>();
+  Graph& graph = *imported;
   TerminalProgress progress("import");
   AlgorithmContext context(&graph, &data, &progress);
   std::unique_ptr<Plugin> plugin(lister->getPluginObject(name, &context));
@@ -130,15 +150,20 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
       return WriteFailed;
     }
     if (!quiet) std::cerr << importSummary(data, graph, out) << "\n";
+    leaveToExit(imported);
     return counter.count() > 0 ? Reported : Ok;
   }
   // The summary gives the size of the graph written, the network when there is one.
-  Graph network;
+  auto made = std::make_unique<Graph>();
+  Graph& network = *made;
   bibnet::NetworkRun run;
   if (analysis.coauthors) makeNetwork(graph, network, analysis, &run);
   const Graph& result = analysis.coauthors ? network : graph;
-  DrawingView view = analysis.coauthors ? bibnet::drawingView(network, graph, run.papers)
-                                        : bibnet::drawingView(graph);
+  // The view of a large network takes seconds: made only when something reads it.
+  DrawingView view;
+  if (!analysis.summary.empty() || readsView(outputs))
+    view = analysis.coauthors ? bibnet::drawingView(network, graph, run.papers)
+                              : bibnet::drawingView(graph);
   if (!analysis.summary.empty()) writeSummaryFile(view, analysis.summary);
   // Said of the whole network, before a map's limit cuts it down.
   const std::string line = importSummary(data, result, outputNames(outputs), run.summary());
@@ -147,6 +172,8 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   else
     for (const Output& o : outputs) writeOutput(result, view, o.path, o.format);
   if (!quiet) std::cerr << line << "\n";
+  leaveToExit(imported);
+  leaveToExit(made);
   return counter.count() > 0 ? Reported : Ok;
 }
 

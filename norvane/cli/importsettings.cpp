@@ -51,6 +51,14 @@ std::vector<std::string> importSettings(const WithParameter& info, const std::st
   // tables have none.
   if (network && info.getParameter(bibnet::kLayOutParameter) != nullptr)
     settings.push_back(setting(bibnet::kLayOutParameter, "false"));
+  // Of the fields only those the network reads, unless the settings name some: the rest would
+  // be memory held for nobody.
+  bool fieldsGiven = false;
+  for (const std::string& a : assignments)
+    if (assigns(a, bibnet::kFieldsParameter)) fieldsGiven = true;
+  if (network && !fieldsGiven && info.getParameter(bibnet::kFieldsParameter) != nullptr)
+    for (const char* field : bibnet::kNetworkFields)
+      settings.push_back(setting(bibnet::kFieldsParameter, field));
   // Identity: the network counts people, so it matches full first names unless told otherwise.
   std::string identity = analysis.identity;
   bool identityGiven = false;

@@ -34,10 +34,23 @@ std::string outputFormat(const std::string& out, const std::string& format) {
   return pathFormat(out);
 }
 
+bool readsView(const std::string& out, const std::string& format) {
+  if (format == "vosviewer") return true;
+  const std::string written = outputFormat(out, format);
+  return written != "json" && written != "graphml" && written != "dot" && written != "net";
+}
+
+bool readsView(const std::vector<Output>& outputs) {
+  for (const Output& o : outputs)
+    if (readsView(o.path, o.format)) return true;
+  return false;
+}
+
 void writeOutput(const Graph& graph, const std::string& out, const std::string& format) {
   // The command line draws bibliographies as the bibliometrics layer says, any other graph as
-  // the host does.
-  writeOutput(graph, bibnet::drawingView(graph), out, format);
+  // the host does; a view costs about as much as writing, so only what reads one gets one.
+  writeOutput(graph, readsView(out, format) ? bibnet::drawingView(graph) : DrawingView(), out,
+              format);
 }
 
 void writeOutput(const Graph& graph, const DrawingView& view, const std::string& out,

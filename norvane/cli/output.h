@@ -27,6 +27,12 @@ void writeOutput(const Graph& graph, const DrawingView& view, const std::string&
 struct Output {
   std::string path, format;
 };
+/// Whether writing `out` in `format` (as outputFormat() takes them) reads a drawing view:
+/// pictures, maps, GEXF's sizes and VOSviewer do; the graph formats (JSON, GraphML, DOT, Pajek)
+/// write the graph alone.
+bool readsView(const std::string& out, const std::string& format);
+/// Whether any of `outputs` reads a drawing view.
+bool readsView(const std::vector<Output>& outputs);
 /// The outputs of one run, each checked as outputFormat() checks it. With several, `format`
 /// names the format of "-", or as "vosviewer" that of the outputs ending in ".txt"; the others
 /// are written in the format of their extension. Throws UsageError as outputFormat() does, and

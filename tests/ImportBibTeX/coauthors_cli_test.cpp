@@ -370,6 +370,37 @@ TEST_F(CoauthorsCliTest, AuthorIdentityOnTheCommandLine) {
   EXPECT_FALSE(std::filesystem::exists(path("x.json")));
 }
 
+// The import behind --coauthors keeps only the fields the network reads: its outputs are those of
+// the same network made from the whole saved graph, duplicates (by DOI, title and pages) and
+// community names (from titles) included.
+TEST_F(CoauthorsCliTest, TheNetworkOfTheFieldsItReadsIsThatOfEveryField) {
+  const std::string bib = std::string(ZB_TEST_DATA_DIR) + "/ImportBibTeX/valid/duplicates.bib";
+  const char* const outputs[] = {"net.json", "net.graphml", "map.html", "net.svg"};
+  auto run = [&](const std::string& command, const std::string& suffix) {
+    std::string args = command + " --communities --duplicates-report " +
+                       shellQuote(path("dups" + suffix)) + " --summary " +
+                       shellQuote(path("summary" + suffix));
+    for (const char* o : outputs) args += " -o " + shellQuote(path(suffix + o));
+    return norvane(args);
+  };
+  ASSERT_EQ(run("import BibTeX " + shellQuote("file::filename=" + bib) + " --coauthors -q", "a"), 0)
+      << errors;
+  ASSERT_EQ(norvane("import BibTeX " + shellQuote("file::filename=" + bib) +
+                    " 'Nodes to import=Authors & Publications' 'Author identity=Full first names'"
+                    " -q -o " +
+                    shellQuote(path("whole.json"))),
+            0)
+      << errors;
+  ASSERT_NE(slurp(path("whole.json")).find("first printing"), std::string::npos);
+  ASSERT_EQ(run("analyse " + shellQuote(path("whole.json")), "b"), 0) << errors;
+  EXPECT_EQ(slurp(path("dupsa")),
+            "kept\tdropped\treason\ndoiA\tdoiB\tsame DOI\n"
+            "titleA\ttitleB\tsame title, year and first author\n");
+  for (const std::string name : {"dups", "summary"})
+    EXPECT_EQ(slurp(path(name + "a")), slurp(path(name + "b"))) << name;
+  for (const std::string o : outputs) EXPECT_EQ(slurp(path("a" + o)), slurp(path("b" + o))) << o;
+}
+
 // The bundled example's map (docs/map.png): its laboratory member and its plain entries are one.
 TEST_F(CoauthorsCliTest, TheExampleHasOneArnoBVelt) {
   ASSERT_EQ(norvane("import BibTeX " +

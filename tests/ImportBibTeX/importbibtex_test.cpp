@@ -46,7 +46,7 @@ TEST(ImportBibTeXTest, ModuleWithNullContextListsMetadataAndParameters) {
   EXPECT_EQ(module->getGroup(), "Import");
 
   const auto& params = module->getParameters();
-  ASSERT_EQ(params.size(), 8u);
+  ASSERT_EQ(params.size(), 9u);
   EXPECT_EQ(params[0].name, "file::filename");
   EXPECT_EQ(params[0].typeName, "string");
   EXPECT_EQ(params[0].defaultValue, "");
@@ -92,6 +92,10 @@ TEST(ImportBibTeXTest, ModuleWithNullContextListsMetadataAndParameters) {
   EXPECT_EQ(params[7].typeName, "bool");
   EXPECT_EQ(params[7].defaultValue, "true");
   EXPECT_FALSE(params[7].mandatory);
+  EXPECT_EQ(params[8].name, "fields");
+  EXPECT_EQ(params[8].typeName, "string list");
+  EXPECT_EQ(params[8].defaultValue, "");
+  EXPECT_FALSE(params[8].mandatory);
   // The help texts share the host's one-line style sheet.
   for (const auto& p : params) {
     EXPECT_EQ(p.help.find('\n'), std::string::npos);
@@ -640,6 +644,39 @@ TEST(ImportBibTeXTest, YearsFromDatesAndCrossrefs) {
               inherit ? "Proc" : "");
     // An entry's own fields win over the inherited ones.
     EXPECT_EQ(nodeValue<nrv::StringProperty>(g, "title", only(g, "child")), "C");
+  }
+}
+
+// Only the fields named become properties, in any case as written; years, keys, types and
+// authors come from the entry whatever is named, and crossref fields are inherited before.
+TEST(ImportBibTeXTest, FieldsLimitTheFieldPropertiesOnly) {
+  using S = nrv::StringProperty;
+  for (const char* mode : {"Authors & Publications", "Publications"}) {
+    SCOPED_TRACE(mode);
+    ImportRun run;
+    runImportInto(run, fixture("valid/years.bib"), mode, nullptr, {}, true, [](nrv::DataSet& data) {
+      data.set("fields", Strings{"BookTitle", "title"});
+    });
+    nrv::Graph& g = *run.graph;
+    ASSERT_TRUE(run.result) << run.progressError;
+    EXPECT_EQ(nodeValue<S>(g, "booktitle", only(g, "child")), "Proc");
+    EXPECT_EQ(nodeValue<S>(g, "title", only(g, "child")), "C");
+    for (const char* dropped : {"date", "publisher", "crossref"})
+      EXPECT_FALSE(g.existProperty(dropped)) << dropped;
+    EXPECT_EQ(nodeValue<nrv::IntegerProperty>(g, "year", only(g, "dateday")), 2020);
+    EXPECT_EQ(nodeValue<nrv::IntegerProperty>(g, "year", only(g, "childdated")), 2018);
+    EXPECT_EQ(nodeValue<S>(g, "type", only(g, "proc:2004")), "proceedings");
+
+    ImportRun own;
+    runImportInto(own, fixture("valid/own-names.bib"), mode, nullptr, {}, false,
+                  [](nrv::DataSet& data) { data.set("fields", Strings{"key"}); });
+    nrv::Graph& o = *own.graph;
+    const node n = only(o, "hale2019");
+    EXPECT_EQ(nodeValue<S>(o, "key", n), "hale2019");
+    EXPECT_EQ(nodeValue<S>(o, "key (field)", n), "Hale");
+    EXPECT_FALSE(o.existProperty("type (field)"));
+    EXPECT_FALSE(o.existProperty("authors (field)"));
+    EXPECT_EQ(nodeValue<nrv::StringVectorProperty>(o, "authors", n), Strings{"Owen Hale"});
   }
 }
 

@@ -26,6 +26,7 @@ class Parameters : public nrv::WithParameter {
     if (several) {
       addInParameter<Strings>("more files", "", "", false);
       addInParameter<bool>("lay out", "", "true", false);
+      addInParameter<Strings>("fields", "", "", false);
     }
   }
 };
@@ -43,16 +44,27 @@ TEST(ImportSettingsTest, FilesNamedAgainAndTheLayoutOnlyTheNetworkWouldHide) {
        "json",
        false,
        {"threads=3", "file::filename=a.bib", "more files=b.bib", "threads=2", "more files=c.bib"}},
+      // Of the fields, only those the network reads.
       {{"file::filename=a.bib"},
        "html",
        true,
        {"threads=3", "file::filename=a.bib", "Nodes to import=Authors & Publications",
-        "lay out=false"}},
+        "lay out=false", "fields=title", "fields=doi", "fields=volume", "fields=number",
+        "fields=pages"}},
       {{"file::filename=a.bib"},
        "tables",
        false,
        {"threads=3", "file::filename=a.bib", "Nodes to import=Authors & Publications",
-        "lay out=false"}},
+        "lay out=false", "fields=title", "fields=doi", "fields=volume", "fields=number",
+        "fields=pages"}},
+      // Fields named in the settings are the user's choice.
+      {{"file::filename=a.bib", "fields=note"},
+       "json",
+       true,
+       {"threads=3", "file::filename=a.bib", "fields=note",
+        "Nodes to import=Authors & Publications", "lay out=false"}},
+      // The imported graph itself is written: every field.
+      {{"file::filename=a.bib"}, "graphml", false, {"threads=3", "file::filename=a.bib"}},
       // A path may hold any character, a "=" too.
       {{"file::filename=a=1.bib", "file::filename==b.bib"},
        "svg",

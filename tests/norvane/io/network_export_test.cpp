@@ -186,6 +186,21 @@ TEST(NetworkExportTest, NetworkxAndGraphvizReadTheSameWeights) {
 
 // A saved network read back from each format is the network again, not publications: two joint
 // papers weigh 2 with their years, and an author without co-authors stays.
+// The command line makes no drawing view for these formats: they must write the same without one.
+TEST(NetworkExportTest, TheGraphFormatsReadNothingOfTheView) {
+  Graph net;
+  makeNetwork(net);
+  const DrawingView view = bibnet::drawingView(net);
+  ASSERT_FALSE(view.labels.empty() && view.sizes.empty() && view.summary.empty());
+  for (const char* format : {"json", "graphml", "dot", "net"}) {
+    SCOPED_TRACE(format);
+    std::ostringstream drawn, plain;
+    writeGraph(net, format, drawn, view);
+    writeGraph(net, format, plain, DrawingView());
+    EXPECT_EQ(drawn.str(), plain.str());
+  }
+}
+
 TEST(NetworkExportTest, SavedNetworkReadsBackAsItself) {
   Graph source;
   testing::authorsAndPublications(
