@@ -53,49 +53,58 @@
     };
     for (const n of around) disc(n.at, 1);
     disc(centre, 2);
-    // The focus's label first, then its largest neighbours' wherever they fit.
+    // The focus's label first, then its largest neighbours' wherever they fit. A node the map
+    // has labelled already keeps that place, and its label there is covered: seen through the
+    // veil beside a second one, it would show the name twice.
     const grid = new map.LabelGrid();
+    const before = new Map();
+    for (const b of map.placedLabels()) if (b.node !== undefined) before.set(b.node, b);
+    const label = (index, at, size, background, colour) => {
+      const text = shortLabel(nodes.label[index]);
+      const old = before.get(index);
+      let box = null;
+      if (old) {
+        ctx.fillStyle = "rgba(255, 255, 255, 0.9)";
+        ctx.fillRect(old.x, old.y, old.w, old.h);
+        const w = Math.max(ctx.measureText(text).width + 4, old.w),
+          h = Math.max(size + 4, old.h);
+        const there = { x: old.x, y: old.y + (old.h - h) / 2, w: w, h: h, text: text };
+        if (there.x + w <= width && there.y >= 0 && there.y + h <= height && grid.fits(there)) {
+          grid.add(there);
+          box = there;
+        }
+      }
+      if (box === null) box = map.placeLabel(ctx, grid, text, at, size, width, height);
+      if (box === null) return null;
+      box.node = index;
+      ctx.fillStyle = background;
+      ctx.fillRect(box.x, box.y, box.w, box.h);
+      ctx.fillStyle = colour;
+      ctx.fillText(box.text, box.x + 2, box.y + box.h / 2);
+      return box;
+    };
     ctx.textBaseline = "middle";
     ctx.font = "bold 13px " + LABEL_FONT;
-    const own = map.placeLabel(
-      ctx,
-      grid,
-      shortLabel(nodes.label[i]),
-      centre,
-      13,
-      width,
-      height,
-    ) || {
-      x: centre.x + centre.r + 3,
-      y: centre.y - 8.5,
-      w: ctx.measureText(shortLabel(nodes.label[i])).width + 4,
-      h: 17,
-      text: shortLabel(nodes.label[i]),
-    };
-    own.node = i;
-    ctx.fillStyle = "rgba(255, 255, 255, 0.95)";
-    ctx.fillRect(own.x, own.y, own.w, own.h);
-    ctx.fillStyle = "#000";
-    ctx.fillText(own.text, own.x + 2, own.y + own.h / 2);
+    if (label(i, centre, 13, "rgba(255, 255, 255, 0.95)", "#000") === null) {
+      // No free place: beside the disc all the same, over whatever is there.
+      const text = shortLabel(nodes.label[i]);
+      const own = {
+        x: centre.x + centre.r + 3,
+        y: centre.y - 8.5,
+        w: ctx.measureText(text).width + 4,
+        h: 17,
+        text: text,
+        node: i,
+      };
+      ctx.fillStyle = "rgba(255, 255, 255, 0.95)";
+      ctx.fillRect(own.x, own.y, own.w, own.h);
+      ctx.fillStyle = "#000";
+      ctx.fillText(own.text, own.x + 2, own.y + own.h / 2);
+    }
     ctx.font = "12px " + LABEL_FONT;
     around.sort((a, b) => sizeValue[b.index] - sizeValue[a.index]);
-    for (const n of around.slice(0, 200)) {
-      const box = map.placeLabel(
-        ctx,
-        grid,
-        shortLabel(nodes.label[n.index]),
-        n.at,
-        12,
-        width,
-        height,
-      );
-      if (box === null) continue;
-      box.node = n.index;
-      ctx.fillStyle = "rgba(255, 255, 255, 0.85)";
-      ctx.fillRect(box.x, box.y, box.w, box.h);
-      ctx.fillStyle = "#222";
-      ctx.fillText(box.text, box.x + 2, box.y + box.h / 2);
-    }
+    for (const n of around.slice(0, 200))
+      label(n.index, n.at, 12, "rgba(255, 255, 255, 0.85)", "#222");
     labels = grid.boxes;
   };
 

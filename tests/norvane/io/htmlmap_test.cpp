@@ -268,6 +268,7 @@ TEST_F(HtmlMapBrowserTest, LabelsClicksFiltersLinksAndPicturesWorkAsAPersonUsesT
   EXPECT_TRUE(f["clickSelected"].toBool());
   EXPECT_GT(f["spotlightLabels"].toInt(), 1);
   EXPECT_EQ(f["spotlightOverlaps"].toInt(), 0);
+  EXPECT_EQ(f["spotlightMoved"].toInt(), 0) << "a name drawn twice, once through the veil";
   EXPECT_TRUE(f["escapeClosed"].toBool());
 
   const int all = f["shownBefore"].toObject()["nodes"].toInt();

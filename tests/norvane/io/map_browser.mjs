@@ -263,6 +263,12 @@ async function features(page) {
   labels = await page.evaluate(() => window.norvaneMap.labels());
   out.spotlightLabels = labels.spotlight.length;
   out.spotlightOverlaps = overlaps(labels.spotlight);
+  // A node the map labelled keeps that place in the spotlight: elsewhere, its name shows twice.
+  const mapBox = new Map(labels.map.filter((b) => b.node !== undefined).map((b) => [b.node, b]));
+  out.spotlightMoved = labels.spotlight.filter((b) => {
+    const m = mapBox.get(b.node);
+    return m && !(b.x <= m.x && m.x + m.w <= b.x + b.w && b.y <= m.y && m.y + m.h <= b.y + b.h);
+  }).length;
   // The weight of a co-author opens the papers behind the link.
   out.linkShared = await page.evaluate(() => {
     const b = document.querySelector("#panel-body button.weight");
