@@ -938,9 +938,10 @@ ImportBibTeX::ImportBibTeX(const nrv::PluginContext* context) : nrv::ImportModul
   addInParameter<bool>(
       bibnet::kLayOutParameter,
       paramHelp(paramRow("type", "Boolean") + paramRow("default", "true"),
-                "When true, the nodes are placed with the layout \"FM^3 (OGDF)\" at the end; "
-                "false leaves \"viewLayout\" as it is, for a graph whose positions nobody will "
-                "see."),
+                "When true, the nodes are placed with the layout \"" +
+                    std::string(kLayoutAlgorithm) +
+                    "\" at the end; false leaves \"viewLayout\" as it is, for a graph whose "
+                    "positions nobody will see."),
       "true", false);
   addInParameter<std::vector<std::string>>(
       bibnet::kFieldsParameter,

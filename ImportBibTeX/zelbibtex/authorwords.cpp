@@ -12,8 +12,6 @@ namespace detail {
 
 namespace {
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 Case caseOfLetter(char c) { return c >= 'a' && c <= 'z' ? Lower : Upper; }
 
 Case caseOfSingle(const SingleLetter& single) {

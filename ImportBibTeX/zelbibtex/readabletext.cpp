@@ -3,6 +3,7 @@
 
 #include "zelbibtex/directtext.h"
 #include "zelbibtex/textaccess.h"
+#include "zelbibtex/textcursor.h"
 
 namespace zelbib {
 
@@ -138,13 +139,11 @@ bool isPlainWord(const std::string& s) {
   return true;
 }
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 // The control word at `at` (a backslash and letters), or "" for a control symbol or none.
 std::string controlWord(const std::string& s, std::size_t at) {
   if (at >= s.size() || s[at] != '\\') return "";
   std::size_t end = at + 1;
-  while (end < s.size() && isLetter(s[end])) ++end;
+  while (end < s.size() && detail::isAsciiLetter(static_cast<unsigned char>(s[end]))) ++end;
   return s.substr(at + 1, end - at - 1);
 }
 

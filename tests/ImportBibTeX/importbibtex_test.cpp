@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <list>
 #include <memory>
 #include <string>
@@ -47,26 +48,32 @@ TEST(ImportBibTeXTest, ModuleWithNullContextListsMetadataAndParameters) {
 
   const auto& params = module->getParameters();
   ASSERT_EQ(params.size(), 9u);
-  EXPECT_EQ(params[0].name, "file::filename");
-  EXPECT_EQ(params[0].typeName, "string");
-  EXPECT_EQ(params[0].defaultValue, "");
-  EXPECT_TRUE(params[0].mandatory);
+  struct Row {
+    const char *name, *typeName, *defaultValue;
+    bool mandatory;
+  };
+  const Row rows[] = {
+      {"file::filename", "string", "", true},
+      {"Nodes to import", "StringCollection", "Authors;Authors & Publications;Publications", true},
+      {"Author identity", "StringCollection", "Initials and last name;Full first names", false},
+      {"author thesaurus::filename", "string", "", false},
+      {"Inherit crossref fields", "bool", "false", false},
+      {"threads", "unsigned int", "0", false},
+      {"more files", "string list", "", false},
+      {"lay out", "bool", "true", false},
+      {"fields", "string list", "", false},
+  };
+  for (size_t k = 0; k < std::size(rows); ++k) {
+    SCOPED_TRACE(rows[k].name);
+    EXPECT_EQ(params[k].name, rows[k].name);
+    EXPECT_EQ(params[k].typeName, rows[k].typeName);
+    EXPECT_EQ(params[k].defaultValue, rows[k].defaultValue);
+    EXPECT_EQ(params[k].mandatory, rows[k].mandatory);
+  }
   EXPECT_NE(params[0].help.find("<tr><td><b>type</b></td><td>pathname</td></tr></table>"
                                 "<p class=\"help\">This parameter indicates the pathname of the "
                                 "file(.bib) to import.</p>"),
             std::string::npos);
-  EXPECT_EQ(params[1].name, "Nodes to import");
-  EXPECT_EQ(params[1].typeName, "StringCollection");
-  EXPECT_EQ(params[1].defaultValue, "Authors;Authors & Publications;Publications");
-  EXPECT_EQ(params[2].name, "Author identity");
-  EXPECT_EQ(params[2].typeName, "StringCollection");
-  EXPECT_EQ(params[2].defaultValue, "Initials and last name;Full first names");
-  EXPECT_EQ(params[3].name, "author thesaurus::filename");
-  EXPECT_EQ(params[3].typeName, "string");
-  EXPECT_EQ(params[3].defaultValue, "");
-  EXPECT_FALSE(params[2].mandatory);
-  EXPECT_FALSE(params[3].mandatory);
-  EXPECT_TRUE(params[1].mandatory);
   for (const char* piece :
        {"<td><b>type</b></td><td>String Collection</td>", "<td><b>default</b></td><td>Authors</td>",
         "Authors <i>(Create nodes for authors only, publications are represented as edges "
@@ -76,26 +83,6 @@ TEST(ImportBibTeXTest, ModuleWithNullContextListsMetadataAndParameters) {
     SCOPED_TRACE(piece);
     EXPECT_NE(params[1].help.find(piece), std::string::npos);
   }
-  EXPECT_EQ(params[4].name, "Inherit crossref fields");
-  EXPECT_EQ(params[4].typeName, "bool");
-  EXPECT_EQ(params[4].defaultValue, "false");
-  EXPECT_FALSE(params[4].mandatory);
-  EXPECT_EQ(params[5].name, "threads");
-  EXPECT_EQ(params[5].typeName, "unsigned int");
-  EXPECT_EQ(params[5].defaultValue, "0");
-  EXPECT_FALSE(params[5].mandatory);
-  EXPECT_EQ(params[6].name, "more files");
-  EXPECT_EQ(params[6].typeName, "string list");
-  EXPECT_EQ(params[6].defaultValue, "");
-  EXPECT_FALSE(params[6].mandatory);
-  EXPECT_EQ(params[7].name, "lay out");
-  EXPECT_EQ(params[7].typeName, "bool");
-  EXPECT_EQ(params[7].defaultValue, "true");
-  EXPECT_FALSE(params[7].mandatory);
-  EXPECT_EQ(params[8].name, "fields");
-  EXPECT_EQ(params[8].typeName, "string list");
-  EXPECT_EQ(params[8].defaultValue, "");
-  EXPECT_FALSE(params[8].mandatory);
   // The help texts share the host's one-line style sheet.
   for (const auto& p : params) {
     EXPECT_EQ(p.help.find('\n'), std::string::npos);
