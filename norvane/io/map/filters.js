@@ -128,14 +128,15 @@
     map.saveView();
   };
 
-  // A range input with its output; returns a function that moves it without filtering.
-  function slider(id, min, max, step, value, onInput, text) {
+  // A range input with its output (the two year inputs share one); returns a function that moves
+  // it without filtering.
+  function slider(id, min, max, step, value, onInput, text, outId = id + "-out") {
     const input = $(id);
     input.min = String(min);
     input.max = String(max);
     input.step = String(step);
     input.value = String(value);
-    const out = $(id + "-out");
+    const out = $(outId);
     const update = () => {
       onInput(Number(input.value));
       out.textContent = text(Number(input.value));
@@ -196,6 +197,7 @@
         if (view.to < v) map.setTo((view.to = v));
       },
       yearsText,
+      "years-out",
     );
     map.setTo = slider(
       "year-to",
@@ -208,6 +210,7 @@
         if (view.from > v) map.setFrom((view.from = v));
       },
       yearsText,
+      "years-out",
     );
     $("hide-isolated").addEventListener("change", () => {
       view.hideIsolated = $("hide-isolated").checked;

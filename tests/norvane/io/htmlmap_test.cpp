@@ -277,6 +277,10 @@ TEST_F(HtmlMapBrowserTest, LabelsClicksFiltersLinksAndPicturesWorkAsAPersonUsesT
   EXPECT_LT(fewer, all);
   EXPECT_GT(fewer, 0);
   EXPECT_LT(f["shownYears"].toObject()["nodes"].toInt(), fewer);
+  const int firstYear = f["yearsSpan"].toArray()[0].toInt();
+  EXPECT_EQ(f["yearsShown"].toString().toStdString(),
+            std::to_string(firstYear) + "\u2013" + std::to_string(firstYear))
+      << "the range shown follows the slider moved";
   EXPECT_NE(f["counts"].toString().toStdString().find("of 40 authors"), std::string::npos);
   EXPECT_EQ(f["shownReopened"].toObject(), f["shownYears"].toObject())
       << "the link reopens the view";

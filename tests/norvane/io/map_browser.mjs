@@ -299,6 +299,8 @@ async function features(page) {
   }));
   await setRange("year-to", years.min);
   out.shownYears = await page.evaluate(() => window.norvaneMap.shown);
+  out.yearsShown = await page.evaluate(() => document.getElementById("years-out").textContent);
+  out.yearsSpan = [years.min, years.max];
   out.counts = await page.evaluate(() => document.getElementById("counts").textContent);
 
   // The link of this view reopens it.
