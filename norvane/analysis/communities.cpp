@@ -1,4 +1,4 @@
-// Community detection through the igraph adapter, renumbered by size.
+// Community detection (Leiden of our own, Louvain through the igraph adapter), renumbered by size.
 #include "norvane/analysis/communities.h"
 
 #include <algorithm>
@@ -6,26 +6,24 @@
 
 #include "machine/cores.h"
 #include "norvane/analysis/igraphadapter.h"
+#include "norvane/analysis/leiden.h"
 #include "norvane/graph/color.h"
 #include "norvane/graph/graph.h"
 #include "norvane/graph/lookup.h"
-#include "norvane/layout/fm3/parallel.h"
 
 namespace nrv {
 namespace analysis {
 
-CommunityResult detectCommunities(Graph& g, const CommunityOptions& options) {
-  const Partition found =
-      options.method == CommunityMethod::Leiden
-          ? leidenModularity(g, options.resolution, options.seed, options.starts,
-                             options.threads != 0 ? options.threads : machine::usableCores())
-          : louvain(g, options.resolution, options.seed);
+namespace {
+
+// Sets the community numbers from raw labels dense from 0: ranked by size, then by their first
+// node. Returns how many communities there are.
+template <class Label>
+unsigned numberBySize(Graph& g, const std::vector<Label>& raw) {
   auto* community = g.getProperty<IntegerProperty>(kCommunityProperty);
-  if (g.numberOfNodes() == 0) return {};
-  const std::vector<long>& raw = found.membership;
-  // Raw labels are dense from 0; rank them by size, then by their first node.
-  const long labels = raw.empty() ? 0 : *std::max_element(raw.begin(), raw.end()) + 1;
-  std::vector<unsigned> size(static_cast<size_t>(labels), 0), first(size.size(), 0);
+  const size_t labels =
+      raw.empty() ? 0 : static_cast<size_t>(*std::max_element(raw.begin(), raw.end())) + 1;
+  std::vector<unsigned> size(labels, 0), first(labels, 0);
   for (size_t k = raw.size(); k-- > 0;) {
     ++size[static_cast<size_t>(raw[k])];
     first[static_cast<size_t>(raw[k])] = static_cast<unsigned>(k);
@@ -41,7 +39,25 @@ CommunityResult detectCommunities(Graph& g, const CommunityOptions& options) {
   const std::vector<node>& nodes = g.nodes();
   for (size_t k = 0; k < nodes.size(); ++k)
     community->setNodeValue(nodes[k], number[static_cast<size_t>(raw[k])]);
-  return {static_cast<unsigned>(order.size()), found.modularity};
+  return static_cast<unsigned>(order.size());
+}
+
+}  // namespace
+
+CommunityResult detectCommunities(Graph& g, const CommunityOptions& options) {
+  if (options.method == CommunityMethod::Leiden) {
+    checkResolution(options.resolution);  // before the copy of the graph
+    const LeidenResult found =
+        leiden(linkGraphOf(g), options.resolution, options.seed, options.starts,
+               options.threads != 0 ? options.threads : machine::usableCores());
+    g.getProperty<IntegerProperty>(kCommunityProperty);
+    if (g.numberOfNodes() == 0) return {};
+    return {numberBySize(g, found.membership), found.modularity};
+  }
+  const Partition found = louvain(g, options.resolution, options.seed);
+  g.getProperty<IntegerProperty>(kCommunityProperty);
+  if (g.numberOfNodes() == 0) return {};
+  return {numberBySize(g, found.membership), found.modularity};
 }
 
 Color communityColor(int community) {

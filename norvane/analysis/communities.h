@@ -21,8 +21,8 @@ struct CommunityOptions {
   unsigned long seed = 1;
   /// Leiden keeps the best partition of this many starts, their seeds drawn from `seed`.
   unsigned starts = 10;
-  /// Leiden starts run at once (in helper processes); 0: one per core the process may use.
-  /// The result does not depend on it.
+  /// Leiden starts run at once, on threads sharing the graph; 0: one per core the process may
+  /// use. The result does not depend on it.
   unsigned threads = 0;
 };
 

@@ -20,14 +20,9 @@ struct Partition {
   double modularity = 0;
 };
 
-/// Leiden on the modularity objective from `starts` seeded starts, each moved on until an
-/// iteration gains less than a thousandth of its quality (at most 10 iterations), keeping
-/// the best; `parallel` starts run at once, in helper processes, with the same result as one
-/// at a time. Or Louvain from one start. Results are the same for the same graph and seed.
-/// A resolution that is not a positive finite number is std::invalid_argument; weights that add
-/// up past the largest double are std::runtime_error.
-Partition leidenModularity(const Graph& g, double resolution, unsigned long seed,
-                           unsigned starts = 10, unsigned parallel = 1);
+/// Louvain from one start; the same result for the same graph and seed. A resolution that is not
+/// a positive finite number is std::invalid_argument; weights that add up past the largest
+/// double are std::runtime_error.
 Partition louvain(const Graph& g, double resolution, unsigned long seed);
 
 /// PageRank with weights; the values sum to 1.
