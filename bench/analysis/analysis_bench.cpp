@@ -87,16 +87,16 @@ int generated(unsigned n, bool layout, const std::string& exports, bool quick) {
   std::printf("network: %u authors, %u links\n", net.numberOfNodes(), net.numberOfEdges());
   step("filters", [&] { bibnet::applyFilters(net, benchFilters()); });
   std::printf("after filters: %u authors, %u links\n", net.numberOfNodes(), net.numberOfEdges());
-  unsigned communities = 0;
-  step("leiden", [&] { communities = nrv::analysis::detectCommunities(net).communities; });
-  std::printf("leiden: %u communities\n", communities);
+  nrv::analysis::CommunityResult found;
+  step("leiden", [&] { found = nrv::analysis::detectCommunities(net); });
+  std::printf("leiden: %u communities, modularity %.6f\n", found.communities, found.modularity);
   if (!quick) {
     step("louvain", [&] {
       nrv::analysis::CommunityOptions o;
       o.method = nrv::analysis::CommunityMethod::Louvain;
-      communities = nrv::analysis::detectCommunities(net, o).communities;
+      found = nrv::analysis::detectCommunities(net, o);
     });
-    std::printf("louvain: %u communities\n", communities);
+    std::printf("louvain: %u communities, modularity %.6f\n", found.communities, found.modularity);
   }
   step("pagerank", [&] { nrv::analysis::computePageRank(net); });
   if (!quick) {
@@ -138,6 +138,7 @@ int bib(const std::string& path, int repeat) {
   nrv::loadPlugins(ZB_PLUGIN_DIR);
   std::vector<double> imports, networks, filters, leidens, pageranks, betweennesses, layouts;
   unsigned nodes = 0, edges = 0, communities = 0;
+  double modularity = 0;
   for (int r = 0; r < repeat; ++r) {
     nrv::Graph graph, net;
     nrv::DataSet data;
@@ -167,8 +168,10 @@ int bib(const std::string& path, int repeat) {
     bibnet::applyFilters(net, benchFilters());
     filters.push_back(seconds(start));
     start = Clock::now();
-    communities = nrv::analysis::detectCommunities(net).communities;
+    const nrv::analysis::CommunityResult found = nrv::analysis::detectCommunities(net);
     leidens.push_back(seconds(start));
+    communities = found.communities;
+    modularity = found.modularity;
     start = Clock::now();
     nrv::analysis::computePageRank(net);
     pageranks.push_back(seconds(start));
@@ -190,8 +193,10 @@ int bib(const std::string& path, int repeat) {
               100 * analysis / median(imports));
   std::printf("then pagerank %.3f s, betweenness %.3f s, network layout %.3f s\n",
               median(pageranks), median(betweennesses), median(layouts));
-  std::printf("network after filters: %u authors, %u links, %u communities; peak %.1f MiB\n", nodes,
-              edges, communities, peakMib());
+  std::printf(
+      "network after filters: %u authors, %u links, %u communities (modularity %.6f); peak %.1f "
+      "MiB\n",
+      nodes, edges, communities, modularity, peakMib());
   return 0;
 }
 

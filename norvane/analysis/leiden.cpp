@@ -1,6 +1,8 @@
 // Leiden: fast local moving, a randomised refinement, aggregation of the refined partition.
 #include "norvane/analysis/leiden.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -230,8 +232,18 @@ LinkGraph aggregate(const LinkGraph& g, const std::vector<uint32_t>& part, uint3
   out.loops.assign(parts, 0);
   out.strength.assign(parts, 0);
   out.totalWeight = g.totalWeight;
-  out.targets.reserve(g.targets.size() / 2);
-  out.weights.reserve(g.targets.size() / 2);
+  // The neighbours of each part counted first, so that the arrays take no more than they hold.
+  for (uint32_t c = 0; c < parts; ++c) {
+    for (uint32_t i = first[c]; i < first[c + 1]; ++i) {
+      const uint32_t v = members[i];
+      for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e)
+        if (part[g.targets[e]] != c) s.add(part[g.targets[e]], 0);
+    }
+    out.offsets[c + 1] = out.offsets[c] + s.touched.size();
+    s.clear();
+  }
+  out.targets.resize(out.offsets.back());
+  out.weights.resize(out.offsets.back());
   for (uint32_t c = 0; c < parts; ++c) {
     double inside = 0, loops = 0, strength = 0;
     for (uint32_t i = first[c]; i < first[c + 1]; ++i) {
@@ -246,17 +258,15 @@ LinkGraph aggregate(const LinkGraph& g, const std::vector<uint32_t>& part, uint3
           s.add(d, g.weights[e]);
       }
     }
+    uint64_t at = out.offsets[c];
     for (uint32_t d : s.touched) {
-      out.targets.push_back(d);
-      out.weights.push_back(s.weightTo[d]);
+      out.targets[at] = d;
+      out.weights[at++] = s.weightTo[d];
     }
     s.clear();
-    out.offsets[c + 1] = out.targets.size();
     out.loops[c] = loops + inside / 2;  // each link inside was seen from both ends
     out.strength[c] = strength;
   }
-  out.targets.shrink_to_fit();
-  out.weights.shrink_to_fit();
   return out;
 }
 
@@ -411,6 +421,9 @@ LeidenResult leiden(const LinkGraph& g, double resolution, uint64_t seed, unsign
     if (results[k].quality > results[best].quality) best = k;
   out.membership = std::move(results[best].membership);
   out.modularity = results[best].quality;
+  results.clear();
+  // The threads' malloc arenas would otherwise keep what the starts freed for the rest of the job.
+  malloc_trim(0);
   return out;
 }
 
