@@ -37,9 +37,10 @@ class Random {
   }
   // Uniform in [0, 1).
   double unit() { return static_cast<double>(engine_() >> 11) * 0x1.0p-53; }
-  void shuffle(std::vector<uint32_t>& v) {
-    for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[below(static_cast<uint32_t>(i))]);
+  void shuffle(uint32_t* v, size_t n) {
+    for (size_t i = n; i > 1; --i) std::swap(v[i - 1], v[below(static_cast<uint32_t>(i))]);
   }
+  void shuffle(std::vector<uint32_t>& v) { shuffle(v.data(), v.size()); }
 
  private:
   std::mt19937_64 engine_;
@@ -67,6 +68,17 @@ struct Scratch {
     weightTo[c] += w;
   }
 };
+
+// Asks for the list of node `v` and what a visit of it reads first, ahead of the visit.
+inline void prefetchNode(const LinkGraph& g, const uint32_t* labels, uint32_t v) {
+  __builtin_prefetch(&g.offsets[v]);
+  __builtin_prefetch(&g.strength[v]);
+  __builtin_prefetch(&labels[v]);
+}
+inline void prefetchList(const LinkGraph& g, uint32_t v) {
+  __builtin_prefetch(&g.targets[g.offsets[v]]);
+  __builtin_prefetch(&g.weights[g.offsets[v]]);
+}
 
 // Labels renumbered from 0 in the order they first appear; returns how many there are.
 uint32_t renumber(std::vector<uint32_t>& labels, size_t bound) {
@@ -101,6 +113,10 @@ void moveNodes(const LinkGraph& g, std::vector<uint32_t>& cluster, double scale,
   std::vector<char> waiting(n, 1);
   size_t head = 0, count = n;
   while (count > 0) {
+    // The lists of the nodes next in the queue are read from memory meanwhile: a node at random
+    // is a miss in every cache.
+    if (count > 8) prefetchNode(g, cluster.data(), queue[head + 8 < n ? head + 8 : head + 8 - n]);
+    if (count > 4) prefetchList(g, queue[head + 4 < n ? head + 4 : head + 4 - n]);
     const uint32_t v = queue[head];
     head = head + 1 == n ? 0 : head + 1;
     --count;
@@ -161,11 +177,22 @@ std::vector<uint32_t> refine(const LinkGraph& g, const std::vector<uint32_t>& cl
     for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e)
       if (cluster[g.targets[e]] == cluster[v]) outside[v] += g.weights[e];
   std::vector<char> grown(n, 0);
-  std::vector<uint32_t> order(n);
-  std::iota(order.begin(), order.end(), 0u);
-  random.shuffle(order);
+  // Parts grow only inside their cluster, so the clusters go one after the other, each in a
+  // random order of its own: the nodes at hand then stay in the caches.
+  std::vector<uint32_t> order(n), first(clusters + 1, 0);
+  for (uint32_t v = 0; v < n; ++v) ++first[cluster[v] + 1];
+  std::partial_sum(first.begin(), first.end(), first.begin());
+  {
+    std::vector<uint32_t> at(first.begin(), first.end() - 1);
+    for (uint32_t v = 0; v < n; ++v) order[at[cluster[v]]++] = v;
+  }
+  for (uint32_t c = 0; c < clusters; ++c) random.shuffle(&order[first[c]], first[c + 1] - first[c]);
+  first = {};
   std::vector<double> gains;
-  for (uint32_t v : order) {
+  for (uint32_t i = 0; i < n; ++i) {
+    if (i + 8 < n) prefetchNode(g, cluster.data(), order[i + 8]);
+    if (i + 4 < n) prefetchList(g, order[i + 4]);
+    const uint32_t v = order[i];
     if (grown[v]) continue;
     const double k = g.strength[v], total = clusterWeight[cluster[v]];
     if (outside[v] < k * (total - k) * scale) continue;
@@ -232,21 +259,11 @@ LinkGraph aggregate(const LinkGraph& g, const std::vector<uint32_t>& part, uint3
   out.loops.assign(parts, 0);
   out.strength.assign(parts, 0);
   out.totalWeight = g.totalWeight;
-  // The neighbours of each part counted first, so that the arrays take no more than they hold.
-  for (uint32_t c = 0; c < parts; ++c) {
-    for (uint32_t i = first[c]; i < first[c + 1]; ++i) {
-      const uint32_t v = members[i];
-      for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e)
-        if (part[g.targets[e]] != c) s.add(part[g.targets[e]], 0);
-    }
-    out.offsets[c + 1] = out.offsets[c] + s.touched.size();
-    s.clear();
-  }
-  out.targets.resize(out.offsets.back());
-  out.weights.resize(out.offsets.back());
   for (uint32_t c = 0; c < parts; ++c) {
     double inside = 0, loops = 0, strength = 0;
     for (uint32_t i = first[c]; i < first[c + 1]; ++i) {
+      if (i + 8 < n) prefetchNode(g, part.data(), members[i + 8]);
+      if (i + 4 < n) prefetchList(g, members[i + 4]);
       const uint32_t v = members[i];
       loops += g.loops[v];
       strength += g.strength[v];
@@ -258,14 +275,19 @@ LinkGraph aggregate(const LinkGraph& g, const std::vector<uint32_t>& part, uint3
           s.add(d, g.weights[e]);
       }
     }
-    uint64_t at = out.offsets[c];
     for (uint32_t d : s.touched) {
-      out.targets[at] = d;
-      out.weights[at++] = s.weightTo[d];
+      out.targets.push_back(d);
+      out.weights.push_back(s.weightTo[d]);
     }
     s.clear();
+    out.offsets[c + 1] = out.targets.size();
     out.loops[c] = loops + inside / 2;  // each link inside was seen from both ends
     out.strength[c] = strength;
+  }
+  // Counting the links first would cost another pass over them; a copy of what grew is cheaper.
+  if (out.targets.capacity() > out.targets.size() + out.targets.size() / 4) {
+    out.targets.shrink_to_fit();
+    out.weights.shrink_to_fit();
   }
   return out;
 }
@@ -328,6 +350,50 @@ Start runStart(const LinkGraph& g, double resolution, uint64_t seed) {
     if (gain <= kStableGain * std::fabs(better)) break;
   }
   renumber(out.membership, g.size());
+  return out;
+}
+
+// The graph renumbered in breadth-first order, so that the nodes a node links to lie near each
+// other in memory; `order` gets the old number of each new one.
+LinkGraph inBreadthFirstOrder(const LinkGraph& g, std::vector<uint32_t>& order) {
+  const uint32_t n = static_cast<uint32_t>(g.size());
+  std::vector<uint32_t> position(n, UINT32_MAX);
+  order.clear();
+  order.reserve(n);
+  for (uint32_t root = 0; root < n; ++root) {
+    if (position[root] != UINT32_MAX) continue;
+    position[root] = static_cast<uint32_t>(order.size());
+    order.push_back(root);
+    for (size_t i = order.size() - 1; i < order.size(); ++i) {
+      const uint32_t v = order[i];
+      for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) {
+        const uint32_t u = g.targets[e];
+        if (position[u] == UINT32_MAX) {
+          position[u] = static_cast<uint32_t>(order.size());
+          order.push_back(u);
+        }
+      }
+    }
+  }
+  LinkGraph out;
+  out.totalWeight = g.totalWeight;
+  out.offsets.resize(n + 1);
+  out.loops.resize(n);
+  out.strength.resize(n);
+  out.targets.resize(g.targets.size());
+  out.weights.resize(g.weights.size());
+  out.offsets[0] = 0;
+  for (uint32_t k = 0; k < n; ++k) {
+    const uint32_t v = order[k];
+    uint64_t at = out.offsets[k];
+    for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) {
+      out.targets[at] = position[g.targets[e]];
+      out.weights[at++] = g.weights[e];
+    }
+    out.offsets[k + 1] = at;
+    out.loops[k] = g.loops[v];
+    out.strength[k] = g.strength[v];
+  }
   return out;
 }
 
@@ -401,7 +467,7 @@ void checkResolution(double resolution) {
                                 std::to_string(resolution));
 }
 
-LeidenResult leiden(const LinkGraph& g, double resolution, uint64_t seed, unsigned starts,
+LeidenResult leiden(LinkGraph g, double resolution, uint64_t seed, unsigned starts,
                     unsigned threads) {
   checkResolution(resolution);
   LeidenResult out;
@@ -412,14 +478,18 @@ LeidenResult leiden(const LinkGraph& g, double resolution, uint64_t seed, unsign
   std::mt19937_64 draw(seed);
   std::vector<uint64_t> seeds(std::max(1u, starts));
   for (uint64_t& s : seeds) s = draw();
+  std::vector<uint32_t> order;
+  const LinkGraph near = inBreadthFirstOrder(g, order);
+  g = LinkGraph();
   std::vector<Start> results(seeds.size());
   const fm3::Workers workers(std::min<unsigned>(threads, static_cast<unsigned>(seeds.size())));
   workers.forEach(seeds.size(), 1,
-                  [&](size_t k) { results[k] = runStart(g, resolution, seeds[k]); });
+                  [&](size_t k) { results[k] = runStart(near, resolution, seeds[k]); });
   size_t best = 0;
   for (size_t k = 1; k < results.size(); ++k)
     if (results[k].quality > results[best].quality) best = k;
-  out.membership = std::move(results[best].membership);
+  for (size_t k = 0; k < order.size(); ++k) out.membership[order[k]] = results[best].membership[k];
+  renumber(out.membership, out.membership.size());
   out.modularity = results[best].quality;
   results.clear();
   // The threads' malloc arenas would otherwise keep what the starts freed for the rest of the job.

@@ -43,8 +43,9 @@ struct LeidenResult {
 /// The best of `starts` Leiden starts (the first best wins), their seeds drawn from `seed` by
 /// mt19937_64; each moves on until an iteration gains less than a thousandth of its modularity,
 /// at most 10 iterations. `threads` starts run at once; the result does not depend on it. A
-/// resolution that is not a positive finite number is std::invalid_argument.
-LeidenResult leiden(const LinkGraph& g, double resolution, uint64_t seed, unsigned starts = 10,
+/// resolution that is not a positive finite number is std::invalid_argument. Takes `g` to free it
+/// once the starts have their own copy, in an order that keeps linked nodes near each other.
+LeidenResult leiden(LinkGraph g, double resolution, uint64_t seed, unsigned starts = 10,
                     unsigned threads = 1);
 
 }  // namespace analysis
