@@ -3,7 +3,6 @@
 
 #include <igraph.h>
 
-#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
