@@ -112,7 +112,9 @@ void moveNodes(const LinkGraph& g, std::vector<uint32_t>& cluster, double scale,
   random.shuffle(queue);
   std::vector<char> waiting(n, 1);
   size_t head = 0, count = n;
-  while (count > 0) {
+  // Every move gains, so the queue empties; the bound only stops gains lost in rounding from
+  // moving nodes back and forth for ever. A start needs about three visits a node.
+  for (uint64_t visits = 64 * uint64_t(n) + 1024; count > 0 && visits > 0; --visits) {
     // The lists of the nodes next in the queue are read from memory meanwhile: a node at random
     // is a miss in every cache.
     if (count > 8) prefetchNode(g, cluster.data(), queue[head + 8 < n ? head + 8 : head + 8 - n]);
