@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -193,6 +194,28 @@ TEST(LeidenTest, PlantedPartitionAtLeastAsGoodAsLouvain) {
       std::vector<uint32_t> group(louvain.membership.begin(), louvain.membership.end());
       EXPECT_NEAR(analysis::modularity(links, group, resolution), louvain.modularity, 1e-12);
     }
+  }
+}
+
+TEST(LeidenTest, ExtremeAndNegativeWeightsEndWithAPartition) {
+  const std::vector<std::vector<double>> weightSets = {
+      {1e-300, 1, 1e300}, {-2, 1, 3}, {0, 0, 1}, {1e-308, 2e-308, 5e-324}};
+  for (const auto& weights : weightSets) {
+    SCOPED_TRACE(testing::Message() << weights[0] << ", " << weights[1] << ", " << weights[2]);
+    Links links;
+    std::mt19937_64 random(5);
+    for (unsigned k = 0; k < 600; ++k)
+      links.emplace_back(random() % 150, random() % 150, weights[random() % 3]);
+    Graph g;
+    build(g, 150, links);
+    const analysis::LeidenResult found = analysis::leiden(analysis::linkGraphOf(g), 1, 1, 3, 2);
+    ASSERT_EQ(found.membership.size(), 150u);
+    uint32_t next = 0;  // labels dense from 0, in order of first appearance
+    for (uint32_t label : found.membership) {
+      EXPECT_LE(label, next);
+      if (label == next) ++next;
+    }
+    EXPECT_TRUE(std::isfinite(found.modularity));
   }
 }
 
