@@ -226,9 +226,27 @@ void writePanel(const PageNodes& p, const DrawingView& view, std::ostream& out) 
   }
   out << "],\"documents\":{\"heading\":" << jsonText(view.documentsHeading)
       << ",\"shared\":" << jsonText(view.sharedHeading);
-  array(out, "title", view.documents.size(),
-        [&](size_t k) { return jsonText(view.documents[k].title); });
-  array(out, "year", view.documents.size(), [&](size_t k) { return view.documents[k].year; });
+  // With nodes that list documents, only the documents some node of the page lists, in their
+  // order: a map cut down from a large network would carry millions that nobody can open.
+  std::vector<size_t> shown;
+  std::vector<unsigned> at;  // by document: its place among those shown
+  if (view.nodeDocuments.empty()) {
+    shown.resize(view.documents.size());
+    for (size_t k = 0; k < shown.size(); ++k) shown[k] = k;
+  } else {
+    std::vector<char> listed(view.documents.size(), 0);
+    for (size_t k = 0; k < n; ++k)
+      for (unsigned d : view.nodeDocuments[p.nodes[k].id]) listed[d] = 1;
+    at.resize(view.documents.size());
+    for (size_t d = 0; d < listed.size(); ++d)
+      if (listed[d]) {
+        at[d] = static_cast<unsigned>(shown.size());
+        shown.push_back(d);
+      }
+  }
+  array(out, "title", shown.size(),
+        [&](size_t k) { return jsonText(view.documents[shown[k]].title); });
+  array(out, "year", shown.size(), [&](size_t k) { return view.documents[shown[k]].year; });
   if (!view.nodeDocuments.empty()) {
     // A node's documents are [start[k], start[k + 1]) of one list, by node position.
     std::vector<size_t> start(n + 1, 0);
@@ -239,7 +257,7 @@ void writePanel(const PageNodes& p, const DrawingView& view, std::ostream& out) 
     bool first = true;
     for (size_t k = 0; k < n; ++k)
       for (unsigned d : view.nodeDocuments[p.nodes[k].id]) {
-        out << (first ? "" : ",") << d;
+        out << (first ? "" : ",") << at[d];
         first = false;
       }
     out << ']';
