@@ -227,7 +227,8 @@ void put(std::ostream& out, const std::string& text) {
 // time, and writes them in order.
 template <class F>
 void writeElements(std::ostream& out, const fm3::Workers& workers, size_t count, F text) {
-  const size_t chunk = 4096, round = 16 * workers.threads();
+  // A round holds some tens of megabytes of text at most.
+  const size_t chunk = 2048, round = 4 * workers.threads();
   std::vector<std::string> texts(round);
   for (size_t from = 0; from < count; from += chunk * round) {
     const size_t chunks = std::min(round, (count - from + chunk - 1) / chunk);
