@@ -1,5 +1,9 @@
 #include "bibnet/drawingview.h"
 
+// Before Qt, whose "emit" macro oneTBB uses as a name.
+#include "machine/cores.h"
+#include "norvane/layout/fm3/parallel.h"
+
 #include "bibnet/summary.h"
 
 #include <algorithm>
@@ -299,16 +303,19 @@ DrawingView drawingView(const Graph& network, const Graph& source, const AuthorP
   if (papers.publications.empty()) return v;
   const auto* title = findProperty<StringProperty>(source, kTitle);
   const auto* year = findProperty<IntegerProperty>(source, kYear);
-  v.documents.reserve(papers.publications.size());
-  for (node p : papers.publications) {
+  v.documents.resize(papers.publications.size());
+  // Titles are read as text side by side: each costs microseconds, and there are millions.
+  const fm3::Workers workers(machine::usableCores());
+  workers.forEach(papers.publications.size(), 1024, [&](size_t k) {
+    const node p = papers.publications[k];
     std::string text = title ? title->getNodeValue(p) : std::string();
     try {
       text = zelbib::readableText(text);
     } catch (const zelbib::parsing_error&) {
       // A title the value grammar refuses is shown as written.
     }
-    v.documents.push_back({text, year ? countedYear(year->getNodeValue(p)) : 0});
-  }
+    v.documents[k] = {std::move(text), year ? countedYear(year->getNodeValue(p)) : 0};
+  });
   v.nodeDocuments.assign(network.nodeIdBound(), {});
   for (node n : network.nodes())
     if (n.id + 1 < papers.start.size())

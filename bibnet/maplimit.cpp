@@ -33,7 +33,7 @@ std::string counted(std::size_t n, const char* one, const char* many) {
 std::string limitForMap(Graph& g, const MapLimit& limit) {
   if (limit.authors == 0 || g.numberOfNodes() == 0) return "";
   if (g.numberOfNodes() <= limit.authors && g.numberOfEdges() <= limit.links) return "";
-  const std::size_t authors = g.numberOfNodes(), links = g.numberOfEdges();
+  const std::size_t authors = g.numberOfNodes(), linkCount = g.numberOfEdges();
 
   std::vector<node> kept = largestComponent(g);
   const bool top = kept.size() > limit.authors;
@@ -49,6 +49,12 @@ std::string limitForMap(Graph& g, const MapLimit& limit) {
   }
   std::vector<char> keep(g.nodeIdBound(), 0);
   for (node n : kept) keep[n.id] = 1;
+  // Links first, in id order, which is each node's order of links: one leaves its ends' lists
+  // past the kept links before it only, where a node at a time would walk a large author's list
+  // for each of its links.
+  const std::vector<edge> links = g.edges();
+  for (edge e : links)
+    if (!keep[g.source(e).id] || !keep[g.target(e).id]) g.delEdge(e);
   std::vector<node> goneNodes;
   for (node n : g.nodes())
     if (!keep[n.id]) goneNodes.push_back(n);
@@ -61,7 +67,10 @@ std::string limitForMap(Graph& g, const MapLimit& limit) {
     std::sort(order.begin(), order.end(), [&](edge a, edge b) {
       return weight[a.id] != weight[b.id] ? weight[a.id] > weight[b.id] : a.id < b.id;
     });
-    for (std::size_t k = limit.links; k < order.size(); ++k) g.delEdge(order[k]);
+    std::vector<char> drop(g.edgeIdBound(), 0);
+    for (std::size_t k = limit.links; k < order.size(); ++k) drop[order[k].id] = 1;
+    for (edge e : std::vector<edge>(g.edges()))
+      if (drop[e.id]) g.delEdge(e);
   }
 
   std::string what =
@@ -73,7 +82,7 @@ std::string limitForMap(Graph& g, const MapLimit& limit) {
             counted(limit.links, "heaviest link", "heaviest links") + ",";
   what += top && limit.authors > 1 ? " are shown" : " is shown";
   return what + "; " + counted(authors - g.numberOfNodes(), "author", "authors") + " and " +
-         counted(links - g.numberOfEdges(), "link", "links") + " are left out.";
+         counted(linkCount - g.numberOfEdges(), "link", "links") + " are left out.";
 }
 
 }  // namespace bibnet

@@ -1,7 +1,7 @@
 // Times writing the HTML map: of a saved graph (norvane JSON), or of a generated co-authorship
 // network. Prints one line of JSON: nodes, edges, the median write time of five runs and the
-// page's size. With --limit N the graph is first cut down as the command line's --map-limit does
-// (bibnet::limitForMap), which is timed too.
+// page's size, and the same for the GraphML of the whole graph. With --limit N the graph is first
+// cut down as the command line's --map-limit does (bibnet::limitForMap), which is timed too.
 //
 //   map_write GRAPH.json OUT.html [--limit N]
 //   map_write --generate NODES OUT.html [--limit N]
@@ -100,6 +100,18 @@ int main(int argc, char** argv) {
       generate(g, static_cast<unsigned>(std::stoul(args[1])));
     else
       nrv::readJsonFile(args[0], g);
+    // The GraphML of the whole graph, as the command line writes it before a map's cut.
+    std::vector<double> graphmlMs;
+    size_t graphmlBytes = 0;
+    for (int run = 0; run < 5; ++run) {
+      std::ostringstream buffer;
+      auto t0 = std::chrono::steady_clock::now();
+      nrv::writeGraphML(g, buffer);
+      graphmlMs.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      graphmlBytes = buffer.str().size();
+    }
+    std::sort(graphmlMs.begin(), graphmlMs.end());
     double limitMs = 0;
     const unsigned before = g.numberOfNodes();
     if (limit >= 0) {
@@ -124,8 +136,9 @@ int main(int argc, char** argv) {
     std::ofstream(out, std::ios::binary) << page;
     std::printf(
         "{\"before\": %u, \"nodes\": %u, \"edges\": %u, \"limitMs\": %.1f, \"writeMs\": %.1f, "
-        "\"bytes\": %zu}\n",
-        before, g.numberOfNodes(), g.numberOfEdges(), limitMs, ms[2], page.size());
+        "\"bytes\": %zu, \"graphmlMs\": %.1f, \"graphmlBytes\": %zu}\n",
+        before, g.numberOfNodes(), g.numberOfEdges(), limitMs, ms[2], page.size(), graphmlMs[2],
+        graphmlBytes);
   } catch (const std::exception& e) {
     std::cerr << "map_write: " << e.what() << "\n";
     return 1;

@@ -1,7 +1,9 @@
 // Fuzz target: any bytes given to the GraphML and GEXF readers either load or fail with
-// io_error whose message a terminal can print as it is, and what loads writes out again.
+// io_error whose message a terminal can print as it is, and what loads writes out again, its
+// GraphML well-formed XML.
 #include <cstddef>
 #include <cstdint>
+#include <pugixml.hpp>
 #include <sstream>
 #include <string>
 
@@ -23,8 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::ostringstream out;
     nrv::writeJson(g, out);
-    nrv::writeGraphML(g, out);
     nrv::writeGexf(g, out);
+    std::ostringstream graphml;
+    nrv::writeGraphML(g, graphml);
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_string(graphml.str().c_str());
+    ZB_FUZZ_CHECK(parsed, parsed.description());
   }
   return 0;
 }

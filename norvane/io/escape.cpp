@@ -45,6 +45,64 @@ std::string xmlText(const std::string& s) {
   return out;
 }
 
+void appendXmlEscaped(std::string& out, const std::string& s, bool attribute) {
+  size_t plain = 0;  // start of the bytes not yet appended
+  auto put = [&](size_t i, const char* with) {
+    out.append(s, plain, i - plain);
+    out += with;
+  };
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = byteAt(s, i);
+    if (c >= 0x80) {
+      size_t len = bytetext::sequenceLength(s, i);
+      if (len == 0) {
+        put(i, kReplacement);
+        plain = ++i;
+        continue;
+      }
+      // U+FFFE and U+FFFF, the only non-characters of three bytes that XML refuses.
+      if (len == 3 && c == 0xEF && byteAt(s, i + 1) == 0xBF && byteAt(s, i + 2) >= 0xBE) {
+        put(i, kReplacement);
+        plain = i + 3;
+      }
+      i += len;
+      continue;
+    }
+    const char* with = nullptr;
+    switch (c) {
+      case '&':
+        with = "&amp;";
+        break;
+      case '<':
+        with = "&lt;";
+        break;
+      case '>':
+        if (!attribute) with = "&gt;";
+        break;
+      case '"':
+        if (attribute) with = "&quot;";
+        break;
+      case '\r':
+        with = "&#13;";
+        break;
+      case '\t':
+        if (attribute) with = "&#09;";
+        break;
+      case '\n':
+        if (attribute) with = "&#10;";
+        break;
+      default:
+        if (c < 0x20 || c == 0x7F) with = kReplacement;
+    }
+    if (with != nullptr) {
+      put(i, with);
+      plain = i + 1;
+    }
+    ++i;
+  }
+  out.append(s, plain, s.size() - plain);
+}
+
 std::string oneLineText(const std::string& s) {
   std::string out;
   out.reserve(s.size());

@@ -14,6 +14,12 @@ namespace io {
 /// return, and U+FFFE/U+FFFF become U+FFFD.
 std::string xmlText(const std::string& s);
 
+/// Appends xmlText(s) to `out` with its markup escaped as an XML writer escapes character data
+/// (`&`, `<`, `>`) or, with `attribute`, a double-quoted attribute value (`&`, `<`, `"`, tab and
+/// line feed); carriage returns as "&#13;" in both, as a reader would turn a raw one into a line
+/// feed.
+void appendXmlEscaped(std::string& out, const std::string& s, bool attribute);
+
 /// `s` made one line of valid UTF-8, for tab-separated and line-based formats: invalid bytes
 /// become U+FFFD, tabs, line breaks and other control characters a space.
 std::string oneLineText(const std::string& s);

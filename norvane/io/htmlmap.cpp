@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QString>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -39,15 +40,67 @@ std::string inertScript(std::string text) {
   return text;
 }
 
-// JSON numbers with a point whatever the locale; JSON has no infinity.
+// A JSON string that may stand inside a script element.
+struct JsonText {
+  const std::string& s;
+};
+JsonText jsonText(const std::string& s) { return {s}; }
+
+// JSON numbers with a point whatever the locale (realText's); JSON has no infinity.
 template <class T>
-std::string number(T v) {
-  return std::isfinite(v) ? realText(v) : "0";
+struct Number {
+  T v;
+};
+template <class T>
+Number<T> number(T v) {
+  return {v};
 }
+
+// The page's data, gathered in a buffer that goes to the stream in large writes.
+class DataOut {
+ public:
+  explicit DataOut(std::ostream& out) : out_(out) {}
+  DataOut& operator<<(const std::string& s) { return more(buf_ += s); }
+  DataOut& operator<<(const char* s) { return more(buf_ += s); }
+  DataOut& operator<<(char c) { return more(buf_ += c); }
+  DataOut& operator<<(JsonText t) {
+    bytetext::appendJsonString(buf_, t.s, bytetext::JsonForm::Script);
+    return more(buf_);
+  }
+  template <class T>
+  DataOut& operator<<(Number<T> n) {
+    if (!std::isfinite(n.v)) return *this << '0';
+    return digits(n.v);
+  }
+  template <class N, std::enable_if_t<std::is_integral_v<N>, int> = 0>
+  DataOut& operator<<(N v) {
+    return digits(v);
+  }
+  void flush() {
+    out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+    buf_.clear();
+  }
+
+ private:
+  template <class T>
+  DataOut& digits(T v) {
+    char b[64];
+    const std::to_chars_result r = std::to_chars(b, b + sizeof b, v);
+    buf_.append(b, r.ptr);
+    return more(buf_);
+  }
+  DataOut& more(const std::string&) {
+    if (buf_.size() >= (size_t(1) << 20)) flush();
+    return *this;
+  }
+
+  std::ostream& out_;
+  std::string buf_;
+};
 
 // Writes `,"name":[…]` with `count` values, each produced by `item(k)`.
 template <class F>
-void array(std::ostream& out, const char* name, size_t count, F item) {
+void array(DataOut& out, const char* name, size_t count, F item) {
   out << ",\"" << name << "\":[";
   for (size_t k = 0; k < count; ++k) {
     if (k > 0) out << ',';
@@ -56,13 +109,8 @@ void array(std::ostream& out, const char* name, size_t count, F item) {
   out << ']';
 }
 
-// A JSON string that may stand inside a script element.
-std::string jsonText(const std::string& s) {
-  return bytetext::jsonString(s, bytetext::JsonForm::Script);
-}
-
 // Texts by node index: an array when most nodes have one, else an object of the nodes that do.
-void texts(std::ostream& out, const std::vector<std::string>& byIndex) {
+void texts(DataOut& out, const std::vector<std::string>& byIndex) {
   size_t filled = 0;
   for (const std::string& v : byIndex) filled += !v.empty();
   if (2 * filled >= byIndex.size()) {
@@ -161,7 +209,7 @@ struct PageNodes {
 };
 
 // "nodes": labels, places, colours, disc radii and the values they show, kinds and years.
-void writeNodes(const PageNodes& p, const DrawingView& view, std::ostream& out) {
+void writeNodes(const PageNodes& p, const DrawingView& view, DataOut& out) {
   LayoutProperty where(const_cast<Graph*>(&p.g));
   drawingPositions(p.g, where);
   const auto& nodes = p.nodes;
@@ -177,7 +225,7 @@ void writeNodes(const PageNodes& p, const DrawingView& view, std::ostream& out) 
   array(out, "y", n, [&](size_t k) { return number(where.getNodeValue(nodes[k]).y); });
   array(out, "color", n, [&](size_t k) {
     Color c = color ? color->getNodeValue(nodes[k]) : Color::Gray;
-    return std::to_string((c.r << 16) | (c.g << 8) | c.b);
+    return (c.r << 16) | (c.g << 8) | c.b;
   });
   array(out, "size", n, [&](size_t k) { return number(size[k]); });
   array(out, "value", n, [&](size_t k) { return number(values[k]); });
@@ -194,7 +242,7 @@ void writeNodes(const PageNodes& p, const DrawingView& view, std::ostream& out) 
 }
 
 // What the legend and the filters name: sizes, kinds, the isolated nodes and the groupings.
-void writeLegend(const PageNodes& p, const DrawingView& view, std::ostream& out) {
+void writeLegend(const PageNodes& p, const DrawingView& view, DataOut& out) {
   out << ",\"size\":{\"one\":" << jsonText(view.sizeOne) << ",\"many\":" << jsonText(view.sizeMany)
       << ",\"legend\":" << jsonText(view.sizeLegend) << '}';
   out << ",\"kinds\":[";
@@ -216,7 +264,7 @@ void writeLegend(const PageNodes& p, const DrawingView& view, std::ostream& out)
 }
 
 // The side panel: facts, documents and lists.
-void writePanel(const PageNodes& p, const DrawingView& view, std::ostream& out) {
+void writePanel(const PageNodes& p, const DrawingView& view, DataOut& out) {
   const size_t n = p.size();
   out << ",\"facts\":[";
   for (size_t k = 0; k < view.facts.size(); ++k) {
@@ -226,9 +274,27 @@ void writePanel(const PageNodes& p, const DrawingView& view, std::ostream& out) 
   }
   out << "],\"documents\":{\"heading\":" << jsonText(view.documentsHeading)
       << ",\"shared\":" << jsonText(view.sharedHeading);
-  array(out, "title", view.documents.size(),
-        [&](size_t k) { return jsonText(view.documents[k].title); });
-  array(out, "year", view.documents.size(), [&](size_t k) { return view.documents[k].year; });
+  // With nodes that list documents, only the documents some node of the page lists, in their
+  // order: a map cut down from a large network would carry millions that nobody can open.
+  std::vector<size_t> shown;
+  std::vector<unsigned> at;  // by document: its place among those shown
+  if (view.nodeDocuments.empty()) {
+    shown.resize(view.documents.size());
+    for (size_t k = 0; k < shown.size(); ++k) shown[k] = k;
+  } else {
+    std::vector<char> listed(view.documents.size(), 0);
+    for (size_t k = 0; k < n; ++k)
+      for (unsigned d : view.nodeDocuments[p.nodes[k].id]) listed[d] = 1;
+    at.resize(view.documents.size());
+    for (size_t d = 0; d < listed.size(); ++d)
+      if (listed[d]) {
+        at[d] = static_cast<unsigned>(shown.size());
+        shown.push_back(d);
+      }
+  }
+  array(out, "title", shown.size(),
+        [&](size_t k) { return jsonText(view.documents[shown[k]].title); });
+  array(out, "year", shown.size(), [&](size_t k) { return view.documents[shown[k]].year; });
   if (!view.nodeDocuments.empty()) {
     // A node's documents are [start[k], start[k + 1]) of one list, by node position.
     std::vector<size_t> start(n + 1, 0);
@@ -239,7 +305,7 @@ void writePanel(const PageNodes& p, const DrawingView& view, std::ostream& out) 
     bool first = true;
     for (size_t k = 0; k < n; ++k)
       for (unsigned d : view.nodeDocuments[p.nodes[k].id]) {
-        out << (first ? "" : ",") << d;
+        out << (first ? "" : ",") << at[d];
         first = false;
       }
     out << ']';
@@ -255,7 +321,7 @@ void writePanel(const PageNodes& p, const DrawingView& view, std::ostream& out) 
 }
 
 // "edges": one link per pair of nodes, with its weight, width and years.
-void writeLinks(const PageNodes& p, const DrawingView& view, std::ostream& out) {
+void writeLinks(const PageNodes& p, const DrawingView& view, DataOut& out) {
   std::vector<unsigned> index(p.g.nodeIdBound(), 0);
   for (size_t k = 0; k < p.size(); ++k) index[p.nodes[k].id] = static_cast<unsigned>(k);
   const Links links = linksOf(p.g, index, view);
@@ -273,7 +339,7 @@ void writeLinks(const PageNodes& p, const DrawingView& view, std::ostream& out) 
 }
 
 // "summary": the view's tables, each with its heading, columns and rows of texts.
-void writeSummary(const DrawingView& view, std::ostream& out) {
+void writeSummary(const DrawingView& view, DataOut& out) {
   auto strings = [&](const std::vector<std::string>& texts) {
     out << '[';
     for (size_t k = 0; k < texts.size(); ++k) out << (k ? "," : "") << jsonText(texts[k]);
@@ -295,11 +361,12 @@ void writeSummary(const DrawingView& view, std::ostream& out) {
 }
 
 // "notice": what the map leaves out, when it does.
-void writeNotice(const DrawingView& view, std::ostream& out) {
+void writeNotice(const DrawingView& view, DataOut& out) {
   if (!view.notice.empty()) out << ",\"notice\":" << jsonText(view.notice);
 }
 
-void writeData(const Graph& g, const DrawingView& view, std::ostream& out) {
+void writeData(const Graph& g, const DrawingView& view, std::ostream& stream) {
+  DataOut out(stream);
   const PageNodes page{g, g.nodes()};
   out << "{\"title\":" << jsonText(view.title) << ',';
   writeNodes(page, view, out);
@@ -309,6 +376,7 @@ void writeData(const Graph& g, const DrawingView& view, std::ostream& out) {
   writeSummary(view, out);
   writeNotice(view, out);
   out << '}';
+  out.flush();
 }
 
 // Copies `page` to `out` with each @@NAME@@ marker replaced by what `fill` writes for it.

@@ -5,6 +5,7 @@
 
 #include "bibnet/coauthorship.h"
 #include "network_fixture.h"
+#include "norvane/graph/lookup.h"
 
 namespace nrv {
 namespace {
@@ -33,6 +34,20 @@ TEST(CommunityNamesTest, AsciiTitlesSplitAsTitlesWithOtherLetters) {
   }
 }
 
+// Titles without commands and braces are split as they stand; the empty group sends the same
+// title the way through TeX reading, which must find the same words.
+TEST(CommunityNamesTest, TitlesWithoutMarkupSplitAsReadTitles) {
+  for (const std::string title :
+       {"Graphs -- drawing --- trees", "Non~local cut~sets", "\"Uber \"a graphs'' and ``trees''",
+        "Math $x^2_i$ and $$kernels$$ here", "?`Que pasa? !`Ole!", "100% & #1 costs",
+        "caf\xC3\xA9 na\xC3\xAFve \xC3\x9C"
+        "ber",
+        "Latin \xE9t\xE9 text", "tab\tline\nfeed\rend", "a-b_c.d,e;f:g/h|i@j",
+        "  spaced   out  words  "}) {
+    EXPECT_EQ(bibnet::titleWords(title), bibnet::titleWords(title + " {}")) << title;
+  }
+}
+
 TEST(CommunityNamesTest, NamedByTheirLeadingAuthorsAndTheirOwnWords) {
   const std::vector<testing::Paper> papers = {
       {"g1", 2001, {"Ann", "Bob"}}, {"g2", 2002, {"Ann", "Bob"}}, {"g3", 2003, {"Ann"}},
@@ -58,6 +73,45 @@ TEST(CommunityNamesTest, NamedByTheirLeadingAuthorsAndTheirOwnWords) {
   // A word of one paper only says little of a community of several.
   EXPECT_EQ(label->getNodeValue(testing::byName(network, "Bob")), "Ann, Bob: graphs, layout");
   EXPECT_EQ(label->getNodeValue(testing::byName(network, "Dee")), "Cy, Dee: font");
+}
+
+// Many communities over many titles, with words shared unevenly among them: names do not depend
+// on the number of threads that read the titles and name the communities.
+TEST(CommunityNamesTest, SameNamesOnAnyNumberOfThreads) {
+  const char* vocabulary[] = {"graph",  "layout", "font",     "kernel", "proof",  "query",
+                              "sensor", "vision", "speech",   "robot",  "market", "protein",
+                              "cache",  "cipher", "compiler", "ocean",  "galaxy", "\\'etude"};
+  const size_t words = sizeof vocabulary / sizeof *vocabulary;
+  std::vector<testing::Paper> papers;
+  std::vector<std::string> titles;
+  for (unsigned p = 0; p < 3000; ++p) {
+    const unsigned a = p % 900;
+    papers.push_back({"p" + std::to_string(p),
+                      2000,
+                      {"A" + std::to_string(a), "A" + std::to_string((a + 1) % 900)}});
+    titles.push_back(std::string(vocabulary[p % words]) + " " + vocabulary[(p / 7 + a) % words] +
+                     " " + vocabulary[(p * p) % words]);
+  }
+  std::vector<std::string> names[2];
+  for (unsigned run = 0; run < 2; ++run) {
+    Graph source, network;
+    testing::authorsAndPublications(source, papers);
+    auto* key = source.getProperty<StringProperty>("key");
+    auto* title = source.getProperty<StringProperty>("title");
+    for (node n : source.nodes())
+      if (!key->getNodeValue(n).empty())
+        title->setNodeValue(n, titles[std::stoul(key->getNodeValue(n).substr(1))]);
+    bibnet::AuthorPapers own;
+    bibnet::buildCoauthorship(source, network, {}, own);
+    auto* community = network.getProperty<IntegerProperty>("community");
+    for (node n : network.nodes()) community->setNodeValue(n, 1 + static_cast<int>(n.id / 3));
+    bibnet::nameCommunities(source, network, own, run == 0 ? 1 : 8);
+    const auto* label = findProperty<StringProperty>(network, "community label");
+    ASSERT_NE(label, nullptr);
+    for (node n : network.nodes()) names[run].push_back(label->getNodeValue(n));
+  }
+  EXPECT_EQ(names[0], names[1]);
+  EXPECT_NE(names[0].front().find(": "), std::string::npos) << names[0].front();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "norvane/graph/lookup.h"
+#include "norvane/io/escape.h"
 #include "norvane/io/formats.h"
 #include "norvane/io/graphreaders.h"
 #include "norvane/io/textures.h"
@@ -321,6 +322,53 @@ TEST(XmlExportTest, CarriageReturnsSurviveInEveryXmlOutput) {
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(svg.str().c_str()));
     EXPECT_EQ(std::string(doc.select_node("//circle/title").node().child_value()), text);
+  }
+}
+
+// Every byte, in a property's name and in its values on both sides, reads back as the XML
+// cleaning leaves it; markup and the characters that attributes and text escape differently
+// among them. The texts are many elements apart, so that they fall into different chunks.
+TEST(XmlExportTest, GraphmlCarriesEveryByteOfNamesAndValues) {
+  std::vector<std::string> texts = {"",         "a&b<c>d\"e'f",     "]]>",
+                                    "\t\n\r",   "\xEF\xBF\xBE",     "\xC0\x80",
+                                    "\xE2\x82", "\xF0\x9F\x98\x80", "x\x7Fy"};
+  std::string all;
+  for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
+  texts.push_back(all);
+  for (int c = 1; c < 32; ++c) texts.push_back(std::string(1, static_cast<char>(c)));
+  const size_t kApart = 5000;  // more than a chunk of elements
+  Graph g;
+  std::vector<node> n;
+  g.addNodes(kApart * texts.size(), n);
+  std::vector<edge> e;
+  for (size_t k = 0; k < texts.size(); ++k)
+    e.push_back(g.addEdge(n[k * kApart], n[k * kApart + 1]));
+  for (size_t k = 0; k < texts.size(); ++k) {
+    auto* p = g.getProperty<StringProperty>("p" + std::to_string(k) + texts[k]);
+    p->setNodeValue(n[k * kApart + 7], texts[k] + "!");
+    p->setEdgeValue(e[k], texts[k]);
+  }
+  std::ostringstream out;
+  writeGraphML(g, out);
+  // Elements in id order, whichever chunk formatted them.
+  size_t last = 0;
+  for (size_t k = 0; k < texts.size(); ++k) {
+    const size_t at = out.str().find("<node id=\"n" + std::to_string(k * kApart + 7) + "\">");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_GT(at, last);
+    last = at;
+  }
+  Graph back;
+  std::istringstream in(out.str());
+  readGraphML(in, back);
+  for (size_t k = 0; k < texts.size(); ++k) {
+    SCOPED_TRACE(::testing::PrintToString(texts[k]));
+    const auto* p =
+        findProperty<StringProperty>(back, io::xmlText("p" + std::to_string(k) + texts[k]));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->getNodeValue(n[k * kApart + 7]), io::xmlText(texts[k] + "!"));
+    EXPECT_EQ(p->getNodeValue(n[k * kApart + 8]), "");
+    EXPECT_EQ(p->getEdgeValue(e[k]), io::xmlText(texts[k]));
   }
 }
 

@@ -153,6 +153,47 @@ TEST(HtmlMapTest, CarriesSizesCommunitiesWeightsAndPublications) {
   EXPECT_EQ(groupings[1].toObject()["names"].toArray(), QJsonArray({"Graphs"}));
 }
 
+// A map of a network cut down after its view was made carries only the documents its nodes list,
+// and each node's list still names its own.
+TEST(HtmlMapTest, OnlyDocumentsThatShownNodesList) {
+  Graph source, network;
+  auto* title = source.getProperty<StringProperty>("title");
+  std::vector<node> n;
+  source.addNodes(7, n);
+  const char* who[] = {"Ann", "Bob", "Cy"};
+  for (int k = 0; k < 3; ++k)
+    source.getProperty<StringProperty>("viewLabel")->setNodeValue(n[k], who[k]);
+  // Papers: Cy alone, Ann and Bob, Cy and Ann, Bob alone.
+  const char* titles[] = {"Cy only", "Ann and Bob", "Cy and Ann", "Bob only"};
+  const std::vector<std::vector<int>> authors = {{2}, {0, 1}, {2, 0}, {1}};
+  for (int k = 0; k < 4; ++k) {
+    source.getProperty<StringProperty>("key")->setNodeValue(n[3 + k], "p" + std::to_string(k));
+    title->setNodeValue(n[3 + k], titles[k]);
+    for (int a : authors[k]) source.addEdge(n[a], n[3 + k]);
+  }
+  bibnet::AuthorPapers papers;
+  bibnet::buildCoauthorship(source, network, {}, papers);
+  const DrawingView view = bibnet::drawingView(network, source, papers);
+  for (node a : network.nodes())
+    if (network.getProperty<StringProperty>("viewLabel")->getNodeValue(a) == "Cy")
+      network.delNode(a);
+  std::ostringstream out;
+  writeHtmlMap(network, out, view);
+  const QJsonObject data = dataOf(out.str());
+  const QJsonObject docs = data["documents"].toObject();
+  std::set<std::string> carried;
+  for (const auto& t : docs["title"].toArray()) carried.insert(t.toString().toStdString());
+  EXPECT_EQ(carried, (std::set<std::string>{"Ann and Bob", "Cy and Ann", "Bob only"}));
+  const QJsonArray start = docs["start"].toArray(), list = docs["list"].toArray();
+  std::map<std::string, std::set<std::string>> own;
+  for (int k = 0; k < 2; ++k)
+    for (int j = start[k].toInt(); j < start[k + 1].toInt(); ++j)
+      own[labelAt(data, k)].insert(
+          docs["title"].toArray()[list[j].toInt()].toString().toStdString());
+  EXPECT_EQ(own["Ann"], (std::set<std::string>{"Ann and Bob", "Cy and Ann"}));
+  EXPECT_EQ(own["Bob"], (std::set<std::string>{"Ann and Bob", "Bob only"}));
+}
+
 TEST(HtmlMapTest, EmptyGraphAndGraphWithoutPositions) {
   Graph empty;
   QJsonObject data = dataOf(pageOf(empty));
