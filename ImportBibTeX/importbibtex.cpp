@@ -1,6 +1,7 @@
 // The BibTeX import module of the host: metadata, parameters and the import into a graph.
 #include "importbibtex.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <tbb/enumerable_thread_specific.h>
@@ -165,8 +166,8 @@ class Importer {
   // True when `name` is one of the import's own properties, in any mode.
   static bool isOwnProperty(const std::string& name);
   // Walks the entries of `file` on `threads` threads (at least 1); an entry whose author list
-  // fails loses its authors only.
-  void importEntries(const zelbib::File& file, unsigned threads);
+  // fails loses its authors only. Frees `file` as soon as nothing reads it any more.
+  void importEntries(std::unique_ptr<zelbib::File>& file, unsigned threads);
   // True when the progress object asked to cancel while the entries were walked.
   bool cancelled() const { return cancelled_; }
   // One line per author list that failed, in walk order.
@@ -387,11 +388,9 @@ std::string fieldProperty(const std::string& field) {
   return Importer::isOwnProperty(field) ? field + bibnet::kFieldSuffix : field;
 }
 
-void Importer::importEntries(const zelbib::File& file, unsigned threads) {
-  const zelbib::File::Entries& entries = file.entries();
-  const importbibtex::PublicationYears years(entries);
-  years_ = &years;
-  file_ = &file;
+void Importer::importEntries(std::unique_ptr<zelbib::File>& file, unsigned threads) {
+  const zelbib::File::Entries& entries = file->entries();
+  file_ = file.get();
   if (withPublications()) {
     publis_.reserve(entries.size());
     graph_.addNodes(static_cast<unsigned>(entries.size()), publis_);
@@ -399,20 +398,35 @@ void Importer::importEntries(const zelbib::File& file, unsigned threads) {
   // A repeated key skips the entry and leaves its node to the next one.
   std::vector<std::size_t> taken;
   taken.reserve(entries.size());
-  std::unordered_set<std::string_view> keys;
-  keys.reserve(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (keys.insert(entries[i].key()).second)
-      taken.push_back(i);
-    else
-      ++duplicates_;
+  {
+    std::unordered_set<std::string_view> keys;
+    keys.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (keys.insert(entries[i].key()).second)
+        taken.push_back(i);
+      else
+        ++duplicates_;
+    }
   }
   // Grown by doubling, the pending entries would be copied and held twice at the largest.
   if (withAuthors()) pending_.reserve(taken.size());
-  walk(taken, threads);
+  {
+    const importbibtex::PublicationYears years(entries);
+    years_ = &years;
+    walk(taken, threads);
+    years_ = nullptr;
+  }
+  // Only co-author edges read the entries after the walk (their keys and types): else the
+  // bibliography goes before the authors take their memory.
+  if (mode_ != Mode::Authors) {
+    file_ = nullptr;
+    file.reset();
+    // The file was read into the malloc arenas of the reading threads, which the graph's
+    // later growth on other threads would not reuse: their free pages go back now.
+    malloc_trim(0);
+  }
   linkAuthors();
   deleteSpareNodes(taken.size());
-  years_ = nullptr;
   file_ = nullptr;
 }
 
@@ -774,6 +788,7 @@ struct ImportRequest {
   bool fullNames = false;
   bool inheritCrossref = false;
   bool layOut = true;
+  std::vector<std::string> fields;  // lower-cased; empty: every field
 };
 
 ImportRequest readParameters(const nrv::DataSet* dataSet) {
@@ -837,6 +852,9 @@ bool readFiles(const std::vector<std::string>& files, unsigned threads,
   return !cancelled;
 }
 
+// The fields the import reads whatever "fields" names: the names, and the year (publicationyear.h).
+const char* const kFieldsRead[] = {"author", "year", "date", "crossref"};
+
 // What reading the files left for the report.
 struct ReadOutcome {
   std::vector<std::string> errors;  // the readers', in order
@@ -849,17 +867,24 @@ struct ReadOutcome {
 ReadOutcome readAndImport(const ImportRequest& request, Importer& importer,
                           nrv::PluginProgress* progress) {
   ReadOutcome r;
-  zelbib::File bibFile;
+  auto file = std::make_unique<zelbib::File>();
+  zelbib::File& bibFile = *file;
   bibFile.setWarningSink([](const std::string& line) { nrv::warning() << line << std::endl; });
   defineMonthMacros(bibFile);
+  // The fields nothing reads are not stored: on large files they are most of the memory.
+  if (!request.fields.empty()) {
+    std::vector<std::string> kept = request.fields;
+    kept.insert(kept.end(), std::begin(kFieldsRead), std::end(kFieldsRead));
+    bibFile.keepOnlyFields(kept);
+  }
   r.cancelled = !readFiles(request.files, request.threads, progress, bibFile, r.errors);
+  r.entries = bibFile.entries().size();
   if (!r.cancelled) {
     reportUndefinedMacros(bibFile);
     if (request.inheritCrossref) bibFile.inheritCrossrefFields();
-    importer.importEntries(bibFile, request.threads);
+    importer.importEntries(file, request.threads);
     r.cancelled = importer.cancelled();
   }
-  r.entries = bibFile.entries().size();
   return r;
 }
 
@@ -977,7 +1002,8 @@ bool ImportBibTeX::importGraph() {
     return refuse("Property \"" + clash + "\" already exists with another kind.");
   }
   importer.fetchProperties();
-  importer.keepOnlyFields(chosenFields(dataSet));
+  request.fields = chosenFields(dataSet);
+  importer.keepOnlyFields(request.fields);
 
   const ReadOutcome read = readAndImport(request, importer, pluginProgress);
   // The host drops what a cancelled import made.

@@ -442,6 +442,7 @@ void ParallelRead::readPiece(PieceRead& r, const Slot& slot) const {
   } attached{r.file->fieldNodes_};
   attached.pool.attach(slot.source);
   r.file->slot_ = slot.index;
+  r.file->keptFields_ = target_.keptFields_;
   r.file->definitions_ = &r.definitions;
   r.file->undefinedUses_ = &r.undefinedUses;
   if (cancelled_.load(std::memory_order_relaxed)) {
@@ -503,9 +504,9 @@ void ParallelRead::readPiece(PieceRead& r, const Slot& slot) const {
     const bool more =
         detail::toNextCommandLine(input, failure.restartFrom, failure.inEntry ? &counter : nullptr);
     if (failure.inEntry)
-      r.errors.push_back(
-          detail::withLosses(*e, r.file->entries().back(), counter.fields(),
-                             e->isInline() ? failure.line : static_cast<int>(e->line())));
+      r.errors.push_back(detail::withLosses(
+          *e, r.file->entries().back(), r.file->droppedFields(), counter.fields(),
+          e->isInline() ? failure.line : static_cast<int>(e->line())));
     else
       r.errors.push_back(std::move(*e));
     if (!more) {
@@ -547,8 +548,8 @@ bool ParallelRead::merge(PieceRead& r, const Snapshot& from) {
   // The entries move on the arena's threads while pieces are still read, into slots made here.
   // Freed by them, the memory of the piece's entries serves the pieces read after it.
   std::vector<FileEntry*> slots;
+  const size_t base = target_.entries_.size();
   if (from.entries < piece.entries_.size()) {
-    const size_t base = target_.entries_.size();
     target_.entries_.resize(base + piece.entries_.size() - from.entries);
     slots.reserve(target_.entries_.size() - base);
     for (size_t i = base; i < target_.entries_.size(); ++i) slots.push_back(&target_.entries_[i]);
@@ -578,6 +579,10 @@ bool ParallelRead::merge(PieceRead& r, const Snapshot& from) {
     target_.strings_[std::move(d.name)] = std::move(d.parts);
   }
   usesUpTo(r.undefinedUses.size());
+  // The uses in the fields the entries taken dropped, of macros the target still lacks.
+  for (File::DroppedUse& d : piece.droppedUses_)
+    if (d.entry >= first && !target_.isDefined(d.name))
+      target_.droppedUses_.push_back({std::move(d.name), d.line, base + d.entry - first});
   if (from.warnings < r.warnings.size()) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -609,6 +614,7 @@ bool ParallelRead::merge(PieceRead& r, const Snapshot& from) {
     }
     piece.entries_.clear();
     piece.entries_.shrink_to_fit();
+    std::vector<File::DroppedUse>().swap(piece.droppedUses_);
     definitions = decltype(definitions)();
     uses = decltype(uses)();
     marks = decltype(marks)();
