@@ -10,13 +10,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -147,6 +150,50 @@ std::vector<std::string> chosenFields(const nrv::DataSet* dataSet) {
   return fields;
 }
 
+// Gives free memory back to the system on a thread of its own, once more after each ask: a trim
+// walks every malloc arena, which the walk's serial stage need not wait for.
+class Trimmer {
+ public:
+  Trimmer() = default;
+  Trimmer(const Trimmer&) = delete;
+  Trimmer& operator=(const Trimmer&) = delete;
+  ~Trimmer() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    asked_cv_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+  void ask() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      asked_ = true;
+    }
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    asked_cv_.notify_one();
+  }
+
+ private:
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      asked_cv_.wait(lock, [this] { return asked_ || stop_; });
+      if (!asked_) return;
+      asked_ = false;
+      lock.unlock();
+      malloc_trim(0);
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable asked_cv_;
+  bool asked_ = false;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
 // One run of importGraph: the property handles and the maps shared by all entries.
 class Importer {
  public:
@@ -239,6 +286,8 @@ class Importer {
   static constexpr unsigned kWalkThreads = 2;
 
   void walk(const std::vector<std::size_t>& taken, unsigned threads);
+  // The walk is done with the entries before `end`: frees them when the file may go so.
+  void walked(std::size_t end);
   void prepare(const zelbib::FileEntry& entry, importbibtex::ReadableWords& words,
                PreparedEntry& out) const;
   void prepareAuthors(const zelbib::FileEntry& entry, importbibtex::ReadableWords& words,
@@ -286,6 +335,8 @@ class Importer {
   // Set by the last stage of the walk's pipeline, read by its first.
   std::atomic<bool> cancelled_{false};
   const zelbib::File* file_ = nullptr;
+  zelbib::File* releasing_ = nullptr;  // the file, when the walk may free its entries
+  Trimmer trimmer_;
   std::vector<std::string> walkErrors_;
   std::size_t duplicates_ = 0;
   const importbibtex::PublicationYears* years_ = nullptr;
@@ -398,6 +449,7 @@ void Importer::importEntries(std::unique_ptr<zelbib::File>& file, unsigned threa
   // A repeated key skips the entry and leaves its node to the next one.
   std::vector<std::size_t> taken;
   taken.reserve(entries.size());
+  bool crossrefs = false;
   {
     std::unordered_set<std::string_view> keys;
     keys.reserve(entries.size());
@@ -406,8 +458,12 @@ void Importer::importEntries(std::unique_ptr<zelbib::File>& file, unsigned threa
         taken.push_back(i);
       else
         ++duplicates_;
+      crossrefs = crossrefs || entries[i].hasField("crossref");
     }
   }
+  // An entry walked is read again only for a year a later crossref asks of it, or for the
+  // co-author edges made after the walk.
+  if (!crossrefs && mode_ != Mode::Authors) releasing_ = file.get();
   // Grown by doubling, the pending entries would be copied and held twice at the largest.
   if (withAuthors()) pending_.reserve(taken.size());
   {
@@ -415,6 +471,7 @@ void Importer::importEntries(std::unique_ptr<zelbib::File>& file, unsigned threa
     years_ = &years;
     walk(taken, threads);
     years_ = nullptr;
+    releasing_ = nullptr;
   }
   // Only co-author edges read the entries after the walk (their keys and types): else the
   // bibliography goes before the authors take their memory.
@@ -452,7 +509,10 @@ void Importer::walk(const std::vector<std::size_t>& taken, unsigned threads) {
     for (std::size_t k = 0; k < total && !cancelled_; ++k) {
       prepare(entries[taken[k]], readableWords_, prepared);
       apply(taken[k], k, prepared);
-      if ((k + 1) % kLargestChunk == 0 || k + 1 == total) report(k + 1);
+      if ((k + 1) % kLargestChunk == 0 || k + 1 == total) {
+        walked(taken[k] + 1);
+        report(k + 1);
+      }
     }
     return;
   }
@@ -491,9 +551,16 @@ void Importer::walk(const std::vector<std::size_t>& taken, unsigned threads) {
                   if (cancelled_) return;
                   for (std::size_t j = 0; j < chunk->entries.size(); ++j)
                     apply(taken[chunk->begin + j], chunk->begin + j, chunk->entries[j]);
+                  walked(taken[chunk->begin + chunk->entries.size() - 1] + 1);
                   report(chunk->begin + chunk->entries.size());
                 }));
   });
+}
+
+void Importer::walked(std::size_t end) {
+  // Each piece read goes with its last entry: its memory, in the malloc arena of the thread
+  // that read it, goes back for the graph to take.
+  if (releasing_ != nullptr && releasing_->releaseEntriesBefore(end)) trimmer_.ask();
 }
 
 void Importer::deleteSpareNodes(std::size_t taken) {

@@ -97,6 +97,23 @@ void File::clearEntries() {
   entries_.clear();
   droppedFields_.clear();
   droppedUses_.clear();
+  // The pieces' storage holds no entry now.
+  std::fill(donorEnds_.begin(), donorEnds_.end(), 0);
+  entriesReleased_ = 0;
+}
+
+bool File::releaseEntriesBefore(std::size_t n) {
+  n = std::min(n, entries_.size());
+  for (; entriesReleased_ < n; ++entriesReleased_) {
+    entries_[entriesReleased_].~FileEntry();
+    ::new (&entries_[entriesReleased_]) FileEntry();
+  }
+  bool released = false;
+  for (; donorsReleased_ < donors_.size() && donorEnds_[donorsReleased_] <= n; ++donorsReleased_) {
+    donors_[donorsReleased_].reset();
+    released = true;
+  }
+  return released;
 }
 
 void File::keepOnlyFields(const std::vector<std::string>& names) {

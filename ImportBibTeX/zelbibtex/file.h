@@ -144,6 +144,10 @@ class File {
   FileEntry* addEntry(const Entry& e);
   FileEntry* addEntry(Entry&& e);
   void clearEntries();
+  /// Frees the entries before `n`, for a reader that is done with them: they are left empty (no
+  /// type, key or fields), and the storage of each piece of a read in pieces goes with its last
+  /// entry. Returns true when storage of a piece went (its memory is then free for malloc).
+  bool releaseEntriesBefore(std::size_t n);
 
   /// Appends `p` to the last preamble component, starting a new one first when `newline` is
   /// true or there is none yet.
@@ -211,12 +215,13 @@ class File {
   // The read `entries_[i]` came from, an index of sources_.
   std::size_t sourceOf(std::size_t i) const;
 
-  // The memory the pools of the read in pieces took their blocks from; declared first, so that
-  // it outlives them and the entries.
-  std::vector<std::unique_ptr<BlockSource>> blockSources_;
   // Files whose entries moved into this one with their fields, which stay in those files'
   // pools; declared early, so that they outlive the entries.
   std::vector<std::unique_ptr<File>> donors_;
+  // For each of donors_, the end of its entries in entries_.
+  std::vector<std::size_t> donorEnds_;
+  std::size_t donorsReleased_ = 0;
+  std::size_t entriesReleased_ = 0;
   // The nodes of the entries' fields; declared before the entries, so that it outlives them.
   mutable NodePool fieldNodes_;
   PreambleComponents preambleComponents_;

@@ -292,12 +292,11 @@ class ParallelRead {
  private:
   void cut();
   uint64_t lineFeedsBefore(uint64_t offset) const;
-  // A thread that reads, by the order in which it first did, with its block source.
+  // A thread that reads, by the order in which it first did.
   struct Slot {
     unsigned index;
-    BlockSource* source;
   };
-  // Reads `r` on the thread of `slot`, its field nodes in blocks from that slot's source.
+  // Reads `r` on the thread of `slot`.
   void readPiece(PieceRead& r, const Slot& slot) const;
   // The slot of the calling thread, made when it has none. The arena's own numbers of its
   // threads do not do: they may exceed its concurrency, and the caller's thread has one of
@@ -427,20 +426,14 @@ ParallelRead::Slot ParallelRead::slotHere() {
   std::lock_guard<std::mutex> lock(mutex_);
   auto found = slots_.find(std::this_thread::get_id());
   if (found != slots_.end()) return found->second;
-  target_.blockSources_.push_back(std::make_unique<BlockSource>());
-  const Slot slot{static_cast<unsigned>(slots_.size()), target_.blockSources_.back().get()};
+  const Slot slot{static_cast<unsigned>(slots_.size())};
   slots_.emplace(std::this_thread::get_id(), slot);
   return slot;
 }
 
 void ParallelRead::readPiece(PieceRead& r, const Slot& slot) const {
+  // Its field nodes in blocks of its own, so that the piece's memory can go as a whole.
   r.file = std::make_unique<File>();
-  // Pieces read in turn on one thread fill one source's blocks one after another.
-  struct Attached {
-    NodePool& pool;
-    ~Attached() { pool.detach(); }
-  } attached{r.file->fieldNodes_};
-  attached.pool.attach(slot.source);
   r.file->slot_ = slot.index;
   r.file->keptFields_ = target_.keptFields_;
   r.file->definitions_ = &r.definitions;
@@ -621,6 +614,7 @@ bool ParallelRead::merge(PieceRead& r, const Snapshot& from) {
     passes = decltype(passes)();
   });
   target_.donors_.push_back(std::move(r.file));
+  target_.donorEnds_.push_back(target_.entries_.size());
   return r.end == PieceRead::Stopped;
 }
 
@@ -763,7 +757,7 @@ std::vector<parsing_error> ParallelRead::run() {
   for (size_t k = 1; k < pieces; ++k) {
     later([&, k] {
       PieceRead& r = reads[k];
-      Slot slot{0, nullptr};
+      Slot slot{0};
       try {
         slot = slotHere();
         readPiece(r, slot);
@@ -828,6 +822,7 @@ File::~File() {
     std::unordered_map<const NodePool*, unsigned> slots;
     unsigned slotCount = 0;
     for (const std::unique_ptr<File>& d : donors_) {
+      if (!d) continue;
       slots.emplace(&d->fieldNodes_, d->slot_);
       slotCount = std::max(slotCount, d->slot_ + 1);
     }
@@ -871,8 +866,6 @@ File::~File() {
       macros.wait();
       // The pools and their memory, once no entry uses them.
       tbb::parallel_for(size_t(0), donors_.size(), [&](size_t k) { donors_[k].reset(); });
-      tbb::parallel_for(size_t(0), blockSources_.size(),
-                        [&](size_t k) { blockSources_[k].reset(); });
     });
   } catch (...) {
     // What is left is freed on this thread.

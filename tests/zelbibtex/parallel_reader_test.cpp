@@ -324,6 +324,51 @@ TEST(ParallelReaderTest, LargeFileChangedAfterTheReadInPieces) {
   }
 }
 
+// Entries released in order, as a reader walks them, leave those after them as they were; the
+// storage of each piece goes with its last entry, and the file frees cleanly afterwards on
+// several threads (the sanitizer builds tell).
+TEST(ParallelReaderTest, EntriesReleasedInOrderLeaveTheRestWhole) {
+  std::string text;
+  for (int i = 0; i < 6000; ++i)
+    text += "@misc{k" + std::to_string(i) + ", title = {Title " + std::to_string(i) +
+            "}, note = n # {" + std::to_string(i) + "}}\n";
+  const std::string path = tempFile(text);
+  std::vector<uint64_t> cuts;
+  for (size_t at = text.find("\n@", 5000); at != std::string::npos;
+       at = text.find("\n@", at + 5000))
+    cuts.push_back(at + 1);
+  auto from = [](const File& f, size_t first) {
+    std::string out;
+    for (size_t i = first; i < f.entries().size(); ++i) {
+      out += f.entries()[i].key() + "{";
+      for (const auto& kv : f.entries()[i].fields())
+        out += kv.first + "=" + zelbibtest::partsDump(kv.second.valueParts()) + ";";
+      out += "}";
+    }
+    return out;
+  };
+  File whole;
+  whole.readFromFile(path, File::StrictQuote);
+  for (bool pieces : {false, true}) {
+    SCOPED_TRACE(pieces ? "in pieces" : "one thread");
+    File f;
+    if (pieces)
+      ASSERT_TRUE(zelbib::detail::readInPieces(f, path, 0, false, 4, cuts).empty());
+    else
+      f.readFromFile(path, File::StrictQuote);
+    bool storageWent = false;
+    for (size_t n : {0u, 1u, 700u, 701u, 3000u, 5999u, 6000u, 7000u}) {
+      storageWent = f.releaseEntriesBefore(n) || storageWent;
+      EXPECT_EQ(from(f, n), from(whole, n)) << n;
+      if (n > 0) {
+        EXPECT_EQ(f.entries()[std::min<size_t>(n, 6000) - 1].key(), "") << n;
+      }
+    }
+    EXPECT_EQ(storageWent, pieces);
+    EXPECT_EQ(f.entries().size(), 6000u);
+  }
+}
+
 // The pieces are put together on whichever thread finds the next one read, but the warning sink
 // is called on the thread that reads, in order; a sink that fails ends the read with an error,
 // keeping what was put together before.
