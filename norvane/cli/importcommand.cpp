@@ -1,5 +1,8 @@
 // The import command: run an import plug-in on a new graph and write the graph.
+#include <malloc.h>
+
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <streambuf>
@@ -157,11 +160,19 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   auto made = std::make_unique<Graph>();
   Graph& network = *made;
   bibnet::NetworkRun run;
-  if (analysis.coauthors) makeNetwork(graph, network, analysis, &run);
-  const Graph& result = analysis.coauthors ? network : graph;
   // The view of a large network takes seconds: made only when something reads it.
+  const bool viewed = !analysis.summary.empty() || readsView(outputs);
+  // Without a view nothing reads the bibliography once the network's communities are named:
+  // its memory then serves the rest of the run, given back from the arenas that filled it.
+  auto freeSource = [&imported] {
+    imported.reset();
+    malloc_trim(0);
+  };
+  if (analysis.coauthors)
+    makeNetwork(graph, network, analysis, &run, viewed ? std::function<void()>() : freeSource);
+  const Graph& result = analysis.coauthors ? network : graph;
   DrawingView view;
-  if (!analysis.summary.empty() || readsView(outputs))
+  if (viewed)
     view = analysis.coauthors ? bibnet::drawingView(network, graph, run.papers)
                               : bibnet::drawingView(graph);
   if (!analysis.summary.empty()) writeSummaryFile(view, analysis.summary);
