@@ -6,6 +6,8 @@
 #include <iostream>
 #include <memory>
 #include <streambuf>
+#include <system_error>
+#include <thread>
 
 #include "bibnet/drawingview.h"
 #include "bibnet/identityreport.h"
@@ -80,6 +82,33 @@ void leaveToExit(std::unique_ptr<Graph>& graph) {
   static_cast<void>(graph.release());
 #endif
 }
+
+// Frees a graph on a thread of its own, joined when this goes: millions of nodes and values take
+// seconds to free, which the steps after need not wait for. Its memory goes back to the system
+// from the arenas of the threads that filled it.
+class FreedAside {
+ public:
+  FreedAside() = default;
+  FreedAside(const FreedAside&) = delete;
+  FreedAside& operator=(const FreedAside&) = delete;
+  ~FreedAside() {
+    if (thread_.joinable()) thread_.join();
+  }
+  void free(std::unique_ptr<Graph>& graph) {
+    Graph* g = graph.release();
+    try {
+      thread_ = std::thread([g] {
+        delete g;
+        malloc_trim(0);
+      });
+    } catch (const std::system_error&) {
+      delete g;  // no thread to be had: here, then
+    }
+  }
+
+ private:
+  std::thread thread_;
+};
 
 }  // namespace
 
@@ -163,11 +192,9 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   // The view of a large network takes seconds: made only when something reads it.
   const bool viewed = !analysis.summary.empty() || readsView(outputs);
   // Without a view nothing reads the bibliography once the network's communities are named:
-  // its memory then serves the rest of the run, given back from the arenas that filled it.
-  auto freeSource = [&imported] {
-    imported.reset();
-    malloc_trim(0);
-  };
+  // its memory then serves the rest of the run.
+  FreedAside aside;
+  auto freeSource = [&] { aside.free(imported); };
   if (analysis.coauthors)
     makeNetwork(graph, network, analysis, &run, viewed ? std::function<void()>() : freeSource);
   const Graph& result = analysis.coauthors ? network : graph;
