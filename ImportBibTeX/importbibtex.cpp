@@ -16,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -150,14 +151,17 @@ std::vector<std::string> chosenFields(const nrv::DataSet* dataSet) {
   return fields;
 }
 
-// Gives free memory back to the system on a thread of its own, once more after each ask: a trim
-// walks every malloc arena, which the walk's serial stage need not wait for.
-class Trimmer {
+// Frees the entries of a file the walk is done with on a thread of its own, and gives the memory
+// of each piece of the file that goes back to the system: neither the freeing nor the trim (a
+// walk over every malloc arena) need hold up the walk's serial stage, and the entries freed are
+// all before those the walk still reads.
+class Releaser {
  public:
-  Trimmer() = default;
-  Trimmer(const Trimmer&) = delete;
-  Trimmer& operator=(const Trimmer&) = delete;
-  ~Trimmer() {
+  explicit Releaser(zelbib::File& file) : file_(file) {}
+  Releaser(const Releaser&) = delete;
+  Releaser& operator=(const Releaser&) = delete;
+  // Once what was asked for is done.
+  ~Releaser() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stop_ = true;
@@ -165,32 +169,49 @@ class Trimmer {
     asked_cv_.notify_one();
     if (thread_.joinable()) thread_.join();
   }
-  void ask() {
+  void releaseBefore(std::size_t end) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      asked_ = true;
+      asked_ = std::max(asked_, end);
     }
-    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
-    asked_cv_.notify_one();
+    if (!thread_.joinable() && !threadless_) {
+      try {
+        thread_ = std::thread([this] { run(); });
+      } catch (const std::system_error&) {
+        threadless_ = true;
+      }
+    }
+    if (threadless_)
+      release(end);
+    else
+      asked_cv_.notify_one();
   }
 
  private:
+  void release(std::size_t end) {
+    // The memory of a piece lies in the malloc arena of the thread that read it, which the
+    // graph's growth on other threads would not reuse.
+    if (file_.releaseEntriesBefore(end)) malloc_trim(0);
+  }
   void run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      asked_cv_.wait(lock, [this] { return asked_ || stop_; });
-      if (!asked_) return;
-      asked_ = false;
+      asked_cv_.wait(lock, [this] { return asked_ > done_ || stop_; });
+      if (asked_ == done_) return;
+      const std::size_t end = asked_;
       lock.unlock();
-      malloc_trim(0);
+      release(end);
       lock.lock();
+      done_ = end;
     }
   }
 
+  zelbib::File& file_;
   std::mutex mutex_;
   std::condition_variable asked_cv_;
-  bool asked_ = false;
+  std::size_t asked_ = 0, done_ = 0;
   bool stop_ = false;
+  bool threadless_ = false;
   std::thread thread_;
 };
 
@@ -335,8 +356,7 @@ class Importer {
   // Set by the last stage of the walk's pipeline, read by its first.
   std::atomic<bool> cancelled_{false};
   const zelbib::File* file_ = nullptr;
-  zelbib::File* releasing_ = nullptr;  // the file, when the walk may free its entries
-  Trimmer trimmer_;
+  Releaser* releaser_ = nullptr;  // when the walk may free the entries it is done with
   std::vector<std::string> walkErrors_;
   std::size_t duplicates_ = 0;
   const importbibtex::PublicationYears* years_ = nullptr;
@@ -461,17 +481,19 @@ void Importer::importEntries(std::unique_ptr<zelbib::File>& file, unsigned threa
       crossrefs = crossrefs || entries[i].hasField("crossref");
     }
   }
-  // An entry walked is read again only for a year a later crossref asks of it, or for the
-  // co-author edges made after the walk.
-  if (!crossrefs && mode_ != Mode::Authors) releasing_ = file.get();
   // Grown by doubling, the pending entries would be copied and held twice at the largest.
   if (withAuthors()) pending_.reserve(taken.size());
   {
     const importbibtex::PublicationYears years(entries);
     years_ = &years;
+    // An entry walked is read again only for a year a later crossref asks of it, or for the
+    // co-author edges made after the walk. Done with before the file goes, even on a failure.
+    std::optional<Releaser> releaser;
+    if (!crossrefs && mode_ != Mode::Authors) releaser.emplace(*file);
+    releaser_ = releaser ? &*releaser : nullptr;
     walk(taken, threads);
+    releaser_ = nullptr;
     years_ = nullptr;
-    releasing_ = nullptr;
   }
   // Only co-author edges read the entries after the walk (their keys and types): else the
   // bibliography goes before the authors take their memory.
@@ -558,9 +580,7 @@ void Importer::walk(const std::vector<std::size_t>& taken, unsigned threads) {
 }
 
 void Importer::walked(std::size_t end) {
-  // Each piece read goes with its last entry: its memory, in the malloc arena of the thread
-  // that read it, goes back for the graph to take.
-  if (releasing_ != nullptr && releasing_->releaseEntriesBefore(end)) trimmer_.ask();
+  if (releaser_) releaser_->releaseBefore(end);
 }
 
 void Importer::deleteSpareNodes(std::size_t taken) {
