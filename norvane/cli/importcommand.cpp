@@ -150,6 +150,8 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   bool ok = false;
   try {
     ok = module->importGraph();
+    // What the import made and dropped lies in the arenas of the threads that made it.
+    malloc_trim(0);
   } catch (const std::exception& e) {
     setErrorStream(nullptr);
     setWarningStream(nullptr);
