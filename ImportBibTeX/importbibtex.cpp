@@ -1,6 +1,7 @@
 // The BibTeX import module of the host: metadata, parameters and the import into a graph.
 #include "importbibtex.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <tbb/enumerable_thread_specific.h>
@@ -9,13 +10,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -146,6 +151,70 @@ std::vector<std::string> chosenFields(const nrv::DataSet* dataSet) {
   return fields;
 }
 
+// Frees the entries of a file the walk is done with on a thread of its own, and gives the memory
+// of each piece of the file that goes back to the system: neither the freeing nor the trim (a
+// walk over every malloc arena) need hold up the walk's serial stage, and the entries freed are
+// all before those the walk still reads.
+class Releaser {
+ public:
+  explicit Releaser(zelbib::File& file) : file_(file) {}
+  Releaser(const Releaser&) = delete;
+  Releaser& operator=(const Releaser&) = delete;
+  // Once what was asked for is done.
+  ~Releaser() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    asked_cv_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+  void releaseBefore(std::size_t end) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      asked_ = std::max(asked_, end);
+    }
+    if (!thread_.joinable() && !threadless_) {
+      try {
+        thread_ = std::thread([this] { run(); });
+      } catch (const std::system_error&) {
+        threadless_ = true;
+      }
+    }
+    if (threadless_)
+      release(end);
+    else
+      asked_cv_.notify_one();
+  }
+
+ private:
+  void release(std::size_t end) {
+    // The memory of a piece lies in the malloc arena of the thread that read it, which the
+    // graph's growth on other threads would not reuse.
+    if (file_.releaseEntriesBefore(end)) malloc_trim(0);
+  }
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      asked_cv_.wait(lock, [this] { return asked_ > done_ || stop_; });
+      if (asked_ == done_) return;
+      const std::size_t end = asked_;
+      lock.unlock();
+      release(end);
+      lock.lock();
+      done_ = end;
+    }
+  }
+
+  zelbib::File& file_;
+  std::mutex mutex_;
+  std::condition_variable asked_cv_;
+  std::size_t asked_ = 0, done_ = 0;
+  bool stop_ = false;
+  bool threadless_ = false;
+  std::thread thread_;
+};
+
 // One run of importGraph: the property handles and the maps shared by all entries.
 class Importer {
  public:
@@ -165,8 +234,8 @@ class Importer {
   // True when `name` is one of the import's own properties, in any mode.
   static bool isOwnProperty(const std::string& name);
   // Walks the entries of `file` on `threads` threads (at least 1); an entry whose author list
-  // fails loses its authors only.
-  void importEntries(const zelbib::File& file, unsigned threads);
+  // fails loses its authors only. Frees `file` as soon as nothing reads it any more.
+  void importEntries(std::unique_ptr<zelbib::File>& file, unsigned threads);
   // True when the progress object asked to cancel while the entries were walked.
   bool cancelled() const { return cancelled_; }
   // One line per author list that failed, in walk order.
@@ -238,6 +307,8 @@ class Importer {
   static constexpr unsigned kWalkThreads = 2;
 
   void walk(const std::vector<std::size_t>& taken, unsigned threads);
+  // The walk is done with the entries before `end`: frees them when the file may go so.
+  void walked(std::size_t end);
   void prepare(const zelbib::FileEntry& entry, importbibtex::ReadableWords& words,
                PreparedEntry& out) const;
   void prepareAuthors(const zelbib::FileEntry& entry, importbibtex::ReadableWords& words,
@@ -285,6 +356,7 @@ class Importer {
   // Set by the last stage of the walk's pipeline, read by its first.
   std::atomic<bool> cancelled_{false};
   const zelbib::File* file_ = nullptr;
+  Releaser* releaser_ = nullptr;  // when the walk may free the entries it is done with
   std::vector<std::string> walkErrors_;
   std::size_t duplicates_ = 0;
   const importbibtex::PublicationYears* years_ = nullptr;
@@ -387,11 +459,9 @@ std::string fieldProperty(const std::string& field) {
   return Importer::isOwnProperty(field) ? field + bibnet::kFieldSuffix : field;
 }
 
-void Importer::importEntries(const zelbib::File& file, unsigned threads) {
-  const zelbib::File::Entries& entries = file.entries();
-  const importbibtex::PublicationYears years(entries);
-  years_ = &years;
-  file_ = &file;
+void Importer::importEntries(std::unique_ptr<zelbib::File>& file, unsigned threads) {
+  const zelbib::File::Entries& entries = file->entries();
+  file_ = file.get();
   if (withPublications()) {
     publis_.reserve(entries.size());
     graph_.addNodes(static_cast<unsigned>(entries.size()), publis_);
@@ -399,20 +469,43 @@ void Importer::importEntries(const zelbib::File& file, unsigned threads) {
   // A repeated key skips the entry and leaves its node to the next one.
   std::vector<std::size_t> taken;
   taken.reserve(entries.size());
-  std::unordered_set<std::string_view> keys;
-  keys.reserve(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (keys.insert(entries[i].key()).second)
-      taken.push_back(i);
-    else
-      ++duplicates_;
+  bool crossrefs = false;
+  {
+    std::unordered_set<std::string_view> keys;
+    keys.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (keys.insert(entries[i].key()).second)
+        taken.push_back(i);
+      else
+        ++duplicates_;
+      crossrefs = crossrefs || entries[i].hasField("crossref");
+    }
   }
   // Grown by doubling, the pending entries would be copied and held twice at the largest.
   if (withAuthors()) pending_.reserve(taken.size());
-  walk(taken, threads);
+  {
+    const importbibtex::PublicationYears years(entries);
+    years_ = &years;
+    // An entry walked is read again only for a year a later crossref asks of it, or for the
+    // co-author edges made after the walk. Done with before the file goes, even on a failure.
+    std::optional<Releaser> releaser;
+    if (!crossrefs && mode_ != Mode::Authors) releaser.emplace(*file);
+    releaser_ = releaser ? &*releaser : nullptr;
+    walk(taken, threads);
+    releaser_ = nullptr;
+    years_ = nullptr;
+  }
+  // Only co-author edges read the entries after the walk (their keys and types): else the
+  // bibliography goes before the authors take their memory.
+  if (mode_ != Mode::Authors) {
+    file_ = nullptr;
+    file.reset();
+    // The file was read into the malloc arenas of the reading threads, which the graph's
+    // later growth on other threads would not reuse: their free pages go back now.
+    malloc_trim(0);
+  }
   linkAuthors();
   deleteSpareNodes(taken.size());
-  years_ = nullptr;
   file_ = nullptr;
 }
 
@@ -438,7 +531,10 @@ void Importer::walk(const std::vector<std::size_t>& taken, unsigned threads) {
     for (std::size_t k = 0; k < total && !cancelled_; ++k) {
       prepare(entries[taken[k]], readableWords_, prepared);
       apply(taken[k], k, prepared);
-      if ((k + 1) % kLargestChunk == 0 || k + 1 == total) report(k + 1);
+      if ((k + 1) % kLargestChunk == 0 || k + 1 == total) {
+        walked(taken[k] + 1);
+        report(k + 1);
+      }
     }
     return;
   }
@@ -477,9 +573,14 @@ void Importer::walk(const std::vector<std::size_t>& taken, unsigned threads) {
                   if (cancelled_) return;
                   for (std::size_t j = 0; j < chunk->entries.size(); ++j)
                     apply(taken[chunk->begin + j], chunk->begin + j, chunk->entries[j]);
+                  walked(taken[chunk->begin + chunk->entries.size() - 1] + 1);
                   report(chunk->begin + chunk->entries.size());
                 }));
   });
+}
+
+void Importer::walked(std::size_t end) {
+  if (releaser_) releaser_->releaseBefore(end);
 }
 
 void Importer::deleteSpareNodes(std::size_t taken) {
@@ -774,6 +875,7 @@ struct ImportRequest {
   bool fullNames = false;
   bool inheritCrossref = false;
   bool layOut = true;
+  std::vector<std::string> fields;  // lower-cased; empty: every field
 };
 
 ImportRequest readParameters(const nrv::DataSet* dataSet) {
@@ -837,6 +939,9 @@ bool readFiles(const std::vector<std::string>& files, unsigned threads,
   return !cancelled;
 }
 
+// The fields the import reads whatever "fields" names: the names, and the year (publicationyear.h).
+const char* const kFieldsRead[] = {"author", "year", "date", "crossref"};
+
 // What reading the files left for the report.
 struct ReadOutcome {
   std::vector<std::string> errors;  // the readers', in order
@@ -849,17 +954,24 @@ struct ReadOutcome {
 ReadOutcome readAndImport(const ImportRequest& request, Importer& importer,
                           nrv::PluginProgress* progress) {
   ReadOutcome r;
-  zelbib::File bibFile;
+  auto file = std::make_unique<zelbib::File>();
+  zelbib::File& bibFile = *file;
   bibFile.setWarningSink([](const std::string& line) { nrv::warning() << line << std::endl; });
   defineMonthMacros(bibFile);
+  // The fields nothing reads are not stored: on large files they are most of the memory.
+  if (!request.fields.empty()) {
+    std::vector<std::string> kept = request.fields;
+    kept.insert(kept.end(), std::begin(kFieldsRead), std::end(kFieldsRead));
+    bibFile.keepOnlyFields(kept);
+  }
   r.cancelled = !readFiles(request.files, request.threads, progress, bibFile, r.errors);
+  r.entries = bibFile.entries().size();
   if (!r.cancelled) {
     reportUndefinedMacros(bibFile);
     if (request.inheritCrossref) bibFile.inheritCrossrefFields();
-    importer.importEntries(bibFile, request.threads);
+    importer.importEntries(file, request.threads);
     r.cancelled = importer.cancelled();
   }
-  r.entries = bibFile.entries().size();
   return r;
 }
 
@@ -977,7 +1089,8 @@ bool ImportBibTeX::importGraph() {
     return refuse("Property \"" + clash + "\" already exists with another kind.");
   }
   importer.fetchProperties();
-  importer.keepOnlyFields(chosenFields(dataSet));
+  request.fields = chosenFields(dataSet);
+  importer.keepOnlyFields(request.fields);
 
   const ReadOutcome read = readAndImport(request, importer, pluginProgress);
   // The host drops what a cancelled import made.

@@ -64,6 +64,7 @@ NetworkRun makeNetwork(Graph& source, Graph& network, const NetworkOptions& o,
     step(progress, "community names");
     nameCommunities(source, network, run.papers, o.threads);
   }
+  if (o.sourceDone) o.sourceDone();
   step(progress, "PageRank");
   analysis::computePageRank(network);
   if (o.betweennessAsked || network.numberOfNodes() <= o.betweennessLimit) {

@@ -2,6 +2,7 @@
 // filters, communities, centrality, colours and layout, in that order.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct NetworkOptions {
   /// costs more there than the rest of the run.
   unsigned betweennessLimit = 100000;
   bool betweennessAsked = false;
+  /// Called once the run reads `source` no more (after the community names), for a caller that
+  /// can free it then.
+  std::function<void()> sourceDone;
 };
 
 /// What makeNetwork() did, for the notes of a caller.

@@ -123,13 +123,20 @@ field
   : i=id e:EQUAL fieldValue
     {
       int l = e->getLine();
-      // addField leaves an existing field as it is, so a field it did not add is a repeat.
-      size_t before = currentEntry_->fields().size();
-      zelbib::FieldHandle h = currentEntry_->addField(i, l);
-      if (currentEntry_->fields().size() != before) {
-        h.append(std::make_move_iterator(currentValueParts_.begin()),
-                 std::make_move_iterator(currentValueParts_.end()), -1);
+      zelbib::File* file = pbf_->file();
+      bool added;
+      if (file->keepsField(i)) {
+        // addField leaves an existing field as it is, so a field it did not add is a repeat.
+        size_t before = currentEntry_->fields().size();
+        zelbib::FieldHandle h = currentEntry_->addField(i, l);
+        added = currentEntry_->fields().size() != before;
+        if (added)
+          h.append(std::make_move_iterator(currentValueParts_.begin()),
+                   std::make_move_iterator(currentValueParts_.end()), -1);
       } else {
+        added = file->dropField(i, static_cast<unsigned>(l), currentValueParts_);
+      }
+      if (!added) {
         pbf_->issueWarning("multiple field " + i + " in " + currentEntry_->key() +
                                " -> extra ignored",
                            getFilename(), l);

@@ -82,16 +82,71 @@ std::string File::preamble() const {
 }
 
 FileEntry* File::addEntry(const Entry& e) {
+  droppedFields_.clear();
   entries_.emplace_back(e, this);
   return &entries_.back();
 }
 
 FileEntry* File::addEntry(Entry&& e) {
+  droppedFields_.clear();
   entries_.emplace_back(std::move(e), this);
   return &entries_.back();
 }
 
-void File::clearEntries() { entries_.clear(); }
+void File::clearEntries() {
+  entries_.clear();
+  droppedFields_.clear();
+  droppedUses_.clear();
+  // The pieces' storage holds no entry now.
+  std::fill(donorEnds_.begin(), donorEnds_.end(), 0);
+  entriesReleased_ = 0;
+}
+
+bool File::releaseEntriesBefore(std::size_t n) {
+  n = std::min(n, entries_.size());
+  for (; entriesReleased_ < n; ++entriesReleased_) {
+    entries_[entriesReleased_].~FileEntry();
+    ::new (&entries_[entriesReleased_]) FileEntry();
+  }
+  bool released = false;
+  for (; donorsReleased_ < donors_.size() && donorEnds_[donorsReleased_] <= n; ++donorsReleased_) {
+    donors_[donorsReleased_].reset();
+    released = true;
+  }
+  return released;
+}
+
+void File::keepOnlyFields(const std::vector<std::string>& names) {
+  auto kept = std::make_shared<std::vector<std::string>>();
+  for (const std::string& n : names) kept->push_back(lowerCased(n));
+  keptFields_ = std::move(kept);
+}
+
+bool File::keepsField(const std::string& name) const {
+  if (!keptFields_) return true;
+  for (const std::string& k : *keptFields_) {
+    if (k.size() != name.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; same && i < k.size(); ++i) {
+      const char c = name[i];
+      same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == k[i];
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+bool File::dropField(const std::string& name, unsigned int line, const ValueParts& parts) {
+  std::string key = lowerCased(name);
+  auto at = std::lower_bound(droppedFields_.begin(), droppedFields_.end(), key);
+  if (at != droppedFields_.end() && *at == key) return false;
+  droppedFields_.insert(at, std::move(key));
+  // A macro defined now stays defined: only the others may count as undefined in the end.
+  for (const ValuePart& p : parts)
+    if (p.type() == String && !isDefined(p.content()))
+      droppedUses_.push_back({p.content(), line, entries_.empty() ? 0 : entries_.size() - 1});
+  return true;
+}
 
 std::size_t File::inheritCrossrefFields() {
   std::unordered_map<std::string, const FileEntry*> byKey;
@@ -189,22 +244,27 @@ const std::string& File::entrySource(std::size_t i) const {
 
 std::vector<File::UndefinedMacro> File::undefinedMacros() const {
   std::map<std::string, Uses> all = usesInStrings_;
+  // The first use is the earliest by read and line.
+  auto count = [&all](const std::string& name, std::size_t source, unsigned int line) {
+    auto [it, added] = all.try_emplace(name, Uses{source, line, 0});
+    Uses& u = it->second;
+    if (!added && std::make_pair(source, line) < std::make_pair(u.source, u.line)) {
+      u.source = source;
+      u.line = line;
+    }
+    ++u.uses;
+  };
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     for (const auto& [fieldName, field] : entries_[i].fields()) {
       for (const ValuePart& p : field.valueParts()) {
         if (p.type() != String || isDefined(p.content())) continue;
-        const Uses here{sourceOf(i),
-                        field.line() < 0 ? 0u : static_cast<unsigned int>(field.line()), 0};
-        auto [it, added] = all.try_emplace(p.content(), here);
-        Uses& u = it->second;
-        if (!added && std::make_pair(here.source, here.line) < std::make_pair(u.source, u.line)) {
-          u.source = here.source;
-          u.line = here.line;
-        }
-        ++u.uses;
+        count(p.content(), sourceOf(i),
+              field.line() < 0 ? 0u : static_cast<unsigned int>(field.line()));
       }
     }
   }
+  for (const DroppedUse& d : droppedUses_)
+    if (!isDefined(d.name)) count(d.name, sourceOf(d.entry), d.line);
   std::vector<std::pair<std::pair<std::size_t, unsigned int>, UndefinedMacro>> ordered;
   for (const auto& [name, u] : all) {
     const std::string& fileName = u.source < sources_.size() ? sources_[u.source].second : "";
@@ -311,10 +371,18 @@ bool detail::toNextCommandLine(BlockInputBuffer& input, uint64_t failedAt, Field
 }
 
 parsing_error detail::withLosses(const parsing_error& e, const FileEntry& entry,
-                                 std::size_t written, int line) {
+                                 const std::vector<std::string>& dropped, std::size_t written,
+                                 int line) {
+  // The fields dropped were read too: they count as kept, in key order among the others.
+  std::vector<std::string> names;
+  for (const auto& field : entry.fields()) names.push_back(field.first);
+  const std::size_t stored = names.size();
+  names.insert(names.end(), dropped.begin(), dropped.end());
+  std::inplace_merge(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(stored),
+                     names.end());
   std::string kept;
-  for (const auto& field : entry.fields()) kept += (kept.empty() ? "" : ", ") + field.first;
-  const std::size_t lost = written > entry.fields().size() ? written - entry.fields().size() : 0;
+  for (const std::string& name : names) kept += (kept.empty() ? "" : ", ") + name;
+  const std::size_t lost = written > names.size() ? written - names.size() : 0;
   const std::string message = std::string(e.what()) + "; entry " + entry.key() + " kept " +
                               (kept.empty() ? std::string("no field") : kept) + ", lost " +
                               std::to_string(lost) + (lost == 1 ? " field" : " fields") +
@@ -354,7 +422,7 @@ std::vector<parsing_error> File::readFromFileRecovering(const std::string& fileN
       if (failure.inEntry) {
         // Every error line inside an entry says what the entry kept and lost.
         errors.push_back(
-            detail::withLosses(*e, entries_.back(), counter.fields(),
+            detail::withLosses(*e, entries_.back(), droppedFields_, counter.fields(),
                                e->isInline() ? failure.line : static_cast<int>(e->line())));
       } else {
         errors.push_back(std::move(*e));

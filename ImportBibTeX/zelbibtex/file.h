@@ -89,6 +89,16 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
+  /// Makes the reads that follow store only the fields named in `names` (any letter case): the
+  /// others are read and dropped, which saves what storing them costs. Everything else a read
+  /// reports stays as without it: warnings, errors (the fields an entry kept, dropped ones
+  /// among them), and the undefined macros of the fields dropped.
+  void keepOnlyFields(const std::vector<std::string>& names);
+  /// Makes the reads that follow store every field, as they do by default.
+  void keepAllFields() { keptFields_.reset(); }
+  /// True when reads store the field `name` (as written).
+  bool keepsField(const std::string& name) const;
+
   /// Reads the .bib file `fileName` into this file, adding to what it holds.
   ///
   /// `o & 3` is the quote compliance (`StrictQuote`, `WarnQuote`, `AcceptQuote`). Warnings go
@@ -134,6 +144,10 @@ class File {
   FileEntry* addEntry(const Entry& e);
   FileEntry* addEntry(Entry&& e);
   void clearEntries();
+  /// Frees the entries before `n`, for a reader that is done with them: they are left empty (no
+  /// type, key or fields), and the storage of each piece of a read in pieces goes with its last
+  /// entry. Returns true when storage of a piece went (its memory is then free for malloc).
+  bool releaseEntriesBefore(std::size_t n);
 
   /// Appends `p` to the last preamble component, starting a new one first when `newline` is
   /// true or there is none yet.
@@ -165,6 +179,13 @@ class File {
   void noteMacroUse(const std::string& s, unsigned int line) {
     if (!isDefined(s)) recordUndefinedUse(s, line);
   }
+  /// For the reader: the field `name` (as written) at `line` of the entry added last, which
+  /// reads do not store, is dropped; its macros undefined now are noted. False when that entry
+  /// already dropped a field of the name.
+  bool dropField(const std::string& name, unsigned int line, const ValueParts& parts);
+  /// The names (lower-cased, in key order) of the fields the entry added last dropped.
+  const std::vector<std::string>& droppedFields() const { return droppedFields_; }
+
   /// The macros used undefined, in macro definitions (`noteMacroUse`) or in the fields of the
   /// entries (where a macro counts as undefined when it is not defined by now, since fields
   /// expand when rendered), in the order of their first such use.
@@ -181,18 +202,26 @@ class File {
     std::size_t uses = 0;
   };
 
+  // A use of a macro, undefined when met, in a field dropped from entry `entry`.
+  struct DroppedUse {
+    std::string name;
+    unsigned int line;
+    std::size_t entry;
+  };
+
   // The text of `parts` with the macros they name expanded as they stand.
   std::string expandedText(const ValueParts& parts) const;
   void recordUndefinedUse(const std::string& s, unsigned int line);
   // The read `entries_[i]` came from, an index of sources_.
   std::size_t sourceOf(std::size_t i) const;
 
-  // The memory the pools of the read in pieces took their blocks from; declared first, so that
-  // it outlives them and the entries.
-  std::vector<std::unique_ptr<BlockSource>> blockSources_;
   // Files whose entries moved into this one with their fields, which stay in those files'
   // pools; declared early, so that they outlive the entries.
   std::vector<std::unique_ptr<File>> donors_;
+  // For each of donors_, the end of its entries in entries_.
+  std::vector<std::size_t> donorEnds_;
+  std::size_t donorsReleased_ = 0;
+  std::size_t entriesReleased_ = 0;
   // The nodes of the entries' fields; declared before the entries, so that it outlives them.
   mutable NodePool fieldNodes_;
   PreambleComponents preambleComponents_;
@@ -204,6 +233,10 @@ class File {
   std::string comment_;
   WarningSink warningSink_;
   std::map<std::string, Uses> usesInStrings_;
+  // The lower-cased names of the fields reads store; none: every field.
+  std::shared_ptr<const std::vector<std::string>> keptFields_;
+  std::vector<std::string> droppedFields_;  // of the entry added last
+  std::vector<DroppedUse> droppedUses_;
   // Each read's file name, with the number of entries before it.
   std::vector<std::pair<std::size_t, std::string>> sources_;
   // The most threads a read into this file used, which its destruction may use too.

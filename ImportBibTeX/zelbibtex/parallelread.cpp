@@ -292,12 +292,11 @@ class ParallelRead {
  private:
   void cut();
   uint64_t lineFeedsBefore(uint64_t offset) const;
-  // A thread that reads, by the order in which it first did, with its block source.
+  // A thread that reads, by the order in which it first did.
   struct Slot {
     unsigned index;
-    BlockSource* source;
   };
-  // Reads `r` on the thread of `slot`, its field nodes in blocks from that slot's source.
+  // Reads `r` on the thread of `slot`.
   void readPiece(PieceRead& r, const Slot& slot) const;
   // The slot of the calling thread, made when it has none. The arena's own numbers of its
   // threads do not do: they may exceed its concurrency, and the caller's thread has one of
@@ -427,21 +426,16 @@ ParallelRead::Slot ParallelRead::slotHere() {
   std::lock_guard<std::mutex> lock(mutex_);
   auto found = slots_.find(std::this_thread::get_id());
   if (found != slots_.end()) return found->second;
-  target_.blockSources_.push_back(std::make_unique<BlockSource>());
-  const Slot slot{static_cast<unsigned>(slots_.size()), target_.blockSources_.back().get()};
+  const Slot slot{static_cast<unsigned>(slots_.size())};
   slots_.emplace(std::this_thread::get_id(), slot);
   return slot;
 }
 
 void ParallelRead::readPiece(PieceRead& r, const Slot& slot) const {
+  // Its field nodes in blocks of its own, so that the piece's memory can go as a whole.
   r.file = std::make_unique<File>();
-  // Pieces read in turn on one thread fill one source's blocks one after another.
-  struct Attached {
-    NodePool& pool;
-    ~Attached() { pool.detach(); }
-  } attached{r.file->fieldNodes_};
-  attached.pool.attach(slot.source);
   r.file->slot_ = slot.index;
+  r.file->keptFields_ = target_.keptFields_;
   r.file->definitions_ = &r.definitions;
   r.file->undefinedUses_ = &r.undefinedUses;
   if (cancelled_.load(std::memory_order_relaxed)) {
@@ -503,9 +497,9 @@ void ParallelRead::readPiece(PieceRead& r, const Slot& slot) const {
     const bool more =
         detail::toNextCommandLine(input, failure.restartFrom, failure.inEntry ? &counter : nullptr);
     if (failure.inEntry)
-      r.errors.push_back(
-          detail::withLosses(*e, r.file->entries().back(), counter.fields(),
-                             e->isInline() ? failure.line : static_cast<int>(e->line())));
+      r.errors.push_back(detail::withLosses(
+          *e, r.file->entries().back(), r.file->droppedFields(), counter.fields(),
+          e->isInline() ? failure.line : static_cast<int>(e->line())));
     else
       r.errors.push_back(std::move(*e));
     if (!more) {
@@ -547,8 +541,8 @@ bool ParallelRead::merge(PieceRead& r, const Snapshot& from) {
   // The entries move on the arena's threads while pieces are still read, into slots made here.
   // Freed by them, the memory of the piece's entries serves the pieces read after it.
   std::vector<FileEntry*> slots;
+  const size_t base = target_.entries_.size();
   if (from.entries < piece.entries_.size()) {
-    const size_t base = target_.entries_.size();
     target_.entries_.resize(base + piece.entries_.size() - from.entries);
     slots.reserve(target_.entries_.size() - base);
     for (size_t i = base; i < target_.entries_.size(); ++i) slots.push_back(&target_.entries_[i]);
@@ -578,6 +572,10 @@ bool ParallelRead::merge(PieceRead& r, const Snapshot& from) {
     target_.strings_[std::move(d.name)] = std::move(d.parts);
   }
   usesUpTo(r.undefinedUses.size());
+  // The uses in the fields the entries taken dropped, of macros the target still lacks.
+  for (File::DroppedUse& d : piece.droppedUses_)
+    if (d.entry >= first && !target_.isDefined(d.name))
+      target_.droppedUses_.push_back({std::move(d.name), d.line, base + d.entry - first});
   if (from.warnings < r.warnings.size()) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -609,12 +607,14 @@ bool ParallelRead::merge(PieceRead& r, const Snapshot& from) {
     }
     piece.entries_.clear();
     piece.entries_.shrink_to_fit();
+    std::vector<File::DroppedUse>().swap(piece.droppedUses_);
     definitions = decltype(definitions)();
     uses = decltype(uses)();
     marks = decltype(marks)();
     passes = decltype(passes)();
   });
   target_.donors_.push_back(std::move(r.file));
+  target_.donorEnds_.push_back(target_.entries_.size());
   return r.end == PieceRead::Stopped;
 }
 
@@ -757,7 +757,7 @@ std::vector<parsing_error> ParallelRead::run() {
   for (size_t k = 1; k < pieces; ++k) {
     later([&, k] {
       PieceRead& r = reads[k];
-      Slot slot{0, nullptr};
+      Slot slot{0};
       try {
         slot = slotHere();
         readPiece(r, slot);
@@ -822,6 +822,7 @@ File::~File() {
     std::unordered_map<const NodePool*, unsigned> slots;
     unsigned slotCount = 0;
     for (const std::unique_ptr<File>& d : donors_) {
+      if (!d) continue;
       slots.emplace(&d->fieldNodes_, d->slot_);
       slotCount = std::max(slotCount, d->slot_ + 1);
     }
@@ -865,8 +866,6 @@ File::~File() {
       macros.wait();
       // The pools and their memory, once no entry uses them.
       tbb::parallel_for(size_t(0), donors_.size(), [&](size_t k) { donors_[k].reset(); });
-      tbb::parallel_for(size_t(0), blockSources_.size(),
-                        [&](size_t k) { blockSources_[k].reset(); });
     });
   } catch (...) {
     // What is left is freed on this thread.

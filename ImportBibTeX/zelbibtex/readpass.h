@@ -139,9 +139,9 @@ class FieldCounter {
 /// passed over.
 bool toNextCommandLine(BlockInputBuffer& input, uint64_t failedAt, FieldCounter* counter);
 
-/// `e` with what the entry it cut short kept and lost.
-parsing_error withLosses(const parsing_error& e, const FileEntry& entry, std::size_t written,
-                         int line);
+/// `e` with what the entry it cut short kept (its fields and those it `dropped`) and lost.
+parsing_error withLosses(const parsing_error& e, const FileEntry& entry,
+                         const std::vector<std::string>& dropped, std::size_t written, int line);
 
 /// The read in pieces, on `threads` threads, of pieces that start at 0 and at each offset of
 /// `starts` (inside the file and increasing): where pieces meet can then be chosen. Returns the

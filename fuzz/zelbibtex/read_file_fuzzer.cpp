@@ -1,6 +1,8 @@
 // Fuzz target: reads the input as a whole .bib file in each quote compliance, compares what the
 // three reads made, and compares each with the recognisers run on the runtime's own character
-// buffer and with the read that goes on after errors.
+// buffer and with the read that goes on after errors; a read keeping only some fields with the
+// whole one.
+#include <algorithm>
 #include <exception>
 #include <sstream>
 #include <string>
@@ -25,8 +27,9 @@ void dumpParts(std::ostringstream& out, const Parts& parts) {
     out << static_cast<int>(p.type()) << ':' << p.content().size() << ':' << p.content() << ';';
 }
 
-// A byte-exact picture of the file's entries, checking the model's invariants on the way.
-std::string dumpEntries(const zelbib::File& f) {
+// A byte-exact picture of the file's entries, checking the model's invariants on the way; only
+// the fields named in `shown` when it is given.
+std::string dumpEntries(const zelbib::File& f, const std::vector<std::string>* shown = nullptr) {
   std::ostringstream out;
   for (const auto& e : f.entries()) {
     ZB_FUZZ_CHECK(!e.key().empty(), "entry without key");
@@ -34,6 +37,8 @@ std::string dumpEntries(const zelbib::File& f) {
         << e.comment().size() << ':' << e.comment() << '\n';
     for (const auto& kv : e.fields()) {
       ZB_FUZZ_CHECK(kv.first == lower(kv.second.name()), kv.first);
+      if (shown != nullptr && std::find(shown->begin(), shown->end(), kv.first) == shown->end())
+        continue;
       out << " F " << kv.first << '|' << kv.second.line() << '|';
       dumpParts(out, kv.second.valueParts());
       out << '\n';
@@ -132,6 +137,34 @@ void checkRecovering(const std::string& path, int option, const Outcome& plain) 
                 "entries read before the error differ");
 }
 
+// A read that stores only some fields is the whole read without the others: the same errors
+// (what an entry kept names the dropped fields too), warnings and undefined macros.
+void checkFieldsKept(const std::string& path) {
+  static const std::vector<std::string> kept = {"a", "t", "title"};
+  auto picture = [&](bool filtered) {
+    zelbib::File f;
+    std::string out;
+    f.setWarningSink([&out](const std::string& line) { out += "W " + line + "\n"; });
+    if (filtered) f.keepOnlyFields({"A", "t", "Title"});
+    try {
+      for (const zelbib::parsing_error& e : f.readFromFileRecovering(path, 0))
+        out += "X " + describe(e) + "\n";
+    } catch (...) {
+      ZB_FUZZ_CHECK(false, "the recovering read threw");
+    }
+    if (filtered)
+      for (const auto& e : f.entries())
+        for (const auto& kv : e.fields())
+          ZB_FUZZ_CHECK(std::find(kept.begin(), kept.end(), kv.first) != kept.end(),
+                        "a field not kept: " + kv.first);
+    out += dumpEntries(f, &kept);
+    for (const zelbib::File::UndefinedMacro& m : f.undefinedMacros())
+      out += "U " + m.name + "|" + std::to_string(m.line) + "|" + std::to_string(m.uses) + "\n";
+    return out;
+  };
+  ZB_FUZZ_CHECK(picture(true) == picture(false), "the fields kept read differs from the whole");
+}
+
 zbfuzz::ScratchFile* scratch = nullptr;
 
 }  // namespace
@@ -159,6 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   "model differs from the runtime buffer's");
   }
   for (int option = 0; option < 3; ++option) checkRecovering(path, option, *reads[option]);
+  checkFieldsKept(path);
   // Compliance only decides about escaped quotes, which strict refuses and the others take alike.
   if (strict.ok) {
     ZB_FUZZ_CHECK(warn.ok && warn.picture == strict.picture, "warn differs from strict");

@@ -172,7 +172,7 @@ std::string flagOf(const std::string& option) {
 }  // namespace
 
 void makeNetwork(Graph& source, Graph& network, const AnalysisOptions& o,
-                 bibnet::NetworkRun* result) {
+                 bibnet::NetworkRun* result, std::function<void()> sourceDone) {
   bibnet::NetworkOptions options;
   options.counting.fractional = o.fractional;
   options.counting.maxAuthors = o.maxAuthors;
@@ -193,6 +193,7 @@ void makeNetwork(Graph& source, Graph& network, const AnalysisOptions& o,
   options.betweenness.threads = FM3Layout::defaultThreads();
   options.threads = FM3Layout::defaultThreads();
   options.betweennessAsked = o.betweenness;
+  options.sourceDone = std::move(sourceDone);
 
   TerminalProgress progress;
   bibnet::NetworkRun run;

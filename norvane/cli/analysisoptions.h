@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,9 +55,10 @@ void finishAnalysisOptions(const CLI::App& command, AnalysisOptions& options);
 /// finishAnalysisOptions() (duplicate publications are deleted from `source`), and writes the
 /// duplicates report when asked; notes (betweenness estimated) go to standard error, and what
 /// the run did to `run`. Throws Failure (status.h) when it cannot be made, UsageError for
-/// counting options on a saved network.
+/// counting options on a saved network. `sourceDone`, when given, is called once the run reads
+/// `source` no more.
 void makeNetwork(Graph& source, Graph& network, const AnalysisOptions& options,
-                 bibnet::NetworkRun* run = nullptr);
+                 bibnet::NetworkRun* run = nullptr, std::function<void()> sourceDone = {});
 
 }  // namespace cli
 }  // namespace nrv

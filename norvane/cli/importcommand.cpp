@@ -1,8 +1,13 @@
 // The import command: run an import plug-in on a new graph and write the graph.
+#include <malloc.h>
+
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <streambuf>
+#include <system_error>
+#include <thread>
 
 #include "bibnet/drawingview.h"
 #include "bibnet/identityreport.h"
@@ -78,6 +83,33 @@ void leaveToExit(std::unique_ptr<Graph>& graph) {
 #endif
 }
 
+// Frees a graph on a thread of its own, joined when this goes: millions of nodes and values take
+// seconds to free, which the steps after need not wait for. Its memory goes back to the system
+// from the arenas of the threads that filled it.
+class FreedAside {
+ public:
+  FreedAside() = default;
+  FreedAside(const FreedAside&) = delete;
+  FreedAside& operator=(const FreedAside&) = delete;
+  ~FreedAside() {
+    if (thread_.joinable()) thread_.join();
+  }
+  void free(std::unique_ptr<Graph>& graph) {
+    Graph* g = graph.release();
+    try {
+      thread_ = std::thread([g] {
+        delete g;
+        malloc_trim(0);
+      });
+    } catch (const std::system_error&) {
+      delete g;  // no thread to be had: here, then
+    }
+  }
+
+ private:
+  std::thread thread_;
+};
+
 }  // namespace
 
 int runImport(const std::string& name, const std::vector<std::string>& assignments,
@@ -118,6 +150,8 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   bool ok = false;
   try {
     ok = module->importGraph();
+    // What the import made and dropped lies in the arenas of the threads that made it.
+    malloc_trim(0);
   } catch (const std::exception& e) {
     setErrorStream(nullptr);
     setWarningStream(nullptr);
@@ -157,11 +191,17 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   auto made = std::make_unique<Graph>();
   Graph& network = *made;
   bibnet::NetworkRun run;
-  if (analysis.coauthors) makeNetwork(graph, network, analysis, &run);
-  const Graph& result = analysis.coauthors ? network : graph;
   // The view of a large network takes seconds: made only when something reads it.
+  const bool viewed = !analysis.summary.empty() || readsView(outputs);
+  // Without a view nothing reads the bibliography once the network's communities are named:
+  // its memory then serves the rest of the run.
+  FreedAside aside;
+  auto freeSource = [&] { aside.free(imported); };
+  if (analysis.coauthors)
+    makeNetwork(graph, network, analysis, &run, viewed ? std::function<void()>() : freeSource);
+  const Graph& result = analysis.coauthors ? network : graph;
   DrawingView view;
-  if (!analysis.summary.empty() || readsView(outputs))
+  if (viewed)
     view = analysis.coauthors ? bibnet::drawingView(network, graph, run.papers)
                               : bibnet::drawingView(graph);
   if (!analysis.summary.empty()) writeSummaryFile(view, analysis.summary);

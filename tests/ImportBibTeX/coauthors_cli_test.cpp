@@ -401,6 +401,36 @@ TEST_F(CoauthorsCliTest, TheNetworkOfTheFieldsItReadsIsThatOfEveryField) {
   for (const std::string o : outputs) EXPECT_EQ(slurp(path("a" + o)), slurp(path("b" + o))) << o;
 }
 
+// Reading only the fields the network reads reports what reading every field does: a dropped
+// field repeated, macros used undefined in dropped fields (with their counts and first lines),
+// and an error inside an entry that lists the dropped fields among those it kept.
+TEST_F(CoauthorsCliTest, TheNetworkFieldsReadReportAsEveryField) {
+  std::ofstream(path("r.bib"))
+      << "@string{known = {Known}}\n"
+         "@article{a, author = {Ann Lee and Bo Park}, title = {One}, publisher = nowhere # known,\n"
+         "  note = {n}, note = {again}, year = 2001}\n"
+         "@article{b, author = {Ann Lee}, title = nowhere, journal = elsewhere, year = 2002}\n"
+         "@article{c, author = {Bo Park}, title = {Three}, series = {S} pages = {1--2}}\n"
+         "@article{d, author = {Cy Moe and Bo Park}, title = {Four}, journal = elsewhere}\n";
+  const std::string file = shellQuote("file::filename=" + path("r.bib"));
+  // The last line is the summary, which tells the network from the whole graph.
+  auto reports = [&](const std::string& options) {
+    EXPECT_EQ(
+        norvane("import BibTeX " + file + " " + options + " -o " + shellQuote(path("out.json"))),
+        3);
+    return errors.substr(0, errors.rfind('\n', errors.size() - 2) + 1);
+  };
+  const std::string network = reports("--coauthors");
+  EXPECT_EQ(network,
+            "Warning--multiple field note in a -> extra ignored-- in " + path("r.bib") +
+                ", line 3\n" + path("r.bib") + ":2: undefined macro 'nowhere' (2 uses)\n" +
+                path("r.bib") + ":4: undefined macro 'elsewhere' (2 uses)\n" +
+                "BibTeX file parsing error: " + path("r.bib") +
+                ":5:64: unexpected token: pages; entry c kept author, series, title, lost 1 "
+                "field after line 5\n");
+  EXPECT_EQ(reports("'Nodes to import=Authors & Publications'"), network);
+}
+
 // The bundled example's map (docs/map.png): its laboratory member and its plain entries are one.
 TEST_F(CoauthorsCliTest, TheExampleHasOneArnoBVelt) {
   ASSERT_EQ(norvane("import BibTeX " +

@@ -2,6 +2,7 @@
 #ifndef ZELBIBTEX_TESTS_BIBDUMP_H
 #define ZELBIBTEX_TESTS_BIBDUMP_H
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,9 @@ std::string partsDump(const Parts& parts) {
   return out;
 }
 
-// type(key){field=parts,...} per entry, then @string(name=parts) and @preamble(parts).
-inline std::string dump(const zelbib::File& f) {
+// type(key){field=parts,...} per entry, then @string(name=parts) and @preamble(parts); only the
+// fields named in `shown` (lower-cased) when it is given.
+inline std::string dump(const zelbib::File& f, const std::vector<std::string>* shown = nullptr) {
   std::string out;
   auto add = [&out](const std::string& s) {
     if (!out.empty()) out += " ";
@@ -42,6 +44,8 @@ inline std::string dump(const zelbib::File& f) {
     std::string s = e.type() + "(" + e.key() + "){";
     bool first = true;
     for (const auto& kv : e.fields()) {
+      if (shown != nullptr && std::find(shown->begin(), shown->end(), kv.first) == shown->end())
+        continue;
       s += (first ? "" : ",") + kv.first + "=" + partsDump(kv.second.valueParts());
       first = false;
     }

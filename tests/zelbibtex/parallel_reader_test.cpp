@@ -20,19 +20,33 @@ namespace {
 
 using zelbib::File;
 
+// A read that stores only the fields named in `kept` (none: every field), with crossref fields
+// inherited after it when `inherit`; the dump shows only the fields named in `shown` (none: all).
+struct Fields {
+  const std::vector<std::string>* kept = nullptr;
+  const std::vector<std::string>* shown = nullptr;
+  bool inherit = false;
+};
+
 // Everything a read leaves: the model with lines and comments, the macros' texts, the undefined
 // macros, the warnings and the errors.
-std::string fullDump(const File& f, const std::string& warnings,
-                     const std::vector<zelbib::parsing_error>& errors) {
+std::string fullDump(File& f, const std::string& warnings,
+                     const std::vector<zelbib::parsing_error>& errors, const Fields& fields = {}) {
+  if (fields.inherit) f.inheritCrossrefFields();
+  const std::vector<std::string>* shown = fields.shown;
+  auto isShown = [shown](const std::string& name) {
+    return shown == nullptr || std::find(shown->begin(), shown->end(), name) != shown->end();
+  };
   std::ostringstream out;
-  out << zelbibtest::dump(f) << "\n";
+  out << zelbibtest::dump(f, shown) << "\n";
   for (const auto& kv : f.strings())
     out << "macro " << kv.first << " [" << f.stringText(kv.first, true) << "]\n";
   for (const File::UndefinedMacro& m : f.undefinedMacros())
     out << "undefined " << m.name << " " << m.fileName << ":" << m.line << " x" << m.uses << "\n";
   for (const zelbib::FileEntry& e : f.entries()) {
     out << e.key() << "@" << e.line() << " [" << e.comment() << "]";
-    for (const auto& kv : e.fields()) out << " " << kv.first << "@" << kv.second.line();
+    for (const auto& kv : e.fields())
+      if (isShown(kv.first)) out << " " << kv.first << "@" << kv.second.line();
     out << "\n";
   }
   out << "comment [" << f.comment() << "]\nwarnings [" << warnings << "]\n";
@@ -45,8 +59,10 @@ std::string fullDump(const File& f, const std::string& warnings,
 enum class Way { Plain, Recovering };
 
 // The read of `path` on one thread.
-std::string oneThread(const std::string& path, Way way, int option = File::StrictQuote) {
+std::string oneThread(const std::string& path, Way way, int option = File::StrictQuote,
+                      const Fields& fields = {}) {
   File f;
+  if (fields.kept != nullptr) f.keepOnlyFields(*fields.kept);
   std::vector<zelbib::parsing_error> errors;
   std::string warnings;
   f.setWarningSink([&](const std::string& line) { warnings += line + "\n"; });
@@ -59,13 +75,15 @@ std::string oneThread(const std::string& path, Way way, int option = File::Stric
       errors.push_back(e);
     }
   }
-  return fullDump(f, warnings, errors);
+  return fullDump(f, warnings, errors, fields);
 }
 
 // The read of `path` in pieces starting at `starts`.
 std::string inPieces(const std::string& path, Way way, unsigned threads,
-                     const std::vector<uint64_t>& starts, int option = File::StrictQuote) {
+                     const std::vector<uint64_t>& starts, int option = File::StrictQuote,
+                     const Fields& fields = {}) {
   File f;
+  if (fields.kept != nullptr) f.keepOnlyFields(*fields.kept);
   std::string warnings;
   f.setWarningSink([&](const std::string& line) { warnings += line + "\n"; });
   std::vector<zelbib::parsing_error> errors;
@@ -74,7 +92,7 @@ std::string inPieces(const std::string& path, Way way, unsigned threads,
   } catch (const std::exception& e) {
     errors.push_back(zelbib::parsing_error(std::string("thrown: ") + e.what()));
   }
-  return fullDump(f, warnings, errors);
+  return fullDump(f, warnings, errors, fields);
 }
 
 // The read of `path` through the public interface, on `threads` threads.
@@ -204,6 +222,43 @@ TEST(ParallelReaderTest, ManyPiecesOnSeveralThreadsReadAsOneThread) {
   }
 }
 
+// A read that stores only some fields is the whole read without the others, on one thread and
+// in pieces: the same warnings (a dropped field repeated too), errors (what an entry kept names
+// its dropped fields), undefined macros (those used in dropped fields only, with their counts
+// and first places; one defined later is none) and the crossref inheritance of the fields kept.
+TEST(ParallelReaderTest, FieldsKeptReadAsTheWholeReadWithoutTheOthers) {
+  std::vector<Case> all = cases();
+  all.push_back({"crossref and macros in dropped fields",
+                 "@misc{child, crossref = {Parent}, note = nowhere # later}\n"
+                 "@string{later = {L}}\n@misc{other, t = {O}, note = nowhere, u = gone # later}\n"
+                 "@misc{parent, title = {P}, t = {PT}, year = 2001, note = {N}}\n"});
+  const std::vector<std::string> kept = {"T", "CrossRef", "title"};
+  const std::vector<std::string> shown = {"t", "crossref", "title"};
+  const Fields whole{nullptr, &shown, true}, filtered{&kept, nullptr, true};
+  for (const Case& c : all) {
+    const std::string path = tempFile(c.text);
+    std::vector<uint64_t> lineStarts;
+    for (uint64_t i = 1; i < c.text.size(); ++i)
+      if (c.text[i - 1] == '\n') lineStarts.push_back(i);
+    for (Way way : {Way::Plain, Way::Recovering}) {
+      const std::string expected = oneThread(path, way, File::StrictQuote, whole);
+      EXPECT_EQ(oneThread(path, way, File::StrictQuote, filtered), expected) << c.name;
+      for (const std::vector<uint64_t>& cut : {lineStarts, std::vector<uint64_t>{1}})
+        EXPECT_EQ(inPieces(path, way, 2, cut, File::StrictQuote, filtered), expected) << c.name;
+    }
+  }
+  // What the filter changes shows: a dropped field's macro is counted, and kept names list it.
+  const std::string text = all.back().text + "@misc{e, t = {E}, note = {N} x}\n";
+  const std::string dump = oneThread(tempFile(text), Way::Recovering, File::StrictQuote, filtered);
+  EXPECT_NE(dump.find("undefined nowhere "), std::string::npos) << dump;
+  EXPECT_NE(dump.find("x2"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("undefined later"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("entry e kept note, t, lost"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("note="), std::string::npos) << dump;
+  EXPECT_NE(dump.find("misc(child){crossref={Parent},t={PT},title={P}}"), std::string::npos)
+      << dump;
+}
+
 TEST(ParallelReaderTest, AddsToWhatTheFileHolds) {
   // Two reads into one file: macros of the file and of the first read named by definitions of
   // the second, undefined macros counted over both.
@@ -266,6 +321,51 @@ TEST(ParallelReaderTest, LargeFileChangedAfterTheReadInPieces) {
       }
     }
     EXPECT_EQ(fullDump(pieces, "", {}), fullDump(one, "", {}));
+  }
+}
+
+// Entries released in order, as a reader walks them, leave those after them as they were; the
+// storage of each piece goes with its last entry, and the file frees cleanly afterwards on
+// several threads (the sanitizer builds tell).
+TEST(ParallelReaderTest, EntriesReleasedInOrderLeaveTheRestWhole) {
+  std::string text;
+  for (int i = 0; i < 6000; ++i)
+    text += "@misc{k" + std::to_string(i) + ", title = {Title " + std::to_string(i) +
+            "}, note = n # {" + std::to_string(i) + "}}\n";
+  const std::string path = tempFile(text);
+  std::vector<uint64_t> cuts;
+  for (size_t at = text.find("\n@", 5000); at != std::string::npos;
+       at = text.find("\n@", at + 5000))
+    cuts.push_back(at + 1);
+  auto from = [](const File& f, size_t first) {
+    std::string out;
+    for (size_t i = first; i < f.entries().size(); ++i) {
+      out += f.entries()[i].key() + "{";
+      for (const auto& kv : f.entries()[i].fields())
+        out += kv.first + "=" + zelbibtest::partsDump(kv.second.valueParts()) + ";";
+      out += "}";
+    }
+    return out;
+  };
+  File whole;
+  whole.readFromFile(path, File::StrictQuote);
+  for (bool pieces : {false, true}) {
+    SCOPED_TRACE(pieces ? "in pieces" : "one thread");
+    File f;
+    if (pieces)
+      ASSERT_TRUE(zelbib::detail::readInPieces(f, path, 0, false, 4, cuts).empty());
+    else
+      f.readFromFile(path, File::StrictQuote);
+    bool storageWent = false;
+    for (size_t n : {0u, 1u, 700u, 701u, 3000u, 5999u, 6000u, 7000u}) {
+      storageWent = f.releaseEntriesBefore(n) || storageWent;
+      EXPECT_EQ(from(f, n), from(whole, n)) << n;
+      if (n > 0) {
+        EXPECT_EQ(f.entries()[std::min<size_t>(n, 6000) - 1].key(), "") << n;
+      }
+    }
+    EXPECT_EQ(storageWent, pieces);
+    EXPECT_EQ(f.entries().size(), 6000u);
   }
 }
 
