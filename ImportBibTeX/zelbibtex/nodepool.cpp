@@ -2,7 +2,6 @@
 #include "zelbibtex/nodepool.h"
 
 #include <algorithm>
-#include <cstdint>
 
 namespace zelbib {
 
@@ -13,34 +12,8 @@ const std::size_t kMaxAlign = alignof(std::max_align_t);
 // Blocks grow from a few nodes, for small files, to this size.
 const std::size_t kFirstBlock = 2048;
 const std::size_t kLargestBlock = 64 * 1024;
-// What a block source takes from the heap at a time.
-const std::size_t kChunk = 64 * 1024;
 
 }  // namespace
-
-BlockSource::~BlockSource() {
-  for (void* c : chunks_) ::operator delete(c);
-}
-
-char* BlockSource::take(std::size_t least, std::size_t most, std::size_t align,
-                        std::size_t& length) {
-  auto aligned = [align](char* p) {
-    const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p);
-    return reinterpret_cast<char*>((a + align - 1) / align * align);
-  };
-  char* p = aligned(next_);
-  if (next_ == nullptr || p > end_ || static_cast<std::size_t>(end_ - p) < least) {
-    const std::size_t bytes = std::max(kChunk, least);
-    chunks_.reserve(chunks_.size() + 1);
-    next_ = static_cast<char*>(::operator new(bytes));
-    end_ = next_ + bytes;
-    chunks_.push_back(next_);
-    p = next_;
-  }
-  length = std::min(most, static_cast<std::size_t>(end_ - p));
-  next_ = p + length;
-  return p;
-}
 
 NodePool::~NodePool() {
   for (void* b : blocks_) ::operator delete(b);
@@ -72,27 +45,13 @@ void* NodePool::allocateSlow(std::size_t size, std::size_t align) {
   if (size != size_ || align != align_ || size == 0) return ::operator new(size);
   blockSize_ = std::min(std::max(blockSize_ * 2, kFirstBlock), kLargestBlock);
   std::size_t bytes = std::max(blockSize_ / slot_, std::size_t(1)) * slot_;
-  if (source_ != nullptr) {
-    std::size_t length = 0;
-    next_ = source_->take(slot_, bytes, align_, length);
-    end_ = next_ + length / slot_ * slot_;
-    source_->giveBack(end_, next_ + length);
-  } else {
-    blocks_.reserve(blocks_.size() + 1);
-    next_ = static_cast<char*>(::operator new(bytes));
-    end_ = next_ + bytes;
-    blocks_.push_back(next_);
-  }
+  blocks_.reserve(blocks_.size() + 1);
+  next_ = static_cast<char*>(::operator new(bytes));
+  end_ = next_ + bytes;
+  blocks_.push_back(next_);
   void* p = next_;
   next_ += slot_;
   return p;
-}
-
-void NodePool::detach() noexcept {
-  if (source_ == nullptr) return;
-  source_->giveBack(next_, end_);
-  end_ = next_;
-  source_ = nullptr;
 }
 
 void NodePool::deallocate(void* p, std::size_t size, std::size_t align) noexcept {

@@ -11,34 +11,8 @@
 
 namespace zelbib {
 
-/// Memory that node pools take their blocks from one after another, for pools filled in turn
-/// on one thread: a pool gives back the end of its last block, which the next pool takes up.
-/// Frees its memory when it goes, so it must outlive every pool that took from it. Not
-/// thread-safe.
-class BlockSource {
- public:
-  BlockSource() = default;
-  BlockSource(const BlockSource&) = delete;
-  BlockSource& operator=(const BlockSource&) = delete;
-  ~BlockSource();
-
-  /// A block of at most `most` bytes and at least `least`, aligned to `align` (at most that of
-  /// any ordinary object); its length goes to `length`.
-  char* take(std::size_t least, std::size_t most, std::size_t align, std::size_t& length);
-  /// Takes back `[from, to)` when it is the end of the last block handed out.
-  void giveBack(char* from, char* to) noexcept {
-    if (to == next_ && from <= to) next_ = from;
-  }
-
- private:
-  char* next_ = nullptr;
-  char* end_ = nullptr;
-  std::vector<void*> chunks_;
-};
-
 /// Hands out memory for objects of one size and alignment (fixed by the first request) from
-/// blocks it owns, or takes from a `BlockSource` while one is set; other requests go to the
-/// heap. Keeps one copy of each text `share` is asked
+/// blocks it owns; other requests go to the heap. Keeps one copy of each text `share` is asked
 /// for, for texts that many objects have in common.
 ///
 /// Memory given back is kept for reuse; all blocks and texts are freed together with the pool,
@@ -59,12 +33,6 @@ class NodePool {
   /// The pool's copy of `s`, valid as long as the pool.
   const std::string* share(const std::string& s) { return &*texts_.insert(s).first; }
 
-  /// Takes new blocks from `source` until `detach`; what it took there stays the source's.
-  void attach(BlockSource* source) noexcept { source_ = source; }
-  /// Gives the unused end of its block back to its source, and takes new blocks from the heap
-  /// from now on.
-  void detach() noexcept;
-
  private:
   struct FreeNode {
     FreeNode* next;
@@ -80,7 +48,6 @@ class NodePool {
   char* end_ = nullptr;
   std::size_t blockSize_ = 0;
   std::vector<void*> blocks_;  // those it owns
-  BlockSource* source_ = nullptr;
   std::unordered_set<std::string> texts_;
 };
 

@@ -1,8 +1,7 @@
-// Node pools that take their blocks from a block source in turn, as the pieces read on one
-// thread do, and go on alone once detached.
+// Node pools: nodes of several sizes of map never overlap, nodes given back serve again, and a
+// pool's blocks go with it.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,7 +11,6 @@
 
 namespace {
 
-using zelbib::BlockSource;
 using zelbib::NodePool;
 using zelbib::PoolAllocator;
 
@@ -31,55 +29,40 @@ void expectFilled(const Map& m, int from, int n) {
     EXPECT_EQ(m.at(i), "a text long enough for the heap, number " + std::to_string(i));
 }
 
-TEST(NodePoolTest, PoolsFilledInTurnShareTheSourceWithoutOverlapping) {
-  // Sizes within a block, around a block's end and past the source's chunks.
+TEST(NodePoolTest, PoolsKeepTheirNodesApartAndReuseWhatIsGivenBack) {
+  // Sizes within a first block, around a block's end and over many blocks.
   for (int n : {1, 17, 300, 3000}) {
     SCOPED_TRACE(n);
-    BlockSource source;
-    NodePool a, b, c;
-    Map ma{Map::allocator_type(&a)}, mb{Map::allocator_type(&b)}, mc{Map::allocator_type(&c)};
-    a.attach(&source);
+    NodePool a, b;
+    Map ma{Map::allocator_type(&a)}, mb{Map::allocator_type(&b)};
     fill(ma, 0, n);
-    a.detach();
-    b.attach(&source);
     fill(mb, n, n);
-    // A node given back serves its pool again.
+    fill(ma, 2 * n, n);
+    mb.erase(n);
+    const void* freed = nullptr;
+    fill(mb, n, 1);
+    freed = &*mb.find(n);
     mb.erase(n);
     fill(mb, n, 1);
-    b.detach();
-    // Detached, a pool grows on blocks of its own while the next one takes from the source.
-    c.attach(&source);
-    fill(ma, n, n);
-    fill(mc, 2 * n, n);
-    c.detach();
-    expectFilled(ma, 0, 2 * n);
-    expectFilled(mb, n, n);
-    expectFilled(mc, 2 * n, n);
-    if (n == 300) {
-      // The next pool starts where the one before it stopped.
-      const auto last = reinterpret_cast<std::uintptr_t>(&*ma.find(n - 1));
-      const auto first = reinterpret_cast<std::uintptr_t>(&*mb.find(n + 1));
-      EXPECT_LT(last, first);
-      EXPECT_LT(first - last, std::uintptr_t(4096));
+    EXPECT_EQ(freed, static_cast<const void*>(&*mb.find(n)));
+    ASSERT_EQ(ma.size(), static_cast<size_t>(2 * n));
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(ma.at(i), "a text long enough for the heap, number " + std::to_string(i));
+      EXPECT_EQ(ma.at(2 * n + i),
+                "a text long enough for the heap, number " + std::to_string(2 * n + i));
     }
+    expectFilled(mb, n, n);
   }
 }
 
-TEST(NodePoolTest, PoolsGoBeforeTheirSourceAndFreeOnlyTheirOwnBlocks) {
+TEST(NodePoolTest, APoolFreesItsBlocksOnce) {
   // The sanitizer builds tell a block freed twice or one used after it went.
-  auto source = std::make_unique<BlockSource>();
-  {
-    NodePool pool;
-    Map m{Map::allocator_type(&pool)};
-    pool.attach(source.get());
-    fill(m, 0, 500);
-    pool.detach();
-    fill(m, 500, 800);
-    m.clear();
-    fill(m, 0, 1400);
-    expectFilled(m, 0, 1400);
-  }
-  source.reset();
+  NodePool pool;
+  Map m{Map::allocator_type(&pool)};
+  fill(m, 0, 500);
+  m.clear();
+  fill(m, 0, 1400);
+  expectFilled(m, 0, 1400);
 }
 
 }  // namespace
