@@ -45,8 +45,10 @@ int runAnalyse(const std::string& in, const std::vector<Output>& outputs,
   for (const std::string& phrase : run.summary()) notes += (notes.empty() ? "" : "; ") + phrase;
   if (!notes.empty()) std::cerr << "norvane: note: " << notes << "\n";
   DrawingView view;
-  if (!analysis.summary.empty() || readsView(outputs))
+  if (!analysis.summary.empty() || readsView(outputs)) {
+    TerminalProgress step("drawing view");
     view = bibnet::drawingView(network, graph, run.papers);
+  }
   if (!analysis.summary.empty()) writeSummaryFile(view, analysis.summary);
   writeNetworkOutputs(network, view, outputs, analysis.mapLimit);
   return Ok;

@@ -201,9 +201,11 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
     makeNetwork(graph, network, analysis, &run, viewed ? std::function<void()>() : freeSource);
   const Graph& result = analysis.coauthors ? network : graph;
   DrawingView view;
-  if (viewed)
+  if (viewed) {
+    TerminalProgress step("drawing view");
     view = analysis.coauthors ? bibnet::drawingView(network, graph, run.papers)
                               : bibnet::drawingView(graph);
+  }
   if (!analysis.summary.empty()) writeSummaryFile(view, analysis.summary);
   // Said of the whole network, before a map's limit cuts it down.
   const std::string line = importSummary(data, result, outputNames(outputs), run.summary());

@@ -85,7 +85,11 @@ void writeNetworkOutputs(Graph& network, DrawingView& view, const std::vector<Ou
   if (maps.empty()) return;
   bibnet::MapLimit limit;
   limit.authors = mapLimit;
-  const std::string left = bibnet::limitForMap(network, limit);
+  std::string left;
+  {
+    TerminalProgress step("map limit");
+    left = bibnet::limitForMap(network, limit);
+  }
   if (!left.empty()) {
     view.notice = left + " Use --map-limit to change this.";
     std::vector<Output> named;
