@@ -12,9 +12,11 @@
 
 #include "bibnet/pseudoauthors.h"
 #include "bibnet/vocabulary.h"
+#include "machine/cores.h"
 #include "norvane/analysis/communities.h"
 #include "norvane/graph/graph.h"
 #include "norvane/graph/lookup.h"
+#include "norvane/layout/fm3/parallel.h"
 
 namespace bibnet {
 
@@ -390,6 +392,7 @@ void listPapers(const Bibliography& b, const std::vector<unsigned>& nodeOf,
     if (yearBound && !(y > 0 && y >= options.fromYear && y <= options.toYear)) continue;
     index[p] = static_cast<unsigned>(out.publications.size());
     out.publications.push_back(b.publicationNodes[p]);
+    out.years.push_back(y);
     for (const unsigned* a = b.pubs.begin(p); a != b.pubs.end(p); ++a)
       if (nodeOf[*a] != kNone) ++out.start[nodeOf[*a] + 1];
   }
@@ -401,6 +404,17 @@ void listPapers(const Bibliography& b, const std::vector<unsigned>& nodeOf,
     for (const unsigned* a = b.pubs.begin(p); a != b.pubs.end(p); ++a)
       if (nodeOf[*a] != kNone) out.papers[fill[nodeOf[*a]]++] = index[p];
   }
+}
+
+// Millions of titles: copied side by side.
+void copyTitles(const Graph& source, AuthorPapers& papers) {
+  const auto* title = findProperty<StringProperty>(source, kTitle);
+  if (title == nullptr) return;
+  papers.titles.resize(papers.publications.size());
+  const fm3::Workers workers(machine::usableCores());
+  workers.forEach(papers.publications.size(), 4096, [&](size_t k) {
+    papers.titles[k] = title->getNodeValue(papers.publications[k]);
+  });
 }
 
 }  // namespace
@@ -435,6 +449,7 @@ CoauthorshipResult buildCoauthorship(const Graph& source, Graph& network,
   const std::vector<unsigned> nodeOf = addAuthorNodes(source, b.authors, counts, network);
   addCoauthorEdges(b.pubs, counts, nodeOf, options.fractional, network);
   listPapers(b, nodeOf, options, papers);
+  copyTitles(source, papers);
   CoauthorshipResult result;
   result.pseudoAuthorships = b.pseudoAuthorships;
   result.overMaxAuthors = counts.overMaxAuthors;

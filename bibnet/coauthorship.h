@@ -79,9 +79,12 @@ class RecountRefused : public std::invalid_argument {
 CoauthorshipResult buildCoauthorship(const Graph& source, Graph& network,
                                      const CoauthorshipOptions& options = {});
 
-/// The publications of each author of a network, as nodes of the graph it was made from.
+/// The publications of each author of a network, as nodes of the graph it was made from, with
+/// what the names and drawings read of them, so that the source may go once the network is made.
 struct AuthorPapers {
   std::vector<nrv::node> publications;  ///< the counted publication nodes of the source
+  std::vector<std::string> titles;      ///< by publication: its title as written
+  std::vector<int> years;               ///< by publication: countedYear() of its year
   std::vector<size_t> start;            ///< by network node id: [start[n], start[n + 1])
   std::vector<unsigned> papers;         ///< indices into `publications`, ascending
 

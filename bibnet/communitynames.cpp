@@ -118,9 +118,8 @@ struct TitleWords {
   std::vector<std::string> vocabulary;  // by id
   std::vector<unsigned> df;             // by id
 
-  TitleWords(const StringProperty& title, const std::vector<node>& publications,
-             const fm3::Workers& workers) {
-    const size_t count = publications.size(), block = size_t(1) << 16;
+  TitleWords(const std::vector<std::string>& titles, const fm3::Workers& workers) {
+    const size_t count = titles.size(), block = size_t(1) << 16;
     start.assign(count + 1, 0);
     std::vector<std::unordered_map<std::string, unsigned>> shards(kShards);
     std::vector<std::vector<std::string>> shardWords(kShards);
@@ -133,7 +132,7 @@ struct TitleWords {
     for (size_t from = 0; from < count; from += block) {
       const size_t to = std::min(count, from + block);
       workers.forEach(to - from, 256, [&](size_t i) {
-        words[i] = titleWords(title.getNodeValue(publications[from + i]));
+        words[i] = titleWords(titles[from + i]);
         shardOf[i].resize(words[i].size());
         for (size_t j = 0; j < words[i].size(); ++j)
           shardOf[i][j] =
@@ -240,14 +239,12 @@ struct Namer {
 
 }  // namespace
 
-void nameCommunities(const Graph& source, Graph& network, const AuthorPapers& papers,
-                     unsigned threads) {
+void nameCommunities(Graph& network, const AuthorPapers& papers, unsigned threads) {
   const auto* community = findProperty<IntegerProperty>(network, analysis::kCommunityProperty);
   if (community == nullptr || community->numberOfNonDefaultValuatedNodes() == 0) return;
-  const auto* title = findProperty<StringProperty>(source, kTitle);
   const fm3::Workers workers(threads != 0 ? threads : machine::usableCores());
   std::unique_ptr<TitleWords> words;
-  if (title != nullptr) words = std::make_unique<TitleWords>(*title, papers.publications, workers);
+  if (!papers.titles.empty()) words = std::make_unique<TitleWords>(papers.titles, workers);
 
   std::map<int, std::vector<node>> members;
   for (node n : network.nodes())

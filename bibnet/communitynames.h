@@ -20,8 +20,8 @@ std::vector<std::string> titleWords(const std::string& title);
 /// two authors with most papers, then the three words of its papers' titles that are most its
 /// own (a word's share of the community's papers, weighed by how rare it is in the whole
 /// bibliography: tf-idf), as "Ann Lee, Bob Cy: graphs, drawing, layout". `papers` says which
-/// publications of `source` each author has; without them the label names the authors only.
-void nameCommunities(const nrv::Graph& source, nrv::Graph& network, const AuthorPapers& papers,
-                     unsigned threads = 0);
+/// publications each author has, and their titles; without them the label names the authors
+/// only.
+void nameCommunities(nrv::Graph& network, const AuthorPapers& papers, unsigned threads = 0);
 
 }  // namespace bibnet

@@ -297,24 +297,21 @@ DrawingView drawingView(const Graph& g) {
   return v;
 }
 
-DrawingView drawingView(const Graph& network, const Graph& source, const AuthorPapers& papers) {
+DrawingView drawingView(const Graph& network, const AuthorPapers& papers) {
   DrawingView v = drawingView(network);
   v.summary = networkSummary(network, papers);
   if (papers.publications.empty()) return v;
-  const auto* title = findProperty<StringProperty>(source, kTitle);
-  const auto* year = findProperty<IntegerProperty>(source, kYear);
   v.documents.resize(papers.publications.size());
   // Titles are read as text side by side: each costs microseconds, and there are millions.
   const fm3::Workers workers(machine::usableCores());
   workers.forEach(papers.publications.size(), 1024, [&](size_t k) {
-    const node p = papers.publications[k];
-    std::string text = title ? title->getNodeValue(p) : std::string();
+    std::string text = k < papers.titles.size() ? papers.titles[k] : std::string();
     try {
       text = zelbib::readableText(text);
     } catch (const zelbib::parsing_error&) {
       // A title the value grammar refuses is shown as written.
     }
-    v.documents[k] = {std::move(text), year ? countedYear(year->getNodeValue(p)) : 0};
+    v.documents[k] = {std::move(text), k < papers.years.size() ? papers.years[k] : 0};
   });
   v.nodeDocuments.assign(network.nodeIdBound(), {});
   for (node n : network.nodes())

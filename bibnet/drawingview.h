@@ -16,10 +16,8 @@ namespace bibnet {
 /// are the nodes with a key or a title), or any other graph, which gets the host's default view.
 nrv::DrawingView drawingView(const nrv::Graph& graph);
 
-/// The view of a network made from `source`, with each author's publications (titles read as
-/// text, years) in the map's panel; a link's panel lists the joint ones, and its summary
-/// (networkSummary()).
-nrv::DrawingView drawingView(const nrv::Graph& network, const nrv::Graph& source,
-                             const AuthorPapers& papers);
+/// The view of a network, with each author's publications (titles read as text, years) in the
+/// map's panel; a link's panel lists the joint ones, and its summary (networkSummary()).
+nrv::DrawingView drawingView(const nrv::Graph& network, const AuthorPapers& papers);
 
 }  // namespace bibnet

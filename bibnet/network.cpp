@@ -54,6 +54,7 @@ NetworkRun makeNetwork(Graph& source, Graph& network, const NetworkOptions& o,
   run.pseudoAuthorships = made.pseudoAuthorships;
   run.overMaxAuthors = made.overMaxAuthors;
   run.maxAuthors = o.counting.maxAuthors;
+  if (o.sourceDone) o.sourceDone();
   step(progress, "filters");
   applyFilters(network, o.filters);
   if (o.findCommunities) {
@@ -62,9 +63,8 @@ NetworkRun makeNetwork(Graph& source, Graph& network, const NetworkOptions& o,
     run.communities = found.communities;
     run.modularity = found.modularity;
     step(progress, "community names");
-    nameCommunities(source, network, run.papers, o.threads);
+    nameCommunities(network, run.papers, o.threads);
   }
-  if (o.sourceDone) o.sourceDone();
   step(progress, "PageRank");
   analysis::computePageRank(network);
   if (o.betweennessAsked || network.numberOfNodes() <= o.betweennessLimit) {

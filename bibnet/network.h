@@ -34,7 +34,7 @@ struct NetworkOptions {
   /// costs more there than the rest of the run.
   unsigned betweennessLimit = 100000;
   bool betweennessAsked = false;
-  /// Called once the run reads `source` no more (after the community names), for a caller that
+  /// Called once the run reads `source` no more (once the network is made), for a caller that
   /// can free it then.
   std::function<void()> sourceDone;
 };

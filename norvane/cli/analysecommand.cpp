@@ -47,7 +47,7 @@ int runAnalyse(const std::string& in, const std::vector<Output>& outputs,
   DrawingView view;
   if (!analysis.summary.empty() || readsView(outputs)) {
     TerminalProgress step("drawing view");
-    view = bibnet::drawingView(network, graph, run.papers);
+    view = bibnet::drawingView(network, run.papers);
   }
   if (!analysis.summary.empty()) writeSummaryFile(view, analysis.summary);
   writeNetworkOutputs(network, view, outputs, analysis.mapLimit);

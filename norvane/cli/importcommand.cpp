@@ -193,18 +193,17 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   bibnet::NetworkRun run;
   // The view of a large network takes seconds: made only when something reads it.
   const bool viewed = !analysis.summary.empty() || readsView(outputs);
-  // Without a view nothing reads the bibliography once the network's communities are named:
-  // its memory then serves the rest of the run.
+  // Nothing reads the bibliography once the network is made: its memory then serves the rest
+  // of the run.
   FreedAside aside;
-  auto freeSource = [&] { aside.free(imported); };
   if (analysis.coauthors)
-    makeNetwork(graph, network, analysis, &run, viewed ? std::function<void()>() : freeSource);
+    makeNetwork(graph, network, analysis, &run, [&] { aside.free(imported); });
   const Graph& result = analysis.coauthors ? network : graph;
   DrawingView view;
   if (viewed) {
     TerminalProgress step("drawing view");
-    view = analysis.coauthors ? bibnet::drawingView(network, graph, run.papers)
-                              : bibnet::drawingView(graph);
+    view =
+        analysis.coauthors ? bibnet::drawingView(network, run.papers) : bibnet::drawingView(graph);
   }
   if (!analysis.summary.empty()) writeSummaryFile(view, analysis.summary);
   // Said of the whole network, before a map's limit cuts it down.

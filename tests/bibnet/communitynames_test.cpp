@@ -55,19 +55,23 @@ TEST(CommunityNamesTest, NamedByTheirLeadingAuthorsAndTheirOwnWords) {
   };
   const char* titles[] = {"Layout of large graphs", "Force layout of graphs",
                           "Graphs and layout methods", "Font design methods", "Font hinting"};
-  Graph source, network;
-  testing::authorsAndPublications(source, papers);
-  auto* key = source.getProperty<StringProperty>("key");
-  auto* title = source.getProperty<StringProperty>("title");
-  for (node n : source.nodes())
-    for (size_t k = 0; k < papers.size(); ++k)
-      if (key->getNodeValue(n) == papers[k].key) title->setNodeValue(n, titles[k]);
+  Graph network;
   bibnet::AuthorPapers own;
-  bibnet::buildCoauthorship(source, network, {}, own);
+  {
+    // The names are found once the bibliography is gone: the command line frees it early.
+    Graph source;
+    testing::authorsAndPublications(source, papers);
+    auto* key = source.getProperty<StringProperty>("key");
+    auto* title = source.getProperty<StringProperty>("title");
+    for (node n : source.nodes())
+      for (size_t k = 0; k < papers.size(); ++k)
+        if (key->getNodeValue(n) == papers[k].key) title->setNodeValue(n, titles[k]);
+    bibnet::buildCoauthorship(source, network, {}, own);
+  }
   auto* community = network.getProperty<IntegerProperty>("community");
   for (const char* who : {"Ann", "Bob"}) community->setNodeValue(testing::byName(network, who), 1);
   for (const char* who : {"Cy", "Dee"}) community->setNodeValue(testing::byName(network, who), 2);
-  bibnet::nameCommunities(source, network, own);
+  bibnet::nameCommunities(network, own);
   const auto* label = dynamic_cast<const StringProperty*>(network.getProperty("community label"));
   ASSERT_NE(label, nullptr);
   // A word of one paper only says little of a community of several.
@@ -105,7 +109,7 @@ TEST(CommunityNamesTest, SameNamesOnAnyNumberOfThreads) {
     bibnet::buildCoauthorship(source, network, {}, own);
     auto* community = network.getProperty<IntegerProperty>("community");
     for (node n : network.nodes()) community->setNodeValue(n, 1 + static_cast<int>(n.id / 3));
-    bibnet::nameCommunities(source, network, own, run == 0 ? 1 : 8);
+    bibnet::nameCommunities(network, own, run == 0 ? 1 : 8);
     const auto* label = findProperty<StringProperty>(network, "community label");
     ASSERT_NE(label, nullptr);
     for (node n : network.nodes()) names[run].push_back(label->getNodeValue(n));

@@ -173,7 +173,7 @@ TEST(HtmlMapTest, OnlyDocumentsThatShownNodesList) {
   }
   bibnet::AuthorPapers papers;
   bibnet::buildCoauthorship(source, network, {}, papers);
-  const DrawingView view = bibnet::drawingView(network, source, papers);
+  const DrawingView view = bibnet::drawingView(network, papers);
   for (node a : network.nodes())
     if (network.getProperty<StringProperty>("viewLabel")->getNodeValue(a) == "Cy")
       network.delNode(a);
@@ -355,7 +355,7 @@ TEST_F(HtmlMapBrowserTest, AnAuthorsPapersAndALinksJointPapers) {
   bibnet::AuthorPapers papers;
   bibnet::buildCoauthorship(source, network, {}, papers);
   const std::string page = dir_ / "map.html";
-  exportGraph(network, page, bibnet::drawingView(network, source, papers));
+  exportGraph(network, page, bibnet::drawingView(network, papers));
   QJsonObject report = open(page, "--search Ann --features");
   const std::string text = report["panelText"].toString().toStdString();
   EXPECT_NE(text.find("Papers (3)"), std::string::npos) << text;
