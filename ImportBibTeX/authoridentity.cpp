@@ -118,24 +118,43 @@ std::string fullNameKey(const std::vector<std::string>& firstNames,
   return key;
 }
 
+FullNameIdentity::Names FullNameIdentity::prepare(const std::vector<std::string>& firstNames,
+                                                  const std::vector<std::string>& familyNames) {
+  Names n;
+  n.given = firstNames;
+  for (std::string& g : n.given) foldAccentedVowels(g);
+  n.family = join(familyNames, " ");
+  foldAccentedVowels(n.family);
+  // A byte no name holds separates the parts of the lookup text.
+  n.lookup = n.family;
+  for (const std::string& g : n.given) {
+    n.lookup += '\x1F';
+    n.lookup += g;
+  }
+  n.hash = textHash(n.lookup);
+  return n;
+}
+
 std::size_t FullNameIdentity::add(const std::vector<std::string>& firstNames,
                                   const std::vector<std::string>& familyNames) {
-  std::vector<std::string> given = firstNames;
-  for (std::string& g : given) foldAccentedVowels(g);
-  std::string family = join(familyNames, " ");
-  foldAccentedVowels(family);
-  // A byte no name holds separates the parts of the lookup text.
-  std::string lookup = family;
-  for (const std::string& g : given) lookup += '\x1F' + g;
-  auto [it, isNew] = index_.try_emplace(lookup, given_.size());
+  return add(prepare(firstNames, familyNames));
+}
+
+std::size_t FullNameIdentity::add(Names&& names) {
+  auto [number, isNew] =
+      index_.findOrAdd(names.hash, [&](std::uint32_t s) { return lookup_[s] == names.lookup; });
   if (isNew) {
-    given_.push_back(std::move(given));
-    family_.push_back(std::move(family));
+    given_.push_back(std::move(names.given));
+    family_.push_back(std::move(names.family));
+    lookup_.push_back(std::move(names.lookup));
   }
-  return it->second;
+  return number;
 }
 
 void FullNameIdentity::match() {
+  // No spelling comes after.
+  std::vector<std::string>().swap(lookup_);
+  index_ = FlatIndex();
   const std::size_t n = given_.size();
   key_.assign(n, std::string());
   std::unordered_map<std::string, std::vector<std::size_t>> groups;

@@ -2,9 +2,12 @@
 // last names.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "flatindex.h"
 
 namespace importbibtex {
 
@@ -57,6 +60,17 @@ class FullNameIdentity {
   /// Registers a spelling and returns its number; the same names give the same number.
   std::size_t add(const std::vector<std::string>& firstNames,
                   const std::vector<std::string>& familyNames);
+  /// A spelling's names as add() files them, worked out on any thread.
+  struct Names {
+    std::vector<std::string> given;  // folded
+    std::string family;              // folded
+    std::string lookup;
+    std::uint64_t hash = 0;
+  };
+  static Names prepare(const std::vector<std::string>& firstNames,
+                       const std::vector<std::string>& familyNames);
+  /// add() of names prepared: only the lookup is left to the caller's thread.
+  std::size_t add(Names&& names);
   /// Decides every spelling's person; call once, after the last add().
   void match();
   /// The key of the person spelling `s` belongs to: the person's first names, written out where
@@ -69,7 +83,8 @@ class FullNameIdentity {
   std::vector<std::vector<std::string>> given_;  // folded
   std::vector<std::string> family_;              // folded
   std::vector<std::string> key_;
-  std::unordered_map<std::string, std::size_t> index_;
+  std::vector<std::string> lookup_;  // by spelling
+  FlatIndex index_;
 };
 
 /// Replaces each UTF-8 à..å, è..ë, ì..ï, ò..ø (but not ÷), ù..ü, ý and ÿ of `key` by its plain

@@ -25,11 +25,13 @@
 #include "authorthesaurus.h"
 #include "bibnet/namematch.h"
 #include "bibnet/vocabulary.h"
+#include "flatindex.h"
 #include "forceutf8.h"
 #include "kevranote.h"
 #include "machine/cores.h"
 #include "norvane/graph/graph.h"
 #include "norvane/graph/lookup.h"
+#include "norvane/graph/valuetext.h"
 #include "norvane/plugin/dataset.h"
 #include "norvane/plugin/error.h"
 #include "norvane/plugin/pluginlister.h"
@@ -202,17 +204,23 @@ class Importer {
     std::string display;
     std::string key[2];  // the initials key, of an ordinary author and of a laboratory member
     std::size_t full = SIZE_MAX;
-    std::string lookup;              // its key in spellingIndex_, moved there
+    std::string lookup;  // what spellingIndex_ tells spellings apart by
+    std::uint64_t lookupHash = 0;
     std::size_t written = SIZE_MAX;  // its display name among the written ones, once met so
   };
   // What an entry gives the graph, worked out on any thread before the graph is touched.
   struct PreparedField {
     const std::string* name;  // the entry's own field name
+    std::uint64_t nameHash;
     bool number;
+    bool parsed;  // a number whose text reads as an int, in `parsedNumber`
+    int parsedNumber;
     std::string value;
   };
   struct PreparedAuthor {
     std::string written;  // the display name as written
+    std::uint64_t writtenHash = 0;
+    importbibtex::FullNameIdentity::Names fullNames;  // of the spelling, under full names
     bool member = false;
     bool removed = false;   // by the thesaurus
     bool replaced = false;  // by the thesaurus
@@ -247,7 +255,7 @@ class Importer {
                        Spelling& out) const;
   // Puts entry `index` of the file, the walk's `walked`-th, into the graph.
   void apply(std::size_t index, std::size_t walked, PreparedEntry& prepared);
-  void storeField(const std::string& name, bool number, const std::string& value, nrv::node publi);
+  void storeField(PreparedField& field, nrv::node publi);
   void deleteSpareNodes(std::size_t taken);
   // Kept for every authorship until the authors are linked, so as small as the counts allow.
   static constexpr std::uint32_t kRemoved = UINT32_MAX;
@@ -270,8 +278,8 @@ class Importer {
     std::size_t label;                                        // a spelling
     std::vector<std::pair<std::size_t, unsigned>> writtenAs;  // written spelling, authorships
   };
-  std::size_t spellingOf(Spelling&& s);
-  std::size_t writtenOf(const std::string& display);
+  std::size_t spellingOf(Spelling&& s, importbibtex::FullNameIdentity::Names&& fullNames);
+  std::size_t writtenOf(const std::string& display, std::uint64_t hash);
   void linkAuthors();
   std::size_t authorNode(const std::string& key, bool member, importbibtex::KevraNote* note);
   void labelAuthors();
@@ -310,16 +318,23 @@ class Importer {
 
   std::vector<nrv::node> publis_;
   std::vector<Spelling> spellingTable_;
-  std::unordered_map<std::string, std::size_t> spellingIndex_;
+  importbibtex::FlatIndex spellingIndex_;
   std::vector<std::string> written_;
-  std::unordered_map<std::string, std::size_t> writtenIndex_;
+  importbibtex::FlatIndex writtenIndex_;
   std::vector<PendingEntry> pending_;
   importbibtex::FullNameIdentity fullIdentity_;
   std::vector<AuthorNode> authorNodes_;
   std::unordered_map<std::string, std::size_t> authorsMap_;
   importbibtex::ReadableWords readableWords_;
   // Field properties by name, so that each name is looked up in the graph once per kind.
-  std::unordered_map<std::string, nrv::PropertyInterface*> textFields_, numberFields_;
+  struct FieldProperties {
+    std::string name;
+    bool textFetched = false, numberFetched = false;
+    nrv::StringProperty* text = nullptr;
+    nrv::IntegerProperty* number = nullptr;
+  };
+  std::vector<FieldProperties> fieldProperties_;
+  importbibtex::FlatIndex fieldIndex_;
 };
 
 template <class P, P* Importer::*member>
@@ -503,8 +518,11 @@ void Importer::prepare(const zelbib::FileEntry& entry, importbibtex::ReadableWor
       const auto& parts = field.valueParts();
       const bool number = !parts.empty() && parts.front().type() == zelbib::Number;
       std::string value = entry.field(name).value();
+      int parsed = 0;
+      const bool parses = number && nrv::fromText(value, parsed);
       if (!number) forceUtf8String(value);
-      out.fields.push_back({&name, number, std::move(value)});
+      out.fields.push_back(
+          {&name, importbibtex::textHash(name), number, parses, parsed, std::move(value)});
     }
   }
 }
@@ -536,6 +554,7 @@ void Importer::prepareAuthors(const zelbib::FileEntry& entry, importbibtex::Read
 
     PreparedAuthor author;
     author.written = std::move(aName);
+    author.writtenHash = importbibtex::textHash(author.written);
     author.member = member;
     const importbibtex::AuthorThesaurus::Replacement* r = nullptr;
     if (!thesaurus_.empty()) {
@@ -555,6 +574,9 @@ void Importer::prepareAuthors(const zelbib::FileEntry& entry, importbibtex::Read
       prepareSpelling(r->first, r->von, r->last,
                       importbibtex::displayName(r->first, r->von, r->last, r->jr), author.spelling);
     }
+    if (fullNames_ && !author.removed)
+      author.fullNames =
+          importbibtex::FullNameIdentity::prepare(author.spelling.first, author.spelling.family);
     out.authors.push_back(std::move(author));
   }
 }
@@ -566,7 +588,11 @@ void Importer::prepareSpelling(const std::vector<std::string>& first,
   // The display name alone does not tell where the first names end.
   out.lookup = display;
   out.lookup += '\x1E';
-  for (const std::string& w : first) out.lookup += w + '\x1F';
+  for (const std::string& w : first) {
+    out.lookup += w;
+    out.lookup += '\x1F';
+  }
+  out.lookupHash = importbibtex::textHash(out.lookup);
   out.first = first;
   out.family = von;
   out.family.insert(out.family.end(), last.begin(), last.end());
@@ -587,7 +613,7 @@ void Importer::apply(std::size_t index, std::size_t walked, PreparedEntry& prepa
     year_->setNodeValue(publi, year);
     viewLabel_->setNodeValue(publi, entry.key());
     viewColor_->setNodeValue(publi, nrv::Color::Beige);
-    for (const PreparedField& f : prepared.fields) storeField(*f.name, f.number, f.value, publi);
+    for (PreparedField& f : prepared.fields) storeField(f, publi);
   }
   if (!prepared.hasAuthors) return;
   if (withPublications() && prepared.note.hasTeamsPart())
@@ -597,7 +623,7 @@ void Importer::apply(std::size_t index, std::size_t walked, PreparedEntry& prepa
     return;
   }
   if (withPublications()) {
-    authors_->setNodeValue(publi, prepared.displayNames);
+    authors_->setNodeValue(publi, std::move(prepared.displayNames));
     kevraAuthors_->setNodeValue(publi, prepared.note.indices());
   }
   if (!withAuthors()) return;
@@ -607,13 +633,15 @@ void Importer::apply(std::size_t index, std::size_t walked, PreparedEntry& prepa
   pending.authors.reserve(prepared.authors.size());
   for (PreparedAuthor& a : prepared.authors) {
     AuthorRef ref{kRemoved, kRemoved, a.member};
-    if (!a.removed) ref.spelling = static_cast<std::uint32_t>(spellingOf(std::move(a.spelling)));
+    if (!a.removed)
+      ref.spelling =
+          static_cast<std::uint32_t>(spellingOf(std::move(a.spelling), std::move(a.fullNames)));
     if (a.removed || a.replaced) {
-      ref.written = static_cast<std::uint32_t>(writtenOf(a.written));
+      ref.written = static_cast<std::uint32_t>(writtenOf(a.written, a.writtenHash));
     } else {
       // As written, the name is its spelling's display name: looked up once per spelling.
       std::size_t& written = spellingTable_[ref.spelling].written;
-      if (written == SIZE_MAX) written = writtenOf(a.written);
+      if (written == SIZE_MAX) written = writtenOf(a.written, a.writtenHash);
       ref.written = static_cast<std::uint32_t>(written);
     }
     pending.authors.push_back(ref);
@@ -621,35 +649,41 @@ void Importer::apply(std::size_t index, std::size_t walked, PreparedEntry& prepa
   pending_.push_back(std::move(pending));
 }
 
-void Importer::storeField(const std::string& name, bool number, const std::string& value,
-                          nrv::node publi) {
-  auto& cache = number ? numberFields_ : textFields_;
-  auto it = cache.find(name);
-  if (it == cache.end()) {
-    nrv::PropertyInterface* p = nullptr;
-    const std::string property = fieldProperty(name);
-    if (number) {
-      p = graph_.getProperty<nrv::IntegerProperty>(property);
-    } else {
-      p = graph_.getProperty<nrv::StringProperty>(property);
+void Importer::storeField(PreparedField& field, nrv::node publi) {
+  const std::string& name = *field.name;
+  const auto [at, isNew] = fieldIndex_.findOrAdd(
+      field.nameHash, [&](std::uint32_t k) { return fieldProperties_[k].name == name; });
+  if (isNew) fieldProperties_.push_back({name});
+  FieldProperties& f = fieldProperties_[at];
+  if (field.number) {
+    if (!f.numberFetched) {
+      f.number = graph_.getProperty<nrv::IntegerProperty>(fieldProperty(name));
+      f.numberFetched = true;
     }
-    it = cache.emplace(name, p).first;
+    if (f.number != nullptr && field.parsed) f.number->setNodeValue(publi, field.parsedNumber);
+  } else {
+    if (!f.textFetched) {
+      f.text = graph_.getProperty<nrv::StringProperty>(fieldProperty(name));
+      f.textFetched = true;
+    }
+    if (f.text != nullptr) f.text->setNodeValue(publi, std::move(field.value));
   }
-  if (it->second != nullptr) it->second->setNodeStringValue(publi, value);
 }
 
-std::size_t Importer::writtenOf(const std::string& display) {
-  auto [it, isNew] = writtenIndex_.try_emplace(display, written_.size());
+std::size_t Importer::writtenOf(const std::string& display, std::uint64_t hash) {
+  auto [number, isNew] =
+      writtenIndex_.findOrAdd(hash, [&](std::uint32_t k) { return written_[k] == display; });
   if (isNew) written_.push_back(display);
-  return it->second;
+  return number;
 }
 
-std::size_t Importer::spellingOf(Spelling&& s) {
-  auto [it, isNew] = spellingIndex_.try_emplace(std::move(s.lookup), spellingTable_.size());
-  if (!isNew) return it->second;
-  if (fullNames_) s.full = fullIdentity_.add(s.first, s.family);
+std::size_t Importer::spellingOf(Spelling&& s, importbibtex::FullNameIdentity::Names&& fullNames) {
+  auto [number, isNew] = spellingIndex_.findOrAdd(
+      s.lookupHash, [&](std::uint32_t k) { return spellingTable_[k].lookup == s.lookup; });
+  if (!isNew) return number;
+  if (fullNames_) s.full = fullIdentity_.add(std::move(fullNames));
   spellingTable_.push_back(std::move(s));
-  return it->second;
+  return number;
 }
 
 void Importer::linkAuthors() {
