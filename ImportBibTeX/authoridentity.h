@@ -72,7 +72,7 @@ class FullNameIdentity {
   /// add() of names prepared: only the lookup is left to the caller's thread.
   std::size_t add(Names&& names);
   /// Decides every spelling's person; call once, after the last add().
-  void match();
+  void match(unsigned threads = 1);
   /// The key of the person spelling `s` belongs to: the person's first names, written out where
   /// any spelling wrote them, then the family words, folded as keys are ("Donald E. Knuth");
   /// a spelling left on its own keeps its own key ("J. Kim").
@@ -84,6 +84,8 @@ class FullNameIdentity {
   std::vector<std::string> family_;              // folded
   std::vector<std::string> key_;
   std::vector<std::string> lookup_;  // by spelling
+  // Matches the spellings of one family, ascending; touches only their keys.
+  void matchFamily(const std::vector<std::size_t>& members);
   FlatIndex index_;
 };
 

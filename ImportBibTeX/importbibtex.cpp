@@ -293,6 +293,7 @@ class Importer {
   // Set by the last stage of the walk's pipeline, read by its first.
   std::atomic<bool> cancelled_{false};
   const zelbib::File* file_ = nullptr;
+  unsigned threads_ = 1;
   std::vector<std::string> walkErrors_;
   std::size_t duplicates_ = 0;
   const importbibtex::PublicationYears* years_ = nullptr;
@@ -324,7 +325,7 @@ class Importer {
   std::vector<PendingEntry> pending_;
   importbibtex::FullNameIdentity fullIdentity_;
   std::vector<AuthorNode> authorNodes_;
-  std::unordered_map<std::string, std::size_t> authorsMap_;
+  importbibtex::FlatIndex authorsMap_;  // by key, into authorNodes_
   importbibtex::ReadableWords readableWords_;
   // Field properties by name, so that each name is looked up in the graph once per kind.
   struct FieldProperties {
@@ -407,6 +408,7 @@ void Importer::importEntries(const zelbib::File& file, unsigned threads) {
   const importbibtex::PublicationYears years(entries);
   years_ = &years;
   file_ = &file;
+  threads_ = std::max(1u, threads);
   if (withPublications()) {
     publis_.reserve(entries.size());
     graph_.addNodes(static_cast<unsigned>(entries.size()), publis_);
@@ -687,7 +689,7 @@ std::size_t Importer::spellingOf(Spelling&& s, importbibtex::FullNameIdentity::N
 }
 
 void Importer::linkAuthors() {
-  if (fullNames_) fullIdentity_.match();
+  if (fullNames_) fullIdentity_.match(threads_);
   std::vector<nrv::node> authorNodes;
   // The author of each spelling, as an ordinary author and as a laboratory member, once found:
   // authorships outnumber spellings many times, and keys cost a lookup each.
@@ -745,8 +747,9 @@ void Importer::linkAuthors() {
 
 std::size_t Importer::authorNode(const std::string& key, bool member,
                                  importbibtex::KevraNote* note) {
-  auto [it, isNew] = authorsMap_.try_emplace(key, authorNodes_.size());
-  if (!isNew) return it->second;
+  const auto [number, isNew] = authorsMap_.findOrAdd(
+      importbibtex::textHash(key), [&](std::uint32_t k) { return authorNodes_[k].key == key; });
+  if (!isNew) return number;
   const nrv::node n = graph_.addNode();
   authorNodes_.push_back({n, key, SIZE_MAX, {}});
   if (member) {
@@ -755,7 +758,7 @@ std::size_t Importer::authorNode(const std::string& key, bool member,
   }
   viewLabelPosition_->setNodeValue(n, nrv::LabelBottom);
   viewTexture_->setNodeValue(n, kAuthorPicture);
-  return it->second;
+  return number;
 }
 
 void Importer::labelAuthors() {
@@ -764,16 +767,20 @@ void Importer::labelAuthors() {
     const Spelling& label = spellingTable_[a.label];
     name_->setNodeValue(a.n, label.display);
     viewLabel_->setNodeValue(a.n, label.display);
-    identityKey_->setNodeValue(a.n, a.key);
+    identityKey_->setNodeValue(a.n, std::move(a.key));
     std::string family;
-    for (const std::string& w : label.family) family += (family.empty() ? "" : " ") + w;
-    familyName_->setNodeValue(a.n, family);
+    for (const std::string& w : label.family) {
+      if (!family.empty()) family += ' ';
+      family += w;
+    }
+    familyName_->setNodeValue(a.n, std::move(family));
     std::stable_sort(a.writtenAs.begin(), a.writtenAs.end(),
                      [](const auto& x, const auto& y) { return x.second > y.second; });
     spellings.clear();
+    spellings.reserve(a.writtenAs.size());
     for (const auto& [written, count] : a.writtenAs)
       spellings.push_back(written_[written] + " (" + std::to_string(count) + ")");
-    spellingsProperty_->setNodeValue(a.n, spellings);
+    spellingsProperty_->setNodeValue(a.n, std::move(spellings));
   }
 }
 
