@@ -134,7 +134,7 @@ FullNameIdentity::Names FullNameIdentity::prepare(const std::vector<std::string>
     n.lookup += '\x1F';
     n.lookup += g;
   }
-  n.hash = textHash(n.lookup);
+  n.hash = nrv::textHash(n.lookup);
   return n;
 }
 
@@ -157,16 +157,17 @@ std::size_t FullNameIdentity::add(Names&& names) {
 void FullNameIdentity::match(unsigned threads) {
   // No spelling comes after.
   std::vector<std::string>().swap(lookup_);
-  index_ = FlatIndex();
+  index_ = nrv::FlatIndex();
   const std::size_t n = given_.size();
   key_.assign(n, std::string());
   // The spellings of each family, ascending; families are matched apart, so side by side.
   std::vector<std::uint64_t> hashes(n);
   tbb::task_arena arena(static_cast<int>(std::max(1u, threads)));
   arena.execute([&] {
-    tbb::parallel_for(std::size_t(0), n, [&](std::size_t s) { hashes[s] = textHash(family_[s]); });
+    tbb::parallel_for(std::size_t(0), n,
+                      [&](std::size_t s) { hashes[s] = nrv::textHash(family_[s]); });
   });
-  FlatIndex families;
+  nrv::FlatIndex families;
   std::vector<std::uint32_t> familyOf(n);
   std::vector<std::size_t> start;
   for (std::size_t s = 0; s < n; ++s) {

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "flatindex.h"
+#include "norvane/graph/flatindex.h"
 
 namespace importbibtex {
 
@@ -86,7 +86,7 @@ class FullNameIdentity {
   std::vector<std::string> lookup_;  // by spelling
   // Matches the spellings of one family, ascending; touches only their keys.
   void matchFamily(const std::vector<std::size_t>& members);
-  FlatIndex index_;
+  nrv::FlatIndex index_;
 };
 
 /// Replaces each UTF-8 à..å, è..ë, ì..ï, ò..ø (but not ÷), ù..ü, ý and ÿ of `key` by its plain

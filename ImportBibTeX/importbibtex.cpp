@@ -25,10 +25,10 @@
 #include "authorthesaurus.h"
 #include "bibnet/namematch.h"
 #include "bibnet/vocabulary.h"
-#include "flatindex.h"
 #include "forceutf8.h"
 #include "kevranote.h"
 #include "machine/cores.h"
+#include "norvane/graph/flatindex.h"
 #include "norvane/graph/graph.h"
 #include "norvane/graph/lookup.h"
 #include "norvane/graph/valuetext.h"
@@ -319,13 +319,13 @@ class Importer {
 
   std::vector<nrv::node> publis_;
   std::vector<Spelling> spellingTable_;
-  importbibtex::FlatIndex spellingIndex_;
+  nrv::FlatIndex spellingIndex_;
   std::vector<std::string> written_;
-  importbibtex::FlatIndex writtenIndex_;
+  nrv::FlatIndex writtenIndex_;
   std::vector<PendingEntry> pending_;
   importbibtex::FullNameIdentity fullIdentity_;
   std::vector<AuthorNode> authorNodes_;
-  importbibtex::FlatIndex authorsMap_;  // by key, into authorNodes_
+  nrv::FlatIndex authorsMap_;  // by key, into authorNodes_
   importbibtex::ReadableWords readableWords_;
   // Field properties by name, so that each name is looked up in the graph once per kind.
   struct FieldProperties {
@@ -335,7 +335,7 @@ class Importer {
     nrv::IntegerProperty* number = nullptr;
   };
   std::vector<FieldProperties> fieldProperties_;
-  importbibtex::FlatIndex fieldIndex_;
+  nrv::FlatIndex fieldIndex_;
 };
 
 template <class P, P* Importer::*member>
@@ -523,8 +523,7 @@ void Importer::prepare(const zelbib::FileEntry& entry, importbibtex::ReadableWor
       int parsed = 0;
       const bool parses = number && nrv::fromText(value, parsed);
       if (!number) forceUtf8String(value);
-      out.fields.push_back(
-          {&name, importbibtex::textHash(name), number, parses, parsed, std::move(value)});
+      out.fields.push_back({&name, nrv::textHash(name), number, parses, parsed, std::move(value)});
     }
   }
 }
@@ -556,7 +555,7 @@ void Importer::prepareAuthors(const zelbib::FileEntry& entry, importbibtex::Read
 
     PreparedAuthor author;
     author.written = std::move(aName);
-    author.writtenHash = importbibtex::textHash(author.written);
+    author.writtenHash = nrv::textHash(author.written);
     author.member = member;
     const importbibtex::AuthorThesaurus::Replacement* r = nullptr;
     if (!thesaurus_.empty()) {
@@ -594,7 +593,7 @@ void Importer::prepareSpelling(const std::vector<std::string>& first,
     out.lookup += w;
     out.lookup += '\x1F';
   }
-  out.lookupHash = importbibtex::textHash(out.lookup);
+  out.lookupHash = nrv::textHash(out.lookup);
   out.first = first;
   out.family = von;
   out.family.insert(out.family.end(), last.begin(), last.end());
@@ -748,7 +747,7 @@ void Importer::linkAuthors() {
 std::size_t Importer::authorNode(const std::string& key, bool member,
                                  importbibtex::KevraNote* note) {
   const auto [number, isNew] = authorsMap_.findOrAdd(
-      importbibtex::textHash(key), [&](std::uint32_t k) { return authorNodes_[k].key == key; });
+      nrv::textHash(key), [&](std::uint32_t k) { return authorNodes_[k].key == key; });
   if (!isNew) return number;
   const nrv::node n = graph_.addNode();
   authorNodes_.push_back({n, key, SIZE_MAX, {}});

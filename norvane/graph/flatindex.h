@@ -1,5 +1,5 @@
-// Dense numbers for texts, probed with hashes worked out beforehand, so that the one thread that
-// fills the graph in order only probes while the threads that prepare the entries hash.
+// Dense numbers for texts, probed with hashes worked out beforehand: where one thread must file
+// texts in order, other threads can do the hashing side by side.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace importbibtex {
+namespace nrv {
 
 /// The hash FlatIndex expects of a text.
 inline std::uint64_t textHash(std::string_view text) { return std::hash<std::string_view>()(text); }
@@ -70,4 +70,4 @@ class FlatIndex {
   std::size_t mask_ = 0;
 };
 
-}  // namespace importbibtex
+}  // namespace nrv
