@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <tbb/enumerable_thread_specific.h>
+#include <tbb/parallel_for.h>
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 
@@ -14,10 +15,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -253,6 +252,8 @@ class Importer {
   void prepareSpelling(const std::vector<std::string>& first, const std::vector<std::string>& von,
                        const std::vector<std::string>& last, const std::string& display,
                        Spelling& out) const;
+  // Brings the index slots of the spellings of `entries` towards the cache before they are put.
+  void prefetch(const std::vector<PreparedEntry>& entries) const;
   // Puts entry `index` of the file, the walk's `walked`-th, into the graph.
   void apply(std::size_t index, std::size_t walked, PreparedEntry& prepared);
   void storeField(PreparedField& field, nrv::node publi);
@@ -416,13 +417,24 @@ void Importer::importEntries(const zelbib::File& file, unsigned threads) {
   // A repeated key skips the entry and leaves its node to the next one.
   std::vector<std::size_t> taken;
   taken.reserve(entries.size());
-  std::unordered_set<std::string_view> keys;
-  keys.reserve(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (keys.insert(entries[i].key()).second)
-      taken.push_back(i);
-    else
-      ++duplicates_;
+  {
+    std::vector<std::uint64_t> hashes(entries.size());
+    tbb::task_arena arena(static_cast<int>(threads_));
+    arena.execute([&] {
+      tbb::parallel_for(std::size_t(0), entries.size(),
+                        [&](std::size_t i) { hashes[i] = nrv::textHash(entries[i].key()); });
+    });
+    // The k-th key met is that of entry taken[k].
+    nrv::FlatIndex keys;
+    keys.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const std::string& key = entries[i].key();
+      if (keys.findOrAdd(hashes[i], [&](std::uint32_t k) { return entries[taken[k]].key() == key; })
+              .second)
+        taken.push_back(i);
+      else
+        ++duplicates_;
+    }
   }
   // Grown by doubling, the pending entries would be copied and held twice at the largest.
   if (withAuthors()) pending_.reserve(taken.size());
@@ -489,13 +501,19 @@ void Importer::walk(const std::vector<std::size_t>& taken, unsigned threads) {
                     prepare(entries[taken[chunk->begin + j]], local, chunk->entries[j]);
                   return chunk;
                 }) &
-            tbb::make_filter<std::shared_ptr<Chunk>, void>(
-                tbb::filter_mode::serial_in_order, [&](std::shared_ptr<Chunk> chunk) {
-                  if (cancelled_) return;
+            tbb::make_filter<std::shared_ptr<Chunk>, std::shared_ptr<Chunk>>(
+                tbb::filter_mode::serial_in_order,
+                [&](std::shared_ptr<Chunk> chunk) {
+                  if (cancelled_) return chunk;
+                  prefetch(chunk->entries);
                   for (std::size_t j = 0; j < chunk->entries.size(); ++j)
                     apply(taken[chunk->begin + j], chunk->begin + j, chunk->entries[j]);
                   report(chunk->begin + chunk->entries.size());
-                }));
+                  return chunk;
+                }) &
+            // What the graph did not take is freed off the filling thread.
+            tbb::make_filter<std::shared_ptr<Chunk>, void>(
+                tbb::filter_mode::parallel, [](std::shared_ptr<Chunk> chunk) { chunk.reset(); }));
   });
 }
 
@@ -602,6 +620,12 @@ void Importer::prepareSpelling(const std::vector<std::string>& first,
     out.key[0] = importbibtex::identityKey(out.first, out.family, false);
     out.key[1] = importbibtex::identityKey(out.first, out.family, true);
   }
+}
+
+void Importer::prefetch(const std::vector<PreparedEntry>& entries) const {
+  for (const PreparedEntry& e : entries)
+    for (const PreparedAuthor& a : e.authors)
+      if (!a.removed) spellingIndex_.prefetch(a.spelling.lookupHash);
 }
 
 void Importer::apply(std::size_t index, std::size_t walked, PreparedEntry& prepared) {
