@@ -226,6 +226,7 @@ class Importer {
     Spelling spelling;      // after the thesaurus
   };
   struct PreparedEntry {
+    std::string key, label;  // copies of the key, for the publication node to take
     std::vector<PreparedField> fields;
     bool hasAuthors = false;
     std::string authorError;  // "LINE: message" when the author list failed
@@ -252,7 +253,7 @@ class Importer {
   void prepareSpelling(const std::vector<std::string>& first, const std::vector<std::string>& von,
                        const std::vector<std::string>& last, const std::string& display,
                        Spelling& out) const;
-  // Brings the index slots of the spellings of `entries` towards the cache before they are put.
+  // Brings what the spellings of `entries` will be looked up by towards the cache.
   void prefetch(const std::vector<PreparedEntry>& entries) const;
   // Puts entry `index` of the file, the walk's `walked`-th, into the graph.
   void apply(std::size_t index, std::size_t walked, PreparedEntry& prepared);
@@ -524,6 +525,10 @@ void Importer::deleteSpareNodes(std::size_t taken) {
 
 void Importer::prepare(const zelbib::FileEntry& entry, importbibtex::ReadableWords& words,
                        PreparedEntry& out) const {
+  if (withPublications()) {
+    out.key = entry.key();
+    out.label = entry.key();
+  }
   out.fields.clear();
   out.hasAuthors = false;
   out.authorError.clear();
@@ -626,6 +631,13 @@ void Importer::prefetch(const std::vector<PreparedEntry>& entries) const {
   for (const PreparedEntry& e : entries)
     for (const PreparedAuthor& a : e.authors)
       if (!a.removed) spellingIndex_.prefetch(a.spelling.lookupHash);
+  // Then the texts the probes compare: loads that do not wait for each other.
+  for (const PreparedEntry& e : entries)
+    for (const PreparedAuthor& a : e.authors) {
+      if (a.removed) continue;
+      const std::uint32_t k = spellingIndex_.candidate(a.spelling.lookupHash);
+      if (k != nrv::FlatIndex::kNone) __builtin_prefetch(spellingTable_[k].lookup.data());
+    }
 }
 
 void Importer::apply(std::size_t index, std::size_t walked, PreparedEntry& prepared) {
@@ -633,10 +645,10 @@ void Importer::apply(std::size_t index, std::size_t walked, PreparedEntry& prepa
   const nrv::node publi = withPublications() ? publis_[walked] : nrv::node();
   const int year = years_->of(entry);
   if (withPublications()) {
-    key_->setNodeValue(publi, entry.key());
+    key_->setNodeValue(publi, std::move(prepared.key));
     type_->setNodeValue(publi, entry.type());
     year_->setNodeValue(publi, year);
-    viewLabel_->setNodeValue(publi, entry.key());
+    viewLabel_->setNodeValue(publi, std::move(prepared.label));
     viewColor_->setNodeValue(publi, nrv::Color::Beige);
     for (PreparedField& f : prepared.fields) storeField(f, publi);
   }

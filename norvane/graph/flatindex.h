@@ -41,6 +41,13 @@ class FlatIndex {
   void prefetch(std::uint64_t h) const {
     if (!slots_.empty()) __builtin_prefetch(&slots_[h & mask_]);
   }
+  /// The number in the first slot of hash `h` when its tag fits, else kNone: likely the number
+  /// findOrAdd() will give, for prefetching what `same` reads.
+  std::uint32_t candidate(std::uint64_t h) const {
+    if (slots_.empty()) return kNone;
+    const Slot& s = slots_[h & mask_];
+    return s.value != kNone && s.tag == tagOf(h) ? s.value : kNone;
+  }
   void reserve(std::size_t n) {
     hashes_.reserve(n);
     if (2 * n > slots_.size()) rehash(2 * n);
