@@ -124,6 +124,12 @@ std::string fullNameKey(const std::vector<std::string>& firstNames,
 FullNameIdentity::Names FullNameIdentity::prepare(const std::vector<std::string>& firstNames,
                                                   const std::vector<std::string>& familyNames) {
   Names n;
+  prepare(firstNames, familyNames, n);
+  return n;
+}
+
+void FullNameIdentity::prepare(const std::vector<std::string>& firstNames,
+                               const std::vector<std::string>& familyNames, Names& n) {
   n.given = firstNames;
   for (std::string& g : n.given) foldAccentedVowels(g);
   n.family = join(familyNames, " ");
@@ -135,7 +141,6 @@ FullNameIdentity::Names FullNameIdentity::prepare(const std::vector<std::string>
     n.lookup += g;
   }
   n.hash = nrv::textHash(n.lookup);
-  return n;
 }
 
 std::size_t FullNameIdentity::add(const std::vector<std::string>& firstNames,

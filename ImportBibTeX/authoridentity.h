@@ -69,6 +69,9 @@ class FullNameIdentity {
   };
   static Names prepare(const std::vector<std::string>& firstNames,
                        const std::vector<std::string>& familyNames);
+  /// The same into `out`, whose strings' room is reused.
+  static void prepare(const std::vector<std::string>& firstNames,
+                      const std::vector<std::string>& familyNames, Names& out);
   /// add() of names prepared: only the lookup is left to the caller's thread.
   std::size_t add(Names&& names);
   /// Decides every spelling's person; call once, after the last add().

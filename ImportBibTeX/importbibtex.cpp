@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <unordered_map>
@@ -238,18 +239,21 @@ class Importer {
     std::size_t begin = 0;  // in the walk
     std::vector<PreparedEntry> entries;
   };
+  // What one preparing thread keeps from entry to entry, so that its words' strings are reused.
+  struct Preparer {
+    importbibtex::ReadableWords words;
+    std::vector<std::string> first, von, last, jr;
+  };
   // Entries prepared together; the progress is reported after each chunk.
   static constexpr std::size_t kLargestChunk = 64;
-  // Entries go into the graph on one thread, which one other thread preparing them keeps busy;
-  // more preparers only slow it down (caches and the allocator shared): 2.7 s against 1.9 s for
-  // 288,000 entries on 15 cores.
-  static constexpr unsigned kWalkThreads = 2;
+  // Entries go into the graph on one thread, which three others preparing them keep busy; more
+  // only share the caches and the allocator (the walk of 288,000 entries took about as long on
+  // 6 threads, longer on 8).
+  static constexpr unsigned kWalkThreads = 4;
 
   void walk(const std::vector<std::size_t>& taken, unsigned threads);
-  void prepare(const zelbib::FileEntry& entry, importbibtex::ReadableWords& words,
-               PreparedEntry& out) const;
-  void prepareAuthors(const zelbib::FileEntry& entry, importbibtex::ReadableWords& words,
-                      PreparedEntry& out) const;
+  void prepare(const zelbib::FileEntry& entry, Preparer& preparer, PreparedEntry& out) const;
+  void prepareAuthors(const zelbib::FileEntry& entry, Preparer& preparer, PreparedEntry& out) const;
   void prepareSpelling(const std::vector<std::string>& first, const std::vector<std::string>& von,
                        const std::vector<std::string>& last, const std::string& display,
                        Spelling& out) const;
@@ -328,7 +332,7 @@ class Importer {
   importbibtex::FullNameIdentity fullIdentity_;
   std::vector<AuthorNode> authorNodes_;
   nrv::FlatIndex authorsMap_;  // by key, into authorNodes_
-  importbibtex::ReadableWords readableWords_;
+  Preparer preparer_;
   // Field properties by name, so that each name is looked up in the graph once per kind.
   struct FieldProperties {
     std::string name;
@@ -466,7 +470,7 @@ void Importer::walk(const std::vector<std::size_t>& taken, unsigned threads) {
   if (threads <= 1 || chunks <= 1) {
     PreparedEntry prepared;
     for (std::size_t k = 0; k < total && !cancelled_; ++k) {
-      prepare(entries[taken[k]], readableWords_, prepared);
+      prepare(entries[taken[k]], preparer_, prepared);
       apply(taken[k], k, prepared);
       if ((k + 1) % kLargestChunk == 0 || k + 1 == total) report(k + 1);
     }
@@ -476,7 +480,10 @@ void Importer::walk(const std::vector<std::size_t>& taken, unsigned threads) {
   // the same for any number of threads; a few chunks in flight per thread bound the memory.
   machine::capMallocArenasForThreads(threads);
   tbb::task_arena arena(static_cast<int>(threads));
-  tbb::enumerable_thread_specific<importbibtex::ReadableWords> words;
+  tbb::enumerable_thread_specific<Preparer> preparers;
+  // Chunks come back once put, and are filled again with the strings they hold.
+  std::mutex spareMutex;
+  std::vector<std::shared_ptr<Chunk>> spare;
   arena.execute([&] {
     std::size_t next = 0;
     tbb::parallel_pipeline(
@@ -488,7 +495,15 @@ void Importer::walk(const std::vector<std::size_t>& taken, unsigned threads) {
                 fc.stop();
                 return nullptr;
               }
-              auto chunk = std::make_shared<Chunk>();
+              std::shared_ptr<Chunk> chunk;
+              {
+                std::lock_guard<std::mutex> lock(spareMutex);
+                if (!spare.empty()) {
+                  chunk = std::move(spare.back());
+                  spare.pop_back();
+                }
+              }
+              if (chunk == nullptr) chunk = std::make_shared<Chunk>();
               chunk->begin = next * chunkSize;
               chunk->entries.resize(std::min(chunkSize, total - chunk->begin));
               ++next;
@@ -497,7 +512,7 @@ void Importer::walk(const std::vector<std::size_t>& taken, unsigned threads) {
             tbb::make_filter<std::shared_ptr<Chunk>, std::shared_ptr<Chunk>>(
                 tbb::filter_mode::parallel,
                 [&](std::shared_ptr<Chunk> chunk) {
-                  importbibtex::ReadableWords& local = words.local();
+                  Preparer& local = preparers.local();
                   for (std::size_t j = 0; j < chunk->entries.size(); ++j)
                     prepare(entries[taken[chunk->begin + j]], local, chunk->entries[j]);
                   return chunk;
@@ -512,9 +527,11 @@ void Importer::walk(const std::vector<std::size_t>& taken, unsigned threads) {
                   report(chunk->begin + chunk->entries.size());
                   return chunk;
                 }) &
-            // What the graph did not take is freed off the filling thread.
             tbb::make_filter<std::shared_ptr<Chunk>, void>(
-                tbb::filter_mode::parallel, [](std::shared_ptr<Chunk> chunk) { chunk.reset(); }));
+                tbb::filter_mode::parallel, [&](std::shared_ptr<Chunk> chunk) {
+                  std::lock_guard<std::mutex> lock(spareMutex);
+                  spare.push_back(std::move(chunk));
+                }));
   });
 }
 
@@ -523,7 +540,7 @@ void Importer::deleteSpareNodes(std::size_t taken) {
   publis_.resize(std::min(taken, publis_.size()));
 }
 
-void Importer::prepare(const zelbib::FileEntry& entry, importbibtex::ReadableWords& words,
+void Importer::prepare(const zelbib::FileEntry& entry, Preparer& preparer,
                        PreparedEntry& out) const {
   if (withPublications()) {
     out.key = entry.key();
@@ -534,11 +551,10 @@ void Importer::prepare(const zelbib::FileEntry& entry, importbibtex::ReadableWor
   out.authorError.clear();
   out.note = importbibtex::KevraNote("");
   out.displayNames.clear();
-  out.authors.clear();
   for (const auto& [name, field] : entry.fields()) {
     if (name == "year") continue;
     if (name == "author") {
-      prepareAuthors(entry, words, out);
+      prepareAuthors(entry, preparer, out);
     } else if (withPublications() && keepsField(name)) {
       const auto& parts = field.valueParts();
       const bool number = !parts.empty() && parts.front().type() == zelbib::Number;
@@ -549,9 +565,11 @@ void Importer::prepare(const zelbib::FileEntry& entry, importbibtex::ReadableWor
       out.fields.push_back({&name, nrv::textHash(name), number, parses, parsed, std::move(value)});
     }
   }
+  // Those of the entry prepared before stay for prepareAuthors to fill again.
+  if (!out.hasAuthors) out.authors.clear();
 }
 
-void Importer::prepareAuthors(const zelbib::FileEntry& entry, importbibtex::ReadableWords& words,
+void Importer::prepareAuthors(const zelbib::FileEntry& entry, Preparer& preparer,
                               PreparedEntry& out) const {
   out.hasAuthors = true;
   out.note = importbibtex::KevraNote(entry.comment());
@@ -562,9 +580,14 @@ void Importer::prepareAuthors(const zelbib::FileEntry& entry, importbibtex::Read
   } catch (const zelbib::parsing_error& e) {
     // BibTeX, too, gives up on the names of this entry only.
     out.authorError = std::to_string(entry.field("author")->line()) + ": " + e.what();
+    out.authors.clear();
     return;
   }
-  std::vector<std::string> firstNames, vonNames, lastNames, jrNames;
+  std::vector<std::string>&firstNames = preparer.first, &vonNames = preparer.von,
+  &lastNames = preparer.last, &jrNames = preparer.jr;
+  importbibtex::ReadableWords& words = preparer.words;
+  // The authors of an entry prepared before are filled again, their strings' room reused.
+  std::size_t used = 0;
   for (std::size_t j = 0; j < authors.size(); ++j) {
     const zelbib::Author& a = authors[j];
     const bool member = out.note.isMember(static_cast<int>(j));
@@ -576,10 +599,13 @@ void Importer::prepareAuthors(const zelbib::FileEntry& entry, importbibtex::Read
     out.displayNames.push_back(aName);
     if (!withAuthors() || aName == "al. et" || isOthers(a) || isEtAl(a)) continue;
 
-    PreparedAuthor author;
+    if (used == out.authors.size()) out.authors.emplace_back();
+    PreparedAuthor& author = out.authors[used++];
     author.written = std::move(aName);
     author.writtenHash = nrv::textHash(author.written);
     author.member = member;
+    author.removed = false;
+    author.replaced = false;
     const importbibtex::AuthorThesaurus::Replacement* r = nullptr;
     if (!thesaurus_.empty()) {
       std::vector<std::string> family = vonNames;
@@ -599,10 +625,10 @@ void Importer::prepareAuthors(const zelbib::FileEntry& entry, importbibtex::Read
                       importbibtex::displayName(r->first, r->von, r->last, r->jr), author.spelling);
     }
     if (fullNames_ && !author.removed)
-      author.fullNames =
-          importbibtex::FullNameIdentity::prepare(author.spelling.first, author.spelling.family);
-    out.authors.push_back(std::move(author));
+      importbibtex::FullNameIdentity::prepare(author.spelling.first, author.spelling.family,
+                                              author.fullNames);
   }
+  out.authors.resize(used);
 }
 
 void Importer::prepareSpelling(const std::vector<std::string>& first,
@@ -621,7 +647,12 @@ void Importer::prepareSpelling(const std::vector<std::string>& first,
   out.family = von;
   out.family.insert(out.family.end(), last.begin(), last.end());
   out.display = display;
-  if (!fullNames_) {
+  out.full = SIZE_MAX;
+  out.written = SIZE_MAX;
+  if (fullNames_) {
+    out.key[0].clear();
+    out.key[1].clear();
+  } else {
     out.key[0] = importbibtex::identityKey(out.first, out.family, false);
     out.key[1] = importbibtex::identityKey(out.first, out.family, true);
   }
@@ -1000,7 +1031,7 @@ ImportBibTeX::ImportBibTeX(const nrv::PluginContext* context) : nrv::ImportModul
   addInParameter<unsigned>(
       bibnet::kThreadsParameter,
       paramHelp(paramRow("type", "unsigned int") + paramRow("default", "0"),
-                "The threads that read the files (their entries are then prepared on at most two: "
+                "The threads that read the files (their entries are then prepared on at most four: "
                 "names, keys, field texts); 0: every core the process may use. The graph does not "
                 "depend on it."),
       "0", false);
