@@ -207,6 +207,7 @@ class Importer {
     std::string lookup;  // what spellingIndex_ tells spellings apart by
     std::uint64_t lookupHash = 0;
     std::size_t written = SIZE_MAX;  // its display name among the written ones, once met so
+    std::size_t letters = 0;         // of the display name, under full names
   };
   // What an entry gives the graph, worked out on any thread before the graph is touched.
   struct PreparedField {
@@ -652,6 +653,7 @@ void Importer::prepareSpelling(const std::vector<std::string>& first,
   if (fullNames_) {
     out.key[0].clear();
     out.key[1].clear();
+    out.letters = bibnet::letterCount(out.display);
   } else {
     out.key[0] = importbibtex::identityKey(out.first, out.family, false);
     out.key[1] = importbibtex::identityKey(out.first, out.family, true);
@@ -772,9 +774,7 @@ void Importer::linkAuthors() {
                            entry.note.get());
       AuthorNode& a = authorNodes_[known];
       // The label: the first spelling met, or under full names the one with most letters.
-      if (a.label == SIZE_MAX ||
-          (fullNames_ &&
-           bibnet::letterCount(sp.display) > bibnet::letterCount(spellingTable_[a.label].display)))
+      if (a.label == SIZE_MAX || (fullNames_ && sp.letters > spellingTable_[a.label].letters))
         a.label = ref.spelling;
       auto w = std::find_if(a.writtenAs.begin(), a.writtenAs.end(),
                             [&](const auto& p) { return p.first == ref.written; });
