@@ -82,18 +82,27 @@ class SharedTextCells {
       return;
     }
     for (std::size_t k = 0; k < recent_.size(); ++k) {
-      if (recent_[k] && recent_[k].text() == v) {
+      // The sizes kept beside the handles spare reading texts that cannot match.
+      if (recentSize_[k] == v.size() && recent_[k] && recent_[k].text() == v) {
         // Most recently used first, so that texts that keep coming back stay.
-        for (; k > 0; --k) std::swap(recent_[k], recent_[k - 1]);
+        for (; k > 0; --k) {
+          std::swap(recent_[k], recent_[k - 1]);
+          std::swap(recentSize_[k], recentSize_[k - 1]);
+        }
         c = recent_[0];
         weigh(true, v);
         return;
       }
     }
     weigh(false, v);
+    const std::size_t size = v.size();
     Cell fresh(std::string(std::forward<V>(v)));
-    for (std::size_t k = recent_.size() - 1; k > 0; --k) recent_[k] = std::move(recent_[k - 1]);
+    for (std::size_t k = recent_.size() - 1; k > 0; --k) {
+      recent_[k] = std::move(recent_[k - 1]);
+      recentSize_[k] = recentSize_[k - 1];
+    }
     recent_[0] = fresh;
+    recentSize_[0] = size;
     c = std::move(fresh);
   }
   void clear() { *this = SharedTextCells(); }
@@ -115,6 +124,7 @@ class SharedTextCells {
   }
 
   std::array<CountedText, 8> recent_;
+  std::array<std::size_t, 8> recentSize_{};
   long balance_ = 0;
   unsigned weighed_ = 0;
   Verdict verdict_ = Verdict::Undecided;
