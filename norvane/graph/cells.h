@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace nrv {
@@ -81,9 +82,10 @@ class SharedTextCells {
       c = Cell();
       return;
     }
+    const std::size_t size = std::string_view(v).size();
     for (std::size_t k = 0; k < recent_.size(); ++k) {
       // The sizes kept beside the handles spare reading texts that cannot match.
-      if (recentSize_[k] == v.size() && recent_[k] && recent_[k].text() == v) {
+      if (recentSize_[k] == size && recent_[k] && recent_[k].text() == v) {
         // Most recently used first, so that texts that keep coming back stay.
         for (; k > 0; --k) {
           std::swap(recent_[k], recent_[k - 1]);
@@ -95,7 +97,6 @@ class SharedTextCells {
       }
     }
     weigh(false, v);
-    const std::size_t size = v.size();
     Cell fresh(std::string(std::forward<V>(v)));
     for (std::size_t k = recent_.size() - 1; k > 0; --k) {
       recent_[k] = std::move(recent_[k - 1]);
