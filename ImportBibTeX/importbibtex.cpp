@@ -584,8 +584,10 @@ void Importer::prepareAuthors(const zelbib::FileEntry& entry, Preparer& preparer
     out.authors.clear();
     return;
   }
-  std::vector<std::string>&firstNames = preparer.first, &vonNames = preparer.von,
-  &lastNames = preparer.last, &jrNames = preparer.jr;
+  std::vector<std::string>& firstNames = preparer.first;
+  std::vector<std::string>& vonNames = preparer.von;
+  std::vector<std::string>& lastNames = preparer.last;
+  std::vector<std::string>& jrNames = preparer.jr;
   importbibtex::ReadableWords& words = preparer.words;
   // The authors of an entry prepared before are filled again, their strings' room reused.
   std::size_t used = 0;
