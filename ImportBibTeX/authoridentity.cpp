@@ -2,6 +2,9 @@
 // last names.
 #include "authoridentity.h"
 
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -118,102 +121,154 @@ std::string fullNameKey(const std::vector<std::string>& firstNames,
   return key;
 }
 
-std::size_t FullNameIdentity::add(const std::vector<std::string>& firstNames,
-                                  const std::vector<std::string>& familyNames) {
-  std::vector<std::string> given = firstNames;
-  for (std::string& g : given) foldAccentedVowels(g);
-  std::string family = join(familyNames, " ");
-  foldAccentedVowels(family);
-  // A byte no name holds separates the parts of the lookup text.
-  std::string lookup = family;
-  for (const std::string& g : given) lookup += '\x1F' + g;
-  auto [it, isNew] = index_.try_emplace(lookup, given_.size());
-  if (isNew) {
-    given_.push_back(std::move(given));
-    family_.push_back(std::move(family));
-  }
-  return it->second;
+FullNameIdentity::Names FullNameIdentity::prepare(const std::vector<std::string>& firstNames,
+                                                  const std::vector<std::string>& familyNames) {
+  Names n;
+  prepare(firstNames, familyNames, n);
+  return n;
 }
 
-void FullNameIdentity::match() {
+void FullNameIdentity::prepare(const std::vector<std::string>& firstNames,
+                               const std::vector<std::string>& familyNames, Names& n) {
+  n.given = firstNames;
+  for (std::string& g : n.given) foldAccentedVowels(g);
+  n.family = join(familyNames, " ");
+  foldAccentedVowels(n.family);
+  // A byte no name holds separates the parts of the lookup text.
+  n.lookup = n.family;
+  for (const std::string& g : n.given) {
+    n.lookup += '\x1F';
+    n.lookup += g;
+  }
+  n.hash = nrv::textHash(n.lookup);
+}
+
+std::size_t FullNameIdentity::add(const std::vector<std::string>& firstNames,
+                                  const std::vector<std::string>& familyNames) {
+  return add(prepare(firstNames, familyNames));
+}
+
+std::size_t FullNameIdentity::add(Names&& names) {
+  auto [number, isNew] =
+      index_.findOrAdd(names.hash, [&](std::uint32_t s) { return lookup_[s] == names.lookup; });
+  if (isNew) {
+    given_.push_back(std::move(names.given));
+    family_.push_back(std::move(names.family));
+    lookup_.push_back(std::move(names.lookup));
+  }
+  return number;
+}
+
+void FullNameIdentity::match(unsigned threads) {
+  // No spelling comes after.
+  std::vector<std::string>().swap(lookup_);
+  index_ = nrv::FlatIndex();
   const std::size_t n = given_.size();
   key_.assign(n, std::string());
-  std::unordered_map<std::string, std::vector<std::size_t>> groups;
-  for (std::size_t s = 0; s < n; ++s) groups[family_[s]].push_back(s);
-
-  for (auto& group : groups) {
-    // A plain reference, as lambdas may not capture structured bindings in C++17.
-    const std::vector<std::size_t>& members = group.second;
-    std::vector<std::vector<std::string>> people;
-    std::vector<std::size_t> owner(members.size(), SIZE_MAX);
-    std::vector<std::size_t> order;
-    for (std::size_t m = 0; m < members.size(); ++m)
-      if (!given_[members[m]].empty() && bibnet::isWrittenOut(given_[members[m]].front()))
-        order.push_back(m);
-    // The spellings that say most come first, so that a shorter one sees every person it fits.
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      const auto &ga = given_[members[a]], &gb = given_[members[b]];
-      if (ga.size() != gb.size()) return ga.size() > gb.size();
-      const std::size_t la = lettersOf(ga), lb = lettersOf(gb);
-      if (la != lb) return la > lb;
-      return a < b;
+  // The spellings of each family, ascending; families are matched apart, so side by side.
+  std::vector<std::uint64_t> hashes(n);
+  tbb::task_arena arena(static_cast<int>(std::max(1u, threads)));
+  arena.execute([&] {
+    tbb::parallel_for(std::size_t(0), n,
+                      [&](std::size_t s) { hashes[s] = nrv::textHash(family_[s]); });
+  });
+  nrv::FlatIndex families;
+  std::vector<std::uint32_t> familyOf(n);
+  std::vector<std::size_t> start;
+  for (std::size_t s = 0; s < n; ++s) {
+    const auto [f, isNew] = families.findOrAdd(
+        hashes[s], [&](std::uint32_t k) { return family_[start[k]] == family_[s]; });
+    // Until the counting below, start[f] is the first spelling of family f.
+    if (isNew) start.push_back(s);
+    familyOf[s] = f;
+  }
+  std::vector<std::uint64_t>().swap(hashes);
+  const std::size_t groups = start.size();
+  std::vector<std::size_t> sizes(groups + 1, 0);
+  for (std::size_t s = 0; s < n; ++s) ++sizes[familyOf[s] + 1];
+  for (std::size_t f = 0; f < groups; ++f) sizes[f + 1] += sizes[f];
+  std::vector<std::size_t> spellings(n), next(sizes.begin(), sizes.end() - 1);
+  for (std::size_t s = 0; s < n; ++s) spellings[next[familyOf[s]]++] = s;
+  arena.execute([&] {
+    tbb::parallel_for(std::size_t(0), groups, [&](std::size_t f) {
+      const std::vector<std::size_t> members(spellings.begin() + sizes[f],
+                                             spellings.begin() + sizes[f + 1]);
+      matchFamily(members);
     });
-    // A person's first given name is written out and never changes, so only people of the
-    // same one (step 1), or of its first letter (an initial), can fit; two fits are enough.
-    std::unordered_map<std::string, std::vector<std::size_t>> byName, byLetter;
-    auto fitting = [&](const std::vector<std::string>& given,
-                       const std::vector<std::size_t>& candidates, std::size_t& fit) {
-      std::size_t fits = 0;
-      for (std::size_t p : candidates)
-        if (bibnet::givenNamesFit(given, people[p])) {
-          fit = p;
-          if (++fits == 2) break;
-        }
-      return fits;
-    };
-    std::vector<char> ambiguous(members.size(), 0);
-    for (std::size_t m : order) {
-      const auto& given = given_[members[m]];
-      std::size_t fit = SIZE_MAX;
-      auto& sameName = byName[given.front()];
-      const std::size_t fits = fitting(given, sameName, fit);
-      if (fits == 0) {
-        owner[m] = people.size();
-        sameName.push_back(people.size());
-        byLetter[bibnet::firstCharacter(given.front())].push_back(people.size());
-        people.push_back(given);
-      } else if (fits == 1) {
-        owner[m] = fit;
-        auto& names = people[fit];
-        for (std::size_t k = 0; k < given.size(); ++k) {
-          if (k >= names.size())
-            names.push_back(given[k]);
-          else if (!bibnet::isWrittenOut(names[k]) && bibnet::isWrittenOut(given[k]))
-            names[k] = given[k];
-        }
-      } else {
-        ambiguous[m] = 1;
+  });
+}
+
+void FullNameIdentity::matchFamily(const std::vector<std::size_t>& members) {
+  const std::string& family = family_[members.front()];
+  std::vector<std::vector<std::string>> people;
+  std::vector<std::size_t> owner(members.size(), SIZE_MAX);
+  std::vector<std::size_t> order;
+  for (std::size_t m = 0; m < members.size(); ++m)
+    if (!given_[members[m]].empty() && bibnet::isWrittenOut(given_[members[m]].front()))
+      order.push_back(m);
+  // The spellings that say most come first, so that a shorter one sees every person it fits.
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const auto &ga = given_[members[a]], &gb = given_[members[b]];
+    if (ga.size() != gb.size()) return ga.size() > gb.size();
+    const std::size_t la = lettersOf(ga), lb = lettersOf(gb);
+    if (la != lb) return la > lb;
+    return a < b;
+  });
+  // A person's first given name is written out and never changes, so only people of the
+  // same one (step 1), or of its first letter (an initial), can fit; two fits are enough.
+  std::unordered_map<std::string, std::vector<std::size_t>> byName, byLetter;
+  auto fitting = [&](const std::vector<std::string>& given,
+                     const std::vector<std::size_t>& candidates, std::size_t& fit) {
+    std::size_t fits = 0;
+    for (std::size_t p : candidates)
+      if (bibnet::givenNamesFit(given, people[p])) {
+        fit = p;
+        if (++fits == 2) break;
       }
-    }
-    // Initials and names without a first name join the one person they fit; the people are
-    // not widened here, so the order of these spellings does not matter.
-    for (std::size_t m = 0; m < members.size(); ++m) {
-      if (owner[m] != SIZE_MAX || ambiguous[m]) continue;
-      const auto& given = given_[members[m]];
-      if (given.empty()) {
-        // No first name fits everyone of the family.
-        if (people.size() == 1) owner[m] = 0;
-        continue;
+    return fits;
+  };
+  std::vector<char> ambiguous(members.size(), 0);
+  for (std::size_t m : order) {
+    const auto& given = given_[members[m]];
+    std::size_t fit = SIZE_MAX;
+    auto& sameName = byName[given.front()];
+    const std::size_t fits = fitting(given, sameName, fit);
+    if (fits == 0) {
+      owner[m] = people.size();
+      sameName.push_back(people.size());
+      byLetter[bibnet::firstCharacter(given.front())].push_back(people.size());
+      people.push_back(given);
+    } else if (fits == 1) {
+      owner[m] = fit;
+      auto& names = people[fit];
+      for (std::size_t k = 0; k < given.size(); ++k) {
+        if (k >= names.size())
+          names.push_back(given[k]);
+        else if (!bibnet::isWrittenOut(names[k]) && bibnet::isWrittenOut(given[k]))
+          names[k] = given[k];
       }
-      auto letter = byLetter.find(bibnet::firstCharacter(given.front()));
-      std::size_t fit = SIZE_MAX;
-      if (letter != byLetter.end() && fitting(given, letter->second, fit) == 1) owner[m] = fit;
+    } else {
+      ambiguous[m] = 1;
     }
-    for (std::size_t m = 0; m < members.size(); ++m) {
-      const std::size_t s = members[m];
-      // Names and family are folded already.
-      key_[s] = fullNameKey(owner[m] != SIZE_MAX ? people[owner[m]] : given_[s], {group.first});
+  }
+  // Initials and names without a first name join the one person they fit; the people are
+  // not widened here, so the order of these spellings does not matter.
+  for (std::size_t m = 0; m < members.size(); ++m) {
+    if (owner[m] != SIZE_MAX || ambiguous[m]) continue;
+    const auto& given = given_[members[m]];
+    if (given.empty()) {
+      // No first name fits everyone of the family.
+      if (people.size() == 1) owner[m] = 0;
+      continue;
     }
+    auto letter = byLetter.find(bibnet::firstCharacter(given.front()));
+    std::size_t fit = SIZE_MAX;
+    if (letter != byLetter.end() && fitting(given, letter->second, fit) == 1) owner[m] = fit;
+  }
+  for (std::size_t m = 0; m < members.size(); ++m) {
+    const std::size_t s = members[m];
+    // Names and family are folded already.
+    key_[s] = fullNameKey(owner[m] != SIZE_MAX ? people[owner[m]] : given_[s], {family});
   }
 }
 

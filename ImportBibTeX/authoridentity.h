@@ -2,9 +2,12 @@
 // last names.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "norvane/graph/flatindex.h"
 
 namespace importbibtex {
 
@@ -57,8 +60,22 @@ class FullNameIdentity {
   /// Registers a spelling and returns its number; the same names give the same number.
   std::size_t add(const std::vector<std::string>& firstNames,
                   const std::vector<std::string>& familyNames);
+  /// A spelling's names as add() files them, worked out on any thread.
+  struct Names {
+    std::vector<std::string> given;  // folded
+    std::string family;              // folded
+    std::string lookup;
+    std::uint64_t hash = 0;
+  };
+  static Names prepare(const std::vector<std::string>& firstNames,
+                       const std::vector<std::string>& familyNames);
+  /// The same into `out`, whose strings' room is reused.
+  static void prepare(const std::vector<std::string>& firstNames,
+                      const std::vector<std::string>& familyNames, Names& out);
+  /// add() of names prepared: only the lookup is left to the caller's thread.
+  std::size_t add(Names&& names);
   /// Decides every spelling's person; call once, after the last add().
-  void match();
+  void match(unsigned threads = 1);
   /// The key of the person spelling `s` belongs to: the person's first names, written out where
   /// any spelling wrote them, then the family words, folded as keys are ("Donald E. Knuth");
   /// a spelling left on its own keeps its own key ("J. Kim").
@@ -69,7 +86,10 @@ class FullNameIdentity {
   std::vector<std::vector<std::string>> given_;  // folded
   std::vector<std::string> family_;              // folded
   std::vector<std::string> key_;
-  std::unordered_map<std::string, std::size_t> index_;
+  std::vector<std::string> lookup_;  // by spelling
+  // Matches the spellings of one family, ascending; touches only their keys.
+  void matchFamily(const std::vector<std::size_t>& members);
+  nrv::FlatIndex index_;
 };
 
 /// Replaces each UTF-8 à..å, è..ë, ì..ï, ò..ø (but not ÷), ù..ü, ý and ÿ of `key` by its plain

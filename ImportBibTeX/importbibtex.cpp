@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <tbb/enumerable_thread_specific.h>
+#include <tbb/parallel_for.h>
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 
@@ -18,11 +19,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -33,8 +32,10 @@
 #include "forceutf8.h"
 #include "kevranote.h"
 #include "machine/cores.h"
+#include "norvane/graph/flatindex.h"
 #include "norvane/graph/graph.h"
 #include "norvane/graph/lookup.h"
+#include "norvane/graph/valuetext.h"
 #include "norvane/plugin/dataset.h"
 #include "norvane/plugin/error.h"
 #include "norvane/plugin/pluginlister.h"
@@ -271,23 +272,31 @@ class Importer {
     std::string display;
     std::string key[2];  // the initials key, of an ordinary author and of a laboratory member
     std::size_t full = SIZE_MAX;
-    std::string lookup;              // its key in spellingIndex_, moved there
+    std::string lookup;  // what spellingIndex_ tells spellings apart by
+    std::uint64_t lookupHash = 0;
     std::size_t written = SIZE_MAX;  // its display name among the written ones, once met so
+    std::size_t letters = 0;         // of the display name, under full names
   };
   // What an entry gives the graph, worked out on any thread before the graph is touched.
   struct PreparedField {
     const std::string* name;  // the entry's own field name
+    std::uint64_t nameHash;
     bool number;
+    bool parsed;  // a number whose text reads as an int, in `parsedNumber`
+    int parsedNumber;
     std::string value;
   };
   struct PreparedAuthor {
     std::string written;  // the display name as written
+    std::uint64_t writtenHash = 0;
+    importbibtex::FullNameIdentity::Names fullNames;  // of the spelling, under full names
     bool member = false;
     bool removed = false;   // by the thesaurus
     bool replaced = false;  // by the thesaurus
     Spelling spelling;      // after the thesaurus
   };
   struct PreparedEntry {
+    std::string key, label;  // copies of the key, for the publication node to take
     std::vector<PreparedField> fields;
     bool hasAuthors = false;
     std::string authorError;  // "LINE: message" when the author list failed
@@ -299,26 +308,31 @@ class Importer {
     std::size_t begin = 0;  // in the walk
     std::vector<PreparedEntry> entries;
   };
+  // What one preparing thread keeps from entry to entry, so that its words' strings are reused.
+  struct Preparer {
+    importbibtex::ReadableWords words;
+    std::vector<std::string> first, von, last, jr;
+  };
   // Entries prepared together; the progress is reported after each chunk.
   static constexpr std::size_t kLargestChunk = 64;
-  // Entries go into the graph on one thread, which one other thread preparing them keeps busy;
-  // more preparers only slow it down (caches and the allocator shared): 2.7 s against 1.9 s for
-  // 288,000 entries on 15 cores.
-  static constexpr unsigned kWalkThreads = 2;
+  // Entries go into the graph on one thread, which three others preparing them keep busy; more
+  // only share the caches and the allocator (the walk of 288,000 entries took about as long on
+  // 6 threads, longer on 8).
+  static constexpr unsigned kWalkThreads = 4;
 
   void walk(const std::vector<std::size_t>& taken, unsigned threads);
   // The walk is done with the entries before `end`: frees them when the file may go so.
   void walked(std::size_t end);
-  void prepare(const zelbib::FileEntry& entry, importbibtex::ReadableWords& words,
-               PreparedEntry& out) const;
-  void prepareAuthors(const zelbib::FileEntry& entry, importbibtex::ReadableWords& words,
-                      PreparedEntry& out) const;
+  void prepare(const zelbib::FileEntry& entry, Preparer& preparer, PreparedEntry& out) const;
+  void prepareAuthors(const zelbib::FileEntry& entry, Preparer& preparer, PreparedEntry& out) const;
   void prepareSpelling(const std::vector<std::string>& first, const std::vector<std::string>& von,
                        const std::vector<std::string>& last, const std::string& display,
                        Spelling& out) const;
+  // Brings what the spellings of `entries` will be looked up by towards the cache.
+  void prefetch(const std::vector<PreparedEntry>& entries) const;
   // Puts entry `index` of the file, the walk's `walked`-th, into the graph.
   void apply(std::size_t index, std::size_t walked, PreparedEntry& prepared);
-  void storeField(const std::string& name, bool number, const std::string& value, nrv::node publi);
+  void storeField(PreparedField& field, nrv::node publi);
   void deleteSpareNodes(std::size_t taken);
   // Kept for every authorship until the authors are linked, so as small as the counts allow.
   static constexpr std::uint32_t kRemoved = UINT32_MAX;
@@ -341,8 +355,8 @@ class Importer {
     std::size_t label;                                        // a spelling
     std::vector<std::pair<std::size_t, unsigned>> writtenAs;  // written spelling, authorships
   };
-  std::size_t spellingOf(Spelling&& s);
-  std::size_t writtenOf(const std::string& display);
+  std::size_t spellingOf(Spelling&& s, importbibtex::FullNameIdentity::Names&& fullNames);
+  std::size_t writtenOf(const std::string& display, std::uint64_t hash);
   void linkAuthors();
   std::size_t authorNode(const std::string& key, bool member, importbibtex::KevraNote* note);
   void labelAuthors();
@@ -357,6 +371,7 @@ class Importer {
   std::atomic<bool> cancelled_{false};
   const zelbib::File* file_ = nullptr;
   Releaser* releaser_ = nullptr;  // when the walk may free the entries it is done with
+  unsigned threads_ = 1;
   std::vector<std::string> walkErrors_;
   std::size_t duplicates_ = 0;
   const importbibtex::PublicationYears* years_ = nullptr;
@@ -382,16 +397,23 @@ class Importer {
 
   std::vector<nrv::node> publis_;
   std::vector<Spelling> spellingTable_;
-  std::unordered_map<std::string, std::size_t> spellingIndex_;
+  nrv::FlatIndex spellingIndex_;
   std::vector<std::string> written_;
-  std::unordered_map<std::string, std::size_t> writtenIndex_;
+  nrv::FlatIndex writtenIndex_;
   std::vector<PendingEntry> pending_;
   importbibtex::FullNameIdentity fullIdentity_;
   std::vector<AuthorNode> authorNodes_;
-  std::unordered_map<std::string, std::size_t> authorsMap_;
-  importbibtex::ReadableWords readableWords_;
+  nrv::FlatIndex authorsMap_;  // by key, into authorNodes_
+  Preparer preparer_;
   // Field properties by name, so that each name is looked up in the graph once per kind.
-  std::unordered_map<std::string, nrv::PropertyInterface*> textFields_, numberFields_;
+  struct FieldProperties {
+    std::string name;
+    bool textFetched = false, numberFetched = false;
+    nrv::StringProperty* text = nullptr;
+    nrv::IntegerProperty* number = nullptr;
+  };
+  std::vector<FieldProperties> fieldProperties_;
+  nrv::FlatIndex fieldIndex_;
 };
 
 template <class P, P* Importer::*member>
@@ -462,6 +484,7 @@ std::string fieldProperty(const std::string& field) {
 void Importer::importEntries(std::unique_ptr<zelbib::File>& file, unsigned threads) {
   const zelbib::File::Entries& entries = file->entries();
   file_ = file.get();
+  threads_ = std::max(1u, threads);
   if (withPublications()) {
     publis_.reserve(entries.size());
     graph_.addNodes(static_cast<unsigned>(entries.size()), publis_);
@@ -471,10 +494,19 @@ void Importer::importEntries(std::unique_ptr<zelbib::File>& file, unsigned threa
   taken.reserve(entries.size());
   bool crossrefs = false;
   {
-    std::unordered_set<std::string_view> keys;
+    std::vector<std::uint64_t> hashes(entries.size());
+    tbb::task_arena arena(static_cast<int>(threads_));
+    arena.execute([&] {
+      tbb::parallel_for(std::size_t(0), entries.size(),
+                        [&](std::size_t i) { hashes[i] = nrv::textHash(entries[i].key()); });
+    });
+    // The k-th key met is that of entry taken[k].
+    nrv::FlatIndex keys;
     keys.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (keys.insert(entries[i].key()).second)
+      const std::string& key = entries[i].key();
+      if (keys.findOrAdd(hashes[i], [&](std::uint32_t k) { return entries[taken[k]].key() == key; })
+              .second)
         taken.push_back(i);
       else
         ++duplicates_;
@@ -529,7 +561,7 @@ void Importer::walk(const std::vector<std::size_t>& taken, unsigned threads) {
   if (threads <= 1 || chunks <= 1) {
     PreparedEntry prepared;
     for (std::size_t k = 0; k < total && !cancelled_; ++k) {
-      prepare(entries[taken[k]], readableWords_, prepared);
+      prepare(entries[taken[k]], preparer_, prepared);
       apply(taken[k], k, prepared);
       if ((k + 1) % kLargestChunk == 0 || k + 1 == total) {
         walked(taken[k] + 1);
@@ -542,7 +574,10 @@ void Importer::walk(const std::vector<std::size_t>& taken, unsigned threads) {
   // the same for any number of threads; a few chunks in flight per thread bound the memory.
   machine::capMallocArenasForThreads(threads);
   tbb::task_arena arena(static_cast<int>(threads));
-  tbb::enumerable_thread_specific<importbibtex::ReadableWords> words;
+  tbb::enumerable_thread_specific<Preparer> preparers;
+  // Chunks come back once put, and are filled again with the strings they hold.
+  std::mutex spareMutex;
+  std::vector<std::shared_ptr<Chunk>> spare;
   arena.execute([&] {
     std::size_t next = 0;
     tbb::parallel_pipeline(
@@ -554,7 +589,15 @@ void Importer::walk(const std::vector<std::size_t>& taken, unsigned threads) {
                 fc.stop();
                 return nullptr;
               }
-              auto chunk = std::make_shared<Chunk>();
+              std::shared_ptr<Chunk> chunk;
+              {
+                std::lock_guard<std::mutex> lock(spareMutex);
+                if (!spare.empty()) {
+                  chunk = std::move(spare.back());
+                  spare.pop_back();
+                }
+              }
+              if (chunk == nullptr) chunk = std::make_shared<Chunk>();
               chunk->begin = next * chunkSize;
               chunk->entries.resize(std::min(chunkSize, total - chunk->begin));
               ++next;
@@ -563,18 +606,26 @@ void Importer::walk(const std::vector<std::size_t>& taken, unsigned threads) {
             tbb::make_filter<std::shared_ptr<Chunk>, std::shared_ptr<Chunk>>(
                 tbb::filter_mode::parallel,
                 [&](std::shared_ptr<Chunk> chunk) {
-                  importbibtex::ReadableWords& local = words.local();
+                  Preparer& local = preparers.local();
                   for (std::size_t j = 0; j < chunk->entries.size(); ++j)
                     prepare(entries[taken[chunk->begin + j]], local, chunk->entries[j]);
                   return chunk;
                 }) &
-            tbb::make_filter<std::shared_ptr<Chunk>, void>(
-                tbb::filter_mode::serial_in_order, [&](std::shared_ptr<Chunk> chunk) {
-                  if (cancelled_) return;
+            tbb::make_filter<std::shared_ptr<Chunk>, std::shared_ptr<Chunk>>(
+                tbb::filter_mode::serial_in_order,
+                [&](std::shared_ptr<Chunk> chunk) {
+                  if (cancelled_) return chunk;
+                  prefetch(chunk->entries);
                   for (std::size_t j = 0; j < chunk->entries.size(); ++j)
                     apply(taken[chunk->begin + j], chunk->begin + j, chunk->entries[j]);
                   walked(taken[chunk->begin + chunk->entries.size() - 1] + 1);
                   report(chunk->begin + chunk->entries.size());
+                  return chunk;
+                }) &
+            tbb::make_filter<std::shared_ptr<Chunk>, void>(
+                tbb::filter_mode::parallel, [&](std::shared_ptr<Chunk> chunk) {
+                  std::lock_guard<std::mutex> lock(spareMutex);
+                  spare.push_back(std::move(chunk));
                 }));
   });
 }
@@ -588,29 +639,36 @@ void Importer::deleteSpareNodes(std::size_t taken) {
   publis_.resize(std::min(taken, publis_.size()));
 }
 
-void Importer::prepare(const zelbib::FileEntry& entry, importbibtex::ReadableWords& words,
+void Importer::prepare(const zelbib::FileEntry& entry, Preparer& preparer,
                        PreparedEntry& out) const {
+  if (withPublications()) {
+    out.key = entry.key();
+    out.label = entry.key();
+  }
   out.fields.clear();
   out.hasAuthors = false;
   out.authorError.clear();
   out.note = importbibtex::KevraNote("");
   out.displayNames.clear();
-  out.authors.clear();
   for (const auto& [name, field] : entry.fields()) {
     if (name == "year") continue;
     if (name == "author") {
-      prepareAuthors(entry, words, out);
+      prepareAuthors(entry, preparer, out);
     } else if (withPublications() && keepsField(name)) {
       const auto& parts = field.valueParts();
       const bool number = !parts.empty() && parts.front().type() == zelbib::Number;
       std::string value = entry.field(name).value();
+      int parsed = 0;
+      const bool parses = number && nrv::fromText(value, parsed);
       if (!number) forceUtf8String(value);
-      out.fields.push_back({&name, number, std::move(value)});
+      out.fields.push_back({&name, nrv::textHash(name), number, parses, parsed, std::move(value)});
     }
   }
+  // Those of the entry prepared before stay for prepareAuthors to fill again.
+  if (!out.hasAuthors) out.authors.clear();
 }
 
-void Importer::prepareAuthors(const zelbib::FileEntry& entry, importbibtex::ReadableWords& words,
+void Importer::prepareAuthors(const zelbib::FileEntry& entry, Preparer& preparer,
                               PreparedEntry& out) const {
   out.hasAuthors = true;
   out.note = importbibtex::KevraNote(entry.comment());
@@ -621,9 +679,16 @@ void Importer::prepareAuthors(const zelbib::FileEntry& entry, importbibtex::Read
   } catch (const zelbib::parsing_error& e) {
     // BibTeX, too, gives up on the names of this entry only.
     out.authorError = std::to_string(entry.field("author")->line()) + ": " + e.what();
+    out.authors.clear();
     return;
   }
-  std::vector<std::string> firstNames, vonNames, lastNames, jrNames;
+  std::vector<std::string>& firstNames = preparer.first;
+  std::vector<std::string>& vonNames = preparer.von;
+  std::vector<std::string>& lastNames = preparer.last;
+  std::vector<std::string>& jrNames = preparer.jr;
+  importbibtex::ReadableWords& words = preparer.words;
+  // The authors of an entry prepared before are filled again, their strings' room reused.
+  std::size_t used = 0;
   for (std::size_t j = 0; j < authors.size(); ++j) {
     const zelbib::Author& a = authors[j];
     const bool member = out.note.isMember(static_cast<int>(j));
@@ -635,9 +700,13 @@ void Importer::prepareAuthors(const zelbib::FileEntry& entry, importbibtex::Read
     out.displayNames.push_back(aName);
     if (!withAuthors() || aName == "al. et" || isOthers(a) || isEtAl(a)) continue;
 
-    PreparedAuthor author;
+    if (used == out.authors.size()) out.authors.emplace_back();
+    PreparedAuthor& author = out.authors[used++];
     author.written = std::move(aName);
+    author.writtenHash = nrv::textHash(author.written);
     author.member = member;
+    author.removed = false;
+    author.replaced = false;
     const importbibtex::AuthorThesaurus::Replacement* r = nullptr;
     if (!thesaurus_.empty()) {
       std::vector<std::string> family = vonNames;
@@ -656,8 +725,11 @@ void Importer::prepareAuthors(const zelbib::FileEntry& entry, importbibtex::Read
       prepareSpelling(r->first, r->von, r->last,
                       importbibtex::displayName(r->first, r->von, r->last, r->jr), author.spelling);
     }
-    out.authors.push_back(std::move(author));
+    if (fullNames_ && !author.removed)
+      importbibtex::FullNameIdentity::prepare(author.spelling.first, author.spelling.family,
+                                              author.fullNames);
   }
+  out.authors.resize(used);
 }
 
 void Importer::prepareSpelling(const std::vector<std::string>& first,
@@ -667,15 +739,38 @@ void Importer::prepareSpelling(const std::vector<std::string>& first,
   // The display name alone does not tell where the first names end.
   out.lookup = display;
   out.lookup += '\x1E';
-  for (const std::string& w : first) out.lookup += w + '\x1F';
+  for (const std::string& w : first) {
+    out.lookup += w;
+    out.lookup += '\x1F';
+  }
+  out.lookupHash = nrv::textHash(out.lookup);
   out.first = first;
   out.family = von;
   out.family.insert(out.family.end(), last.begin(), last.end());
   out.display = display;
-  if (!fullNames_) {
+  out.full = SIZE_MAX;
+  out.written = SIZE_MAX;
+  if (fullNames_) {
+    out.key[0].clear();
+    out.key[1].clear();
+    out.letters = bibnet::letterCount(out.display);
+  } else {
     out.key[0] = importbibtex::identityKey(out.first, out.family, false);
     out.key[1] = importbibtex::identityKey(out.first, out.family, true);
   }
+}
+
+void Importer::prefetch(const std::vector<PreparedEntry>& entries) const {
+  for (const PreparedEntry& e : entries)
+    for (const PreparedAuthor& a : e.authors)
+      if (!a.removed) spellingIndex_.prefetch(a.spelling.lookupHash);
+  // Then the texts the probes compare: loads that do not wait for each other.
+  for (const PreparedEntry& e : entries)
+    for (const PreparedAuthor& a : e.authors) {
+      if (a.removed) continue;
+      const std::uint32_t k = spellingIndex_.candidate(a.spelling.lookupHash);
+      if (k != nrv::FlatIndex::kNone) __builtin_prefetch(spellingTable_[k].lookup.data());
+    }
 }
 
 void Importer::apply(std::size_t index, std::size_t walked, PreparedEntry& prepared) {
@@ -683,12 +778,12 @@ void Importer::apply(std::size_t index, std::size_t walked, PreparedEntry& prepa
   const nrv::node publi = withPublications() ? publis_[walked] : nrv::node();
   const int year = years_->of(entry);
   if (withPublications()) {
-    key_->setNodeValue(publi, entry.key());
+    key_->setNodeValue(publi, std::move(prepared.key));
     type_->setNodeValue(publi, entry.type());
     year_->setNodeValue(publi, year);
-    viewLabel_->setNodeValue(publi, entry.key());
+    viewLabel_->setNodeValue(publi, std::move(prepared.label));
     viewColor_->setNodeValue(publi, nrv::Color::Beige);
-    for (const PreparedField& f : prepared.fields) storeField(*f.name, f.number, f.value, publi);
+    for (PreparedField& f : prepared.fields) storeField(f, publi);
   }
   if (!prepared.hasAuthors) return;
   if (withPublications() && prepared.note.hasTeamsPart())
@@ -698,7 +793,7 @@ void Importer::apply(std::size_t index, std::size_t walked, PreparedEntry& prepa
     return;
   }
   if (withPublications()) {
-    authors_->setNodeValue(publi, prepared.displayNames);
+    authors_->setNodeValue(publi, std::move(prepared.displayNames));
     kevraAuthors_->setNodeValue(publi, prepared.note.indices());
   }
   if (!withAuthors()) return;
@@ -708,13 +803,15 @@ void Importer::apply(std::size_t index, std::size_t walked, PreparedEntry& prepa
   pending.authors.reserve(prepared.authors.size());
   for (PreparedAuthor& a : prepared.authors) {
     AuthorRef ref{kRemoved, kRemoved, a.member};
-    if (!a.removed) ref.spelling = static_cast<std::uint32_t>(spellingOf(std::move(a.spelling)));
+    if (!a.removed)
+      ref.spelling =
+          static_cast<std::uint32_t>(spellingOf(std::move(a.spelling), std::move(a.fullNames)));
     if (a.removed || a.replaced) {
-      ref.written = static_cast<std::uint32_t>(writtenOf(a.written));
+      ref.written = static_cast<std::uint32_t>(writtenOf(a.written, a.writtenHash));
     } else {
       // As written, the name is its spelling's display name: looked up once per spelling.
       std::size_t& written = spellingTable_[ref.spelling].written;
-      if (written == SIZE_MAX) written = writtenOf(a.written);
+      if (written == SIZE_MAX) written = writtenOf(a.written, a.writtenHash);
       ref.written = static_cast<std::uint32_t>(written);
     }
     pending.authors.push_back(ref);
@@ -722,39 +819,45 @@ void Importer::apply(std::size_t index, std::size_t walked, PreparedEntry& prepa
   pending_.push_back(std::move(pending));
 }
 
-void Importer::storeField(const std::string& name, bool number, const std::string& value,
-                          nrv::node publi) {
-  auto& cache = number ? numberFields_ : textFields_;
-  auto it = cache.find(name);
-  if (it == cache.end()) {
-    nrv::PropertyInterface* p = nullptr;
-    const std::string property = fieldProperty(name);
-    if (number) {
-      p = graph_.getProperty<nrv::IntegerProperty>(property);
-    } else {
-      p = graph_.getProperty<nrv::StringProperty>(property);
+void Importer::storeField(PreparedField& field, nrv::node publi) {
+  const std::string& name = *field.name;
+  const auto [at, isNew] = fieldIndex_.findOrAdd(
+      field.nameHash, [&](std::uint32_t k) { return fieldProperties_[k].name == name; });
+  if (isNew) fieldProperties_.push_back({name});
+  FieldProperties& f = fieldProperties_[at];
+  if (field.number) {
+    if (!f.numberFetched) {
+      f.number = graph_.getProperty<nrv::IntegerProperty>(fieldProperty(name));
+      f.numberFetched = true;
     }
-    it = cache.emplace(name, p).first;
+    if (f.number != nullptr && field.parsed) f.number->setNodeValue(publi, field.parsedNumber);
+  } else {
+    if (!f.textFetched) {
+      f.text = graph_.getProperty<nrv::StringProperty>(fieldProperty(name));
+      f.textFetched = true;
+    }
+    if (f.text != nullptr) f.text->setNodeValue(publi, std::move(field.value));
   }
-  if (it->second != nullptr) it->second->setNodeStringValue(publi, value);
 }
 
-std::size_t Importer::writtenOf(const std::string& display) {
-  auto [it, isNew] = writtenIndex_.try_emplace(display, written_.size());
+std::size_t Importer::writtenOf(const std::string& display, std::uint64_t hash) {
+  auto [number, isNew] =
+      writtenIndex_.findOrAdd(hash, [&](std::uint32_t k) { return written_[k] == display; });
   if (isNew) written_.push_back(display);
-  return it->second;
+  return number;
 }
 
-std::size_t Importer::spellingOf(Spelling&& s) {
-  auto [it, isNew] = spellingIndex_.try_emplace(std::move(s.lookup), spellingTable_.size());
-  if (!isNew) return it->second;
-  if (fullNames_) s.full = fullIdentity_.add(s.first, s.family);
+std::size_t Importer::spellingOf(Spelling&& s, importbibtex::FullNameIdentity::Names&& fullNames) {
+  auto [number, isNew] = spellingIndex_.findOrAdd(
+      s.lookupHash, [&](std::uint32_t k) { return spellingTable_[k].lookup == s.lookup; });
+  if (!isNew) return number;
+  if (fullNames_) s.full = fullIdentity_.add(std::move(fullNames));
   spellingTable_.push_back(std::move(s));
-  return it->second;
+  return number;
 }
 
 void Importer::linkAuthors() {
-  if (fullNames_) fullIdentity_.match();
+  if (fullNames_) fullIdentity_.match(threads_);
   std::vector<nrv::node> authorNodes;
   // The author of each spelling, as an ordinary author and as a laboratory member, once found:
   // authorships outnumber spellings many times, and keys cost a lookup each.
@@ -771,9 +874,7 @@ void Importer::linkAuthors() {
                            entry.note.get());
       AuthorNode& a = authorNodes_[known];
       // The label: the first spelling met, or under full names the one with most letters.
-      if (a.label == SIZE_MAX ||
-          (fullNames_ &&
-           bibnet::letterCount(sp.display) > bibnet::letterCount(spellingTable_[a.label].display)))
+      if (a.label == SIZE_MAX || (fullNames_ && sp.letters > spellingTable_[a.label].letters))
         a.label = ref.spelling;
       auto w = std::find_if(a.writtenAs.begin(), a.writtenAs.end(),
                             [&](const auto& p) { return p.first == ref.written; });
@@ -812,8 +913,9 @@ void Importer::linkAuthors() {
 
 std::size_t Importer::authorNode(const std::string& key, bool member,
                                  importbibtex::KevraNote* note) {
-  auto [it, isNew] = authorsMap_.try_emplace(key, authorNodes_.size());
-  if (!isNew) return it->second;
+  const auto [number, isNew] = authorsMap_.findOrAdd(
+      nrv::textHash(key), [&](std::uint32_t k) { return authorNodes_[k].key == key; });
+  if (!isNew) return number;
   const nrv::node n = graph_.addNode();
   authorNodes_.push_back({n, key, SIZE_MAX, {}});
   if (member) {
@@ -822,7 +924,7 @@ std::size_t Importer::authorNode(const std::string& key, bool member,
   }
   viewLabelPosition_->setNodeValue(n, nrv::LabelBottom);
   viewTexture_->setNodeValue(n, kAuthorPicture);
-  return it->second;
+  return number;
 }
 
 void Importer::labelAuthors() {
@@ -831,16 +933,20 @@ void Importer::labelAuthors() {
     const Spelling& label = spellingTable_[a.label];
     name_->setNodeValue(a.n, label.display);
     viewLabel_->setNodeValue(a.n, label.display);
-    identityKey_->setNodeValue(a.n, a.key);
+    identityKey_->setNodeValue(a.n, std::move(a.key));
     std::string family;
-    for (const std::string& w : label.family) family += (family.empty() ? "" : " ") + w;
-    familyName_->setNodeValue(a.n, family);
+    for (const std::string& w : label.family) {
+      if (!family.empty()) family += ' ';
+      family += w;
+    }
+    familyName_->setNodeValue(a.n, std::move(family));
     std::stable_sort(a.writtenAs.begin(), a.writtenAs.end(),
                      [](const auto& x, const auto& y) { return x.second > y.second; });
     spellings.clear();
+    spellings.reserve(a.writtenAs.size());
     for (const auto& [written, count] : a.writtenAs)
       spellings.push_back(written_[written] + " (" + std::to_string(count) + ")");
-    spellingsProperty_->setNodeValue(a.n, spellings);
+    spellingsProperty_->setNodeValue(a.n, std::move(spellings));
   }
 }
 
@@ -1036,7 +1142,7 @@ ImportBibTeX::ImportBibTeX(const nrv::PluginContext* context) : nrv::ImportModul
   addInParameter<unsigned>(
       bibnet::kThreadsParameter,
       paramHelp(paramRow("type", "unsigned int") + paramRow("default", "0"),
-                "The threads that read the files (their entries are then prepared on at most two: "
+                "The threads that read the files (their entries are then prepared on at most four: "
                 "names, keys, field texts); 0: every core the process may use. The graph does not "
                 "depend on it."),
       "0", false);

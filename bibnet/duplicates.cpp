@@ -7,10 +7,11 @@
 #include <QString>
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <ostream>
-#include <unordered_map>
 
 #include "bibnet/vocabulary.h"
+#include "norvane/graph/flatindex.h"
 #include "norvane/graph/graph.h"
 #include "norvane/graph/lookup.h"
 
@@ -109,6 +110,7 @@ std::vector<DuplicateMerge> mergeDuplicatePublications(Graph& g, unsigned thread
   const std::vector<node>& nodes = g.nodes();
   struct Keys {
     std::string doi, title;  // the title with its year and first author
+    std::uint64_t doiHash = 0, titleHash = 0;
   };
   std::vector<Keys> keys(nodes.size());
   fm3::Workers workers(threads != 0 ? threads : machine::usableCores());
@@ -120,9 +122,13 @@ std::vector<DuplicateMerge> mergeDuplicatePublications(Graph& g, unsigned thread
     if (!keys[i].title.empty())
       keys[i].title += '\n' + std::to_string(year ? year->getNodeValue(p) : 0) + '\n' +
                        std::to_string(firstAuthor(p));
+    keys[i].doiHash = textHash(keys[i].doi);
+    keys[i].titleHash = textHash(keys[i].title);
   });
-  std::unordered_map<std::string, node> byDoi;
-  std::unordered_map<std::string, std::vector<node>> byTitle;
+  // The first publication of each DOI; the publications of each title key, chained in order.
+  constexpr size_t kNone = SIZE_MAX;
+  FlatIndex byDoi, byTitle;
+  std::vector<size_t> firstOfDoi, firstOfTitle, lastOfTitle, nextOfTitle(nodes.size(), kNone);
   std::vector<node> gone;
   for (size_t i = 0; i < nodes.size(); ++i) {
     const node p = nodes[i];
@@ -130,22 +136,34 @@ std::vector<DuplicateMerge> mergeDuplicatePublications(Graph& g, unsigned thread
     if (k.empty()) continue;
     const std::string& d = keys[i].doi;
     if (!d.empty()) {
-      auto [it, fresh] = byDoi.emplace(d, p);
-      if (!fresh) {
-        merges.push_back({key->getNodeValue(it->second), k, DuplicateMerge::SameDoi});
+      const auto [at, fresh] = byDoi.findOrAdd(
+          keys[i].doiHash, [&](std::uint32_t n) { return keys[firstOfDoi[n]].doi == d; });
+      if (fresh) {
+        firstOfDoi.push_back(i);
+      } else {
+        merges.push_back({key->getNodeValue(nodes[firstOfDoi[at]]), k, DuplicateMerge::SameDoi});
         gone.push_back(p);
         continue;
       }
     }
     const std::string& t = keys[i].title;
     if (t.empty()) continue;
-    std::vector<node>& same = byTitle[t];
-    auto kept = std::find_if(same.begin(), same.end(), [&](node q) { return !apart(p, q); });
-    if (kept == same.end()) {
-      same.push_back(p);
+    const auto [at, fresh] = byTitle.findOrAdd(
+        keys[i].titleHash, [&](std::uint32_t n) { return keys[firstOfTitle[n]].title == t; });
+    if (fresh) {
+      firstOfTitle.push_back(i);
+      lastOfTitle.push_back(i);
       continue;
     }
-    merges.push_back({key->getNodeValue(*kept), k, DuplicateMerge::SameTitleYearAndFirstAuthor});
+    size_t kept = firstOfTitle[at];
+    while (kept != kNone && apart(p, nodes[kept])) kept = nextOfTitle[kept];
+    if (kept == kNone) {
+      nextOfTitle[lastOfTitle[at]] = i;
+      lastOfTitle[at] = i;
+      continue;
+    }
+    merges.push_back(
+        {key->getNodeValue(nodes[kept]), k, DuplicateMerge::SameTitleYearAndFirstAuthor});
     gone.push_back(p);
   }
   keys.clear();

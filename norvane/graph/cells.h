@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace nrv {
@@ -81,10 +82,15 @@ class SharedTextCells {
       c = Cell();
       return;
     }
+    const std::size_t size = std::string_view(v).size();
     for (std::size_t k = 0; k < recent_.size(); ++k) {
-      if (recent_[k] && recent_[k].text() == v) {
+      // The sizes kept beside the handles spare reading texts that cannot match.
+      if (recentSize_[k] == size && recent_[k] && recent_[k].text() == v) {
         // Most recently used first, so that texts that keep coming back stay.
-        for (; k > 0; --k) std::swap(recent_[k], recent_[k - 1]);
+        for (; k > 0; --k) {
+          std::swap(recent_[k], recent_[k - 1]);
+          std::swap(recentSize_[k], recentSize_[k - 1]);
+        }
         c = recent_[0];
         weigh(true, v);
         return;
@@ -92,8 +98,12 @@ class SharedTextCells {
     }
     weigh(false, v);
     Cell fresh(std::string(std::forward<V>(v)));
-    for (std::size_t k = recent_.size() - 1; k > 0; --k) recent_[k] = std::move(recent_[k - 1]);
+    for (std::size_t k = recent_.size() - 1; k > 0; --k) {
+      recent_[k] = std::move(recent_[k - 1]);
+      recentSize_[k] = recentSize_[k - 1];
+    }
     recent_[0] = fresh;
+    recentSize_[0] = size;
     c = std::move(fresh);
   }
   void clear() { *this = SharedTextCells(); }
@@ -115,6 +125,7 @@ class SharedTextCells {
   }
 
   std::array<CountedText, 8> recent_;
+  std::array<std::size_t, 8> recentSize_{};
   long balance_ = 0;
   unsigned weighed_ = 0;
   Verdict verdict_ = Verdict::Undecided;

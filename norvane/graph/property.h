@@ -68,6 +68,13 @@ class TypedProperty : public PropertyInterface {
 
   void setNodeValue(node n, const T& v) { nodeValues_.set(n.id, v, nodeDefault_, nodeBound()); }
   void setEdgeValue(edge e, const T& v) { edgeValues_.set(e.id, v, edgeDefault_, edgeBound()); }
+  /// Takes the value over, for values built only to be stored.
+  void setNodeValue(node n, T&& v) {
+    nodeValues_.set(n.id, std::move(v), nodeDefault_, nodeBound());
+  }
+  void setEdgeValue(edge e, T&& v) {
+    edgeValues_.set(e.id, std::move(v), edgeDefault_, edgeBound());
+  }
   const T& getNodeValue(node n) const { return nodeValues_.get(n.id, nodeDefault_); }
   const T& getEdgeValue(edge e) const { return edgeValues_.get(e.id, edgeDefault_); }
   /// Makes `v` the default and the value of every node, including nodes created later.

@@ -89,6 +89,20 @@ TEST(DuplicatesTest, NearMissesStayTwo) {
   }
 }
 
+// Two papers of one title kept apart by their pages: a third read later joins the first of them it
+// fits, in reading order.
+TEST(DuplicatesTest, ALaterCopyJoinsTheFirstPaperOfItsTitleThatItFits) {
+  auto [left, merges] = merged({{"a", 2001, {"Ann"}, "Editorial", "", "1--3"},
+                                {"b", 2001, {"Ann"}, "Editorial", "", "77--78"},
+                                {"c", 2001, {"Ann"}, "Editorial", "", "77-78"},
+                                {"d", 2001, {"Ann"}, "Editorial", "", ""},
+                                {"e", 2001, {"Ann"}, "Editorial", "", "90"}});
+  EXPECT_EQ(left, (std::vector<std::string>{"a", "b", "e"}));
+  ASSERT_EQ(merges.size(), 2u);
+  EXPECT_EQ(merges[0].keptKey + ">" + merges[0].droppedKey, "b>c");
+  EXPECT_EQ(merges[1].keptKey + ">" + merges[1].droppedKey, "a>d");
+}
+
 // Titles of ASCII alone take a shorter way; a letter outside it sends the rest the long way.
 TEST(DuplicatesTest, AsciiTitleKeysAreThoseOfTitlesWithOtherLetters) {
   for (const std::string title : {"Graph Drawing, 2nd Ed.", "A_B-c \\t d", "\\LaTeX{} for All",
