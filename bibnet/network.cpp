@@ -1,5 +1,6 @@
 #include "bibnet/network.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include "bibnet/communitynames.h"
@@ -57,6 +58,11 @@ NetworkRun makeNetwork(Graph& source, Graph& network, const NetworkOptions& o,
   if (o.sourceDone) o.sourceDone();
   step(progress, "filters");
   applyFilters(network, o.filters);
+  // PageRank takes one core, which Leiden's starts (ours, not igraph's) and the names leave;
+  // Louvain is igraph's, which cannot run beside it.
+  std::optional<analysis::PageRankAside> pageRank;
+  if (o.findCommunities && o.communities.method == analysis::CommunityMethod::Leiden)
+    pageRank.emplace(network);
   if (o.findCommunities) {
     step(progress, "communities");
     const analysis::CommunityResult found = analysis::detectCommunities(network, o.communities);
@@ -66,7 +72,10 @@ NetworkRun makeNetwork(Graph& source, Graph& network, const NetworkOptions& o,
     nameCommunities(network, run.papers, o.threads);
   }
   step(progress, "PageRank");
-  analysis::computePageRank(network);
+  if (pageRank)
+    pageRank->store(network);
+  else
+    analysis::computePageRank(network);
   if (o.betweennessAsked || network.numberOfNodes() <= o.betweennessLimit) {
     step(progress, "betweenness");
     run.betweenness = analysis::computeBetweenness(network, o.betweenness);

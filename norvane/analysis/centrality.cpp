@@ -2,8 +2,11 @@
 #include "norvane/analysis/centrality.h"
 
 #include <algorithm>
+#include <exception>
 #include <numeric>
 #include <random>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "machine/cores.h"
@@ -134,7 +137,46 @@ std::vector<double> brandes(const Graph& g, const std::vector<unsigned>& sources
 
 }  // namespace
 
-void computePageRank(Graph& g) { store(g, kPageRankProperty, pageRank(g, 0.85)); }
+namespace {
+constexpr double kDamping = 0.85;
+}
+
+void computePageRank(Graph& g) { store(g, kPageRankProperty, pageRank(g, kDamping)); }
+
+struct PageRankAside::Job {
+  LinkList links;
+  std::vector<double> values;
+  std::exception_ptr error;
+  std::thread thread;
+
+  void run() {
+    try {
+      values = pageRank(links, kDamping);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    links = LinkList();
+  }
+};
+
+PageRankAside::PageRankAside(const Graph& g) : job_(std::make_unique<Job>()) {
+  job_->links = linkListOf(g);
+  try {
+    job_->thread = std::thread([job = job_.get()] { job->run(); });
+  } catch (const std::system_error&) {
+    job_->run();  // no thread to be had: here, then
+  }
+}
+
+PageRankAside::~PageRankAside() {
+  if (job_->thread.joinable()) job_->thread.join();
+}
+
+void PageRankAside::store(Graph& g) {
+  if (job_->thread.joinable()) job_->thread.join();
+  if (job_->error) std::rethrow_exception(job_->error);
+  analysis::store(g, kPageRankProperty, job_->values);
+}
 
 BetweennessRun computeBetweenness(Graph& g, const BetweennessOptions& options) {
   const unsigned n = g.numberOfNodes();

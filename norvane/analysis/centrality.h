@@ -1,6 +1,8 @@
 // Centrality of the nodes of a network.
 #pragma once
 
+#include <memory>
+
 namespace nrv {
 
 class Graph;
@@ -13,6 +15,25 @@ inline constexpr const char kBetweennessProperty[] = "betweenness";
 /// Sets double "pagerank" on every node (damping 0.85, edges weighing their "weight"; the
 /// values sum to 1). It runs on the calling thread.
 void computePageRank(Graph& g);
+
+/// computePageRank() on a thread of its own, of the graph as it is when this is made, for a
+/// caller with other work meanwhile (PageRank uses one core). Until store() the caller may
+/// change the graph's properties but not its nodes, and must run no other igraph-based analysis
+/// (Louvain, the adapter's functions). The values are those computePageRank() would set.
+class PageRankAside {
+ public:
+  explicit PageRankAside(const Graph& g);
+  ~PageRankAside();  // waits for the thread
+  PageRankAside(const PageRankAside&) = delete;
+  PageRankAside& operator=(const PageRankAside&) = delete;
+
+  /// Waits for the values and sets them as "pagerank"; a failure is thrown here.
+  void store(Graph& g);
+
+ private:
+  struct Job;
+  std::unique_ptr<Job> job_;
+};
 
 /// Exact betweenness costs one search of the whole graph per node, nodes x edges steps; past
 /// either limit it is estimated from paths out of sources drawn at random instead: as many as

@@ -57,32 +57,48 @@ struct IntVector {
   igraph_vector_int_t v;
 };
 
+}  // namespace
+
+LinkList linkListOf(const Graph& g) {
+  LinkList links;
+  const std::vector<node>& nodes = g.nodes();
+  links.nodes = nodes.size();
+  std::vector<int64_t> index(g.nodeIdBound(), -1);
+  for (size_t k = 0; k < nodes.size(); ++k) index[nodes[k].id] = static_cast<int64_t>(k);
+  const std::vector<double> weight = edgeWeights(g);
+  const std::vector<edge>& edges = g.edges();
+  links.ends.resize(2 * edges.size());
+  links.weights.resize(edges.size());
+  for (size_t k = 0; k < edges.size(); ++k) {
+    links.ends[2 * k] = index[g.source(edges[k]).id];
+    links.ends[2 * k + 1] = index[g.target(edges[k]).id];
+    links.weights[k] = weight[edges[k].id];
+  }
+  return links;
+}
+
+namespace {
+
 // The graph with dense vertex ids (positions in g.nodes()) and its weights.
 class Input {
  public:
-  explicit Input(const Graph& g) {
-    const std::vector<node>& nodes = g.nodes();
-    std::vector<igraph_integer_t> index(g.nodeIdBound(), -1);
-    for (size_t k = 0; k < nodes.size(); ++k) index[nodes[k].id] = static_cast<igraph_integer_t>(k);
-    const std::vector<double> weight = edgeWeights(g);
-    const std::vector<edge>& edges = g.edges();
+  explicit Input(const Graph& g) : Input(linkListOf(g)) {}
+  explicit Input(const LinkList& links) {
     IntVector ends;
-    check(igraph_vector_int_resize(&ends.v, 2 * static_cast<igraph_integer_t>(edges.size())),
+    check(igraph_vector_int_resize(&ends.v, static_cast<igraph_integer_t>(links.ends.size())),
           "allocation");
-    check(igraph_vector_resize(&weights_.v, static_cast<igraph_integer_t>(edges.size())),
+    check(igraph_vector_resize(&weights_.v, static_cast<igraph_integer_t>(links.weights.size())),
           "allocation");
-    for (size_t k = 0; k < edges.size(); ++k) {
-      VECTOR(ends.v)[2 * k] = index[g.source(edges[k]).id];
-      VECTOR(ends.v)[2 * k + 1] = index[g.target(edges[k]).id];
-      const double w = weight[edges[k].id];
-      VECTOR(weights_.v)[k] = w;
-      totalWeight_ += w;
+    for (size_t k = 0; k < links.ends.size(); ++k) VECTOR(ends.v)[k] = links.ends[k];
+    for (size_t k = 0; k < links.weights.size(); ++k) {
+      VECTOR(weights_.v)[k] = links.weights[k];
+      totalWeight_ += links.weights[k];
     }
     // Modularity divides by twice the total; past the largest double every comparison is lost.
     if (!std::isfinite(2 * totalWeight_))
       throw std::runtime_error("the edge weights add up to " + std::to_string(totalWeight_) +
                                ", past the largest number the analyses can work with");
-    check(igraph_create(&graph_, &ends.v, static_cast<igraph_integer_t>(nodes.size()),
+    check(igraph_create(&graph_, &ends.v, static_cast<igraph_integer_t>(links.nodes),
                         IGRAPH_UNDIRECTED),
           "building the igraph graph");
   }
@@ -143,8 +159,12 @@ Partition louvain(const Graph& g, double resolution, unsigned long seed) {
 }
 
 std::vector<double> pageRank(const Graph& g, double damping) {
+  return pageRank(linkListOf(g), damping);
+}
+
+std::vector<double> pageRank(const LinkList& links, double damping) {
   Handlers handlers;
-  Input in(g);
+  Input in(links);
   if (in.size() == 0) return {};
   Vector result;
   igraph_real_t value = 0;

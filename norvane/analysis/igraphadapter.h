@@ -1,6 +1,8 @@
 // The one door to the igraph library: a graph of ours in, one value per node out.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace nrv {
@@ -27,6 +29,17 @@ Partition louvain(const Graph& g, double resolution, unsigned long seed);
 
 /// PageRank with weights; the values sum to 1.
 std::vector<double> pageRank(const Graph& g, double damping);
+
+/// The links of a graph as the functions here read it, apart from the graph, so that one of
+/// them can run on another thread while the graph changes. igraph keeps its state in globals:
+/// no two calls into this file may run at once.
+struct LinkList {
+  size_t nodes = 0;
+  std::vector<int64_t> ends;    ///< two positions in g.nodes() per edge
+  std::vector<double> weights;  ///< by edge
+};
+LinkList linkListOf(const Graph& g);
+std::vector<double> pageRank(const LinkList& links, double damping);
 
 /// Betweenness over unweighted shortest paths, each unordered pair of nodes counted once. With
 /// `sources` empty it is exact; otherwise only paths from those nodes (positions in g.nodes())

@@ -184,6 +184,32 @@ TEST(CentralityTest, PageRankSumsToOneAndBetweennessCountsPairs) {
   EXPECT_DOUBLE_EQ(bc->getNodeValue(n[1]), 0);
 }
 
+// PageRank on its own thread is that of the graph when it started, whatever the caller does to
+// the properties meanwhile, and the same as on the calling thread.
+TEST(CentralityTest, PageRankAsideIsThePageRankOfTheGraphWhenItStarted) {
+  Graph g;
+  cliques(g, {4, 7, 3, 5}, 2);
+  g.delNode(node(2));  // positions in g.nodes() are not ids
+  Graph here;
+  cliques(here, {4, 7, 3, 5}, 2);
+  here.delNode(node(2));
+  analysis::computePageRank(here);
+
+  analysis::PageRankAside aside(g);
+  auto* weight = g.getProperty<DoubleProperty>("weight");
+  for (edge e : g.edges()) weight->setEdgeValue(e, 1);
+  analysis::detectCommunities(g);
+  aside.store(g);
+  const auto* pr = g.getProperty<DoubleProperty>("pagerank");
+  const auto* expected = here.getProperty<DoubleProperty>("pagerank");
+  for (node x : g.nodes()) EXPECT_EQ(pr->getNodeValue(x), expected->getNodeValue(x)) << x.id;
+
+  Graph empty;
+  analysis::PageRankAside none(empty);
+  none.store(empty);
+  EXPECT_EQ(empty.numberOfNodes(), 0u);
+}
+
 TEST(CentralityTest, SampledBetweennessEstimatesTheExactValue) {
   Graph g;
   cliques(g, {6, 6, 6, 6});
