@@ -297,14 +297,29 @@ DrawingView drawingView(const Graph& g) {
   return v;
 }
 
-DrawingView drawingView(const Graph& network, const AuthorPapers& papers) {
+DrawingView drawingView(const Graph& network, const AuthorPapers& papers, bool withDocuments) {
   DrawingView v = drawingView(network);
   v.summary = networkSummary(network, papers);
-  if (papers.publications.empty()) return v;
-  v.documents.resize(papers.publications.size());
+  if (withDocuments) addDocuments(v, network, papers);
+  return v;
+}
+
+void addDocuments(DrawingView& v, const Graph& network, const AuthorPapers& papers) {
+  if (papers.publications.empty()) return;
+  v.nodeDocuments.assign(network.nodeIdBound(), {});
+  std::vector<char> listed(papers.publications.size(), 0);
+  for (node n : network.nodes())
+    if (n.id + 1 < papers.start.size()) {
+      const auto from = papers.papers.begin() + static_cast<std::ptrdiff_t>(papers.start[n.id]),
+                 to = papers.papers.begin() + static_cast<std::ptrdiff_t>(papers.start[n.id + 1]);
+      v.nodeDocuments[n.id].assign(from, to);
+      for (auto d = from; d != to; ++d) listed[*d] = 1;
+    }
+  v.documents.assign(papers.publications.size(), {});
   // Titles are read as text side by side: each costs microseconds, and there are millions.
   const fm3::Workers workers(machine::usableCores());
   workers.forEach(papers.publications.size(), 1024, [&](size_t k) {
+    if (!listed[k]) return;
     std::string text = k < papers.titles.size() ? papers.titles[k] : std::string();
     try {
       text = zelbib::readableText(text);
@@ -313,15 +328,8 @@ DrawingView drawingView(const Graph& network, const AuthorPapers& papers) {
     }
     v.documents[k] = {std::move(text), k < papers.years.size() ? papers.years[k] : 0};
   });
-  v.nodeDocuments.assign(network.nodeIdBound(), {});
-  for (node n : network.nodes())
-    if (n.id + 1 < papers.start.size())
-      v.nodeDocuments[n.id].assign(
-          papers.papers.begin() + static_cast<std::ptrdiff_t>(papers.start[n.id]),
-          papers.papers.begin() + static_cast<std::ptrdiff_t>(papers.start[n.id + 1]));
   v.documentsHeading = "Papers";
   v.sharedHeading = "Joint papers";
-  return v;
 }
 
 }  // namespace bibnet
