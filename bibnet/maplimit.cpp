@@ -50,10 +50,6 @@ std::string limitForMap(Graph& g, const MapLimit& limit) {
   std::vector<char> keep(g.nodeIdBound(), 0);
   for (node n : kept) keep[n.id] = 1;
   // At once: one by one, each link left out would walk its ends' lists from their start.
-  std::vector<edge> goneLinks;
-  for (edge e : g.edges())
-    if (!keep[g.source(e).id] || !keep[g.target(e).id]) goneLinks.push_back(e);
-  g.delEdges(goneLinks);
   std::vector<node> goneNodes;
   for (node n : g.nodes())
     if (!keep[n.id]) goneNodes.push_back(n);

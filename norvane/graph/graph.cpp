@@ -63,7 +63,9 @@ void Graph::delEdge(edge e) {
   edgesDirty_ = true;
 }
 
-void Graph::delEdges(const std::vector<edge>& gone) {
+void Graph::delEdges(const std::vector<edge>& gone) { delEdges(gone, nullptr); }
+
+void Graph::delEdges(const std::vector<edge>& gone, const std::vector<char>* going) {
   std::vector<unsigned> touched;
   std::vector<char> seen;
   for (edge e : gone) {
@@ -80,15 +82,32 @@ void Graph::delEdges(const std::vector<edge>& gone) {
       }
     }
   }
-  for (unsigned n : touched) relink(n);
+  for (unsigned n : touched)
+    if (going && (*going)[n])
+      incidence_[n] = Incidence();  // the node goes too: its list need not be walked
+    else
+      relink(n);
 }
 
 void Graph::delNodes(const std::vector<node>& gone) {
-  std::vector<edge> edges;
+  std::vector<char> going(nodeIdBound(), 0);
+  std::size_t count = 0;
   for (node n : gone)
-    if (isElement(n))
-      for (edge e : incidentEdges(n)) edges.push_back(e);
-  delEdges(edges);
+    if (isElement(n) && !going[n.id]) {
+      going[n.id] = 1;
+      ++count;
+    }
+  std::vector<edge> edges;
+  // Many nodes: one pass over the edges beats walking each node's list.
+  if (count > nodeCount_ / 16) {
+    for (edge e : this->edges())
+      if (going[edgeEnds_[e.id].source] || going[edgeEnds_[e.id].target]) edges.push_back(e);
+  } else {
+    for (node n : gone)
+      if (isElement(n))
+        for (edge e : incidentEdges(n)) edges.push_back(e);
+  }
+  delEdges(edges, &going);
   for (node n : gone) {
     if (!isElement(n)) continue;
     for (auto& p : properties_) p.second->eraseNode(n);

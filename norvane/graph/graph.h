@@ -115,6 +115,8 @@ class Graph {
   };
   void link(unsigned n, unsigned end);
   void unlink(unsigned n, unsigned end);
+  // Without the lists of the nodes marked in `going`, which go next.
+  void delEdges(const std::vector<edge>& gone, const std::vector<char>* going);
   // Drops from n's list the ends of edges no longer alive.
   void relink(unsigned n);
   unsigned& nextOf(unsigned end) { return edgeEnds_[end / 2].next[end % 2]; }

@@ -72,6 +72,9 @@ TEST(GraphTest, BulkDeletesMatchOneByOne) {
   auto build = [](Graph& g) {
     std::vector<node> n;
     g.addNodes(6, n);
+    // Nodes without edges, so that few deletes walk lists and many scan the edges.
+    std::vector<node> more;
+    g.addNodes(30, more);
     auto* w = g.getProperty<IntegerProperty>("weight");
     // A hub with a self-loop and parallel links, so that deletes hit its list's start, middle
     // and end.
@@ -92,6 +95,7 @@ TEST(GraphTest, BulkDeletesMatchOneByOne) {
       {"a node and edges of others", {5, 11}, {4}},
       {"the hub", {}, {0}},
       {"edges already gone with their node", {6, 7, 11}, {4, 2}},
+      {"most nodes, with and without edges", {3}, {0, 1, 2, 5, 10, 20, 35, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -106,7 +110,7 @@ TEST(GraphTest, BulkDeletesMatchOneByOne) {
     }
     for (unsigned id : c.nodes) {
       nodes.push_back(node(id));
-      one.delNode(node(id));
+      if (one.isElement(node(id))) one.delNode(node(id));
     }
     bulk.delEdges(edges);
     bulk.delNodes(nodes);
