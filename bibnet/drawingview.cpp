@@ -138,20 +138,22 @@ void addYears(const Graph& g, const std::vector<int>& kindOf, bool anyPublicatio
 
 // Publications (a key or a title) told from authors, and every node's label: a title without
 // its braces, else "viewLabel", else the name.
-std::vector<int> addKindsAndLabels(const Graph& g, DrawingView& v) {
+std::vector<int> addKindsAndLabels(const Graph& g, const fm3::Workers& workers, DrawingView& v) {
   const auto* key = findProperty<StringProperty>(g, kKey);
   const auto* title = findProperty<StringProperty>(g, kTitle);
   const auto* label = findProperty<StringProperty>(g, "viewLabel");
   const auto* name = findProperty<StringProperty>(g, kName);
   std::vector<int> kindOf(g.nodeIdBound(), Author);
   v.labels.assign(g.nodeIdBound(), "");
-  for (node n : g.nodes()) {
+  const std::vector<node>& nodes = g.nodes();
+  workers.forEach(nodes.size(), 4096, [&](std::size_t k) {
+    const node n = nodes[k];
     const bool publication = !textOf(key, n).empty() || !textOf(title, n).empty();
     kindOf[n.id] = publication ? Publication : Author;
     const std::string& t = textOf(title, n);
     const std::string& l = textOf(label, n);
     v.labels[n.id] = !t.empty() ? withoutBraces(t) : !l.empty() ? l : textOf(name, n);
-  }
+  });
   return kindOf;
 }
 
@@ -219,7 +221,8 @@ size_t publicationsAndYears(const Graph& g, node n, const std::vector<int>& kind
 
 // The panel: an author's name, papers, years, community and team; a publication's year and key.
 // A fact no node has is left out.
-void addFacts(const Graph& g, const std::vector<int>& kindOf, bool anyPublication, DrawingView& v) {
+void addFacts(const Graph& g, const std::vector<int>& kindOf, bool anyPublication,
+              const fm3::Workers& workers, DrawingView& v) {
   const unsigned bound = g.nodeIdBound();
   DrawingView::Fact fullName{"Name", std::vector<std::string>(bound)},
       paperCount{"Papers", std::vector<std::string>(bound)},
@@ -235,12 +238,15 @@ void addFacts(const Graph& g, const std::vector<int>& kindOf, bool anyPublicatio
   const auto* spellings = findProperty<StringVectorProperty>(g, kSpellings);
   const auto* community = findProperty<IntegerProperty>(g, analysis::kCommunityProperty);
   const auto* team = findProperty<StringProperty>(g, kLabTeam);
-  for (node n : g.nodes()) {
+  // Each node writes its own values only, so that the nodes share out over threads.
+  const std::vector<node>& nodes = g.nodes();
+  workers.forEach(nodes.size(), 4096, [&](std::size_t k) {
+    const node n = nodes[k];
     if (kindOf[n.id] == Publication) {
       const int y = v.firstYear.empty() ? 0 : v.firstYear[n.id];
       if (y != 0) yearFact.values[n.id] = std::to_string(y);
       keyFact.values[n.id] = textOf(key, n);
-      continue;
+      return;
     }
     const std::string& full = textOf(name, n);
     if (full != v.labels[n.id]) fullName.values[n.id] = full;
@@ -260,7 +266,7 @@ void addFacts(const Graph& g, const std::vector<int>& kindOf, bool anyPublicatio
       for (const std::string& w : spellings->getNodeValue(n)) all += (all.empty() ? "" : "; ") + w;
       spellingFact.values[n.id] = all;
     }
-  }
+  });
   for (DrawingView::Fact* f : {&fullName, &paperCount, &years, &communityFact, &teamFact,
                                &spellingFact, &yearFact, &keyFact})
     if (std::any_of(f->values.begin(), f->values.end(),
@@ -283,7 +289,8 @@ void addLists(bool anyPublication, DrawingView& v) {
 
 DrawingView drawingView(const Graph& g) {
   DrawingView v;
-  const std::vector<int> kindOf = addKindsAndLabels(g, v);
+  const fm3::Workers workers(machine::usableCores());
+  const std::vector<int> kindOf = addKindsAndLabels(g, workers, v);
   bool anyPublication = false;
   for (node n : g.nodes()) anyPublication = anyPublication || kindOf[n.id] == Publication;
   addSizes(g, v);
@@ -292,19 +299,34 @@ DrawingView drawingView(const Graph& g) {
   addNodeYears(g, v);
   addGroupings(g, kindOf, anyPublication, v);
   addYears(g, kindOf, anyPublication, v);
-  addFacts(g, kindOf, anyPublication, v);
+  addFacts(g, kindOf, anyPublication, workers, v);
   addLists(anyPublication, v);
   return v;
 }
 
-DrawingView drawingView(const Graph& network, const AuthorPapers& papers) {
+DrawingView drawingView(const Graph& network, const AuthorPapers& papers, bool withDocuments) {
   DrawingView v = drawingView(network);
   v.summary = networkSummary(network, papers);
-  if (papers.publications.empty()) return v;
-  v.documents.resize(papers.publications.size());
+  if (withDocuments) addDocuments(v, network, papers);
+  return v;
+}
+
+void addDocuments(DrawingView& v, const Graph& network, const AuthorPapers& papers) {
+  if (papers.publications.empty()) return;
+  v.nodeDocuments.assign(network.nodeIdBound(), {});
+  std::vector<char> listed(papers.publications.size(), 0);
+  for (node n : network.nodes())
+    if (n.id + 1 < papers.start.size()) {
+      const auto from = papers.papers.begin() + static_cast<std::ptrdiff_t>(papers.start[n.id]),
+                 to = papers.papers.begin() + static_cast<std::ptrdiff_t>(papers.start[n.id + 1]);
+      v.nodeDocuments[n.id].assign(from, to);
+      for (auto d = from; d != to; ++d) listed[*d] = 1;
+    }
+  v.documents.assign(papers.publications.size(), {});
   // Titles are read as text side by side: each costs microseconds, and there are millions.
   const fm3::Workers workers(machine::usableCores());
   workers.forEach(papers.publications.size(), 1024, [&](size_t k) {
+    if (!listed[k]) return;
     std::string text = k < papers.titles.size() ? papers.titles[k] : std::string();
     try {
       text = zelbib::readableText(text);
@@ -313,15 +335,8 @@ DrawingView drawingView(const Graph& network, const AuthorPapers& papers) {
     }
     v.documents[k] = {std::move(text), k < papers.years.size() ? papers.years[k] : 0};
   });
-  v.nodeDocuments.assign(network.nodeIdBound(), {});
-  for (node n : network.nodes())
-    if (n.id + 1 < papers.start.size())
-      v.nodeDocuments[n.id].assign(
-          papers.papers.begin() + static_cast<std::ptrdiff_t>(papers.start[n.id]),
-          papers.papers.begin() + static_cast<std::ptrdiff_t>(papers.start[n.id + 1]));
   v.documentsHeading = "Papers";
   v.sharedHeading = "Joint papers";
-  return v;
 }
 
 }  // namespace bibnet

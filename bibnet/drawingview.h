@@ -17,7 +17,14 @@ namespace bibnet {
 nrv::DrawingView drawingView(const nrv::Graph& graph);
 
 /// The view of a network, with each author's publications (titles read as text, years) in the
-/// map's panel; a link's panel lists the joint ones, and its summary (networkSummary()).
-nrv::DrawingView drawingView(const nrv::Graph& network, const AuthorPapers& papers);
+/// map's panel; a link's panel lists the joint ones, and its summary (networkSummary()). Without
+/// `withDocuments`, the publications are left for addDocuments().
+nrv::DrawingView drawingView(const nrv::Graph& network, const AuthorPapers& papers,
+                             bool withDocuments = true);
+
+/// Adds to `view` the publications of the nodes `network` has now, as drawingView() would: a
+/// network cut down for a map reads only the titles of the papers its authors keep; the others
+/// stay empty.
+void addDocuments(nrv::DrawingView& view, const nrv::Graph& network, const AuthorPapers& papers);
 
 }  // namespace bibnet

@@ -49,16 +49,11 @@ std::string limitForMap(Graph& g, const MapLimit& limit) {
   }
   std::vector<char> keep(g.nodeIdBound(), 0);
   for (node n : kept) keep[n.id] = 1;
-  // Links first, in id order, which is each node's order of links: one leaves its ends' lists
-  // past the kept links before it only, where a node at a time would walk a large author's list
-  // for each of its links.
-  const std::vector<edge> links = g.edges();
-  for (edge e : links)
-    if (!keep[g.source(e).id] || !keep[g.target(e).id]) g.delEdge(e);
+  // At once: one by one, each link left out would walk its ends' lists from their start.
   std::vector<node> goneNodes;
   for (node n : g.nodes())
     if (!keep[n.id]) goneNodes.push_back(n);
-  for (node n : goneNodes) g.delNode(n);
+  g.delNodes(goneNodes);
 
   const bool heaviest = g.numberOfEdges() > limit.links;
   if (heaviest) {
@@ -67,10 +62,8 @@ std::string limitForMap(Graph& g, const MapLimit& limit) {
     std::sort(order.begin(), order.end(), [&](edge a, edge b) {
       return weight[a.id] != weight[b.id] ? weight[a.id] > weight[b.id] : a.id < b.id;
     });
-    std::vector<char> drop(g.edgeIdBound(), 0);
-    for (std::size_t k = limit.links; k < order.size(); ++k) drop[order[k].id] = 1;
-    for (edge e : std::vector<edge>(g.edges()))
-      if (drop[e.id]) g.delEdge(e);
+    g.delEdges(
+        std::vector<edge>(order.begin() + static_cast<std::ptrdiff_t>(limit.links), order.end()));
   }
 
   std::string what =

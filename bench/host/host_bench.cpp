@@ -1,15 +1,18 @@
 // Time and peak memory of a graph of a million nodes and edges with ten properties: building
-// it, writing each text format, and reading the JSON back.
+// it, writing each text format, and reading the JSON back; then cutting a graph with hubs down to
+// a tenth of its nodes one delete at a time and in bulk.
 //
 //   host_bench [NODES] [OUTDIR]     (defaults: 1000000 and /tmp)
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "norvane/graph/graph.h"
 #include "norvane/io/export.h"
@@ -67,6 +70,29 @@ void build(nrv::Graph& g, unsigned n) {
   }
 }
 
+// Three edges a node, each to one of the first thousandth of the nodes: hubs of long lists, as
+// the most prolific authors of a co-author network have.
+void buildHubs(nrv::Graph& g, unsigned n) {
+  std::vector<nrv::node> nodes;
+  g.addNodes(n, nodes);
+  auto* weight = g.getProperty<nrv::DoubleProperty>("weight");
+  unsigned long long seed = 7;
+  const unsigned hubs = std::max(1u, n / 1000);
+  for (unsigned i = 0; i < n; ++i)
+    for (int k = 0; k < 3; ++k) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      weight->setEdgeValue(g.addEdge(nodes[i], nodes[(seed >> 33) % hubs]), 1.0 + k);
+    }
+}
+
+// What stays: every tenth node, the hubs among them.
+std::vector<nrv::node> leftOut(const nrv::Graph& g) {
+  std::vector<nrv::node> gone;
+  for (nrv::node v : g.nodes())
+    if (v.id % 10 != 0) gone.push_back(v);
+  return gone;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,5 +113,24 @@ int main(int argc, char** argv) {
   std::printf("%-16s %8.2f s  peak %7.1f MiB\n", "read json", t, peakMiB());
   for (const char* ext : {"json", "graphml", "gexf", "dot"})
     std::filesystem::remove(dir + "/host_bench." + ext);
+  {
+    nrv::Graph one, bulk;
+    buildHubs(one, n);
+    buildHubs(bulk, n);
+    const std::vector<nrv::node> gone = leftOut(one);
+    // One at a time as a careful caller would: the links in id order, then the nodes.
+    const double single = seconds([&] {
+      std::vector<char> going(one.nodeIdBound(), 0);
+      for (nrv::node v : gone) going[v.id] = 1;
+      for (nrv::edge e : std::vector<nrv::edge>(one.edges()))
+        if (going[one.source(e).id] || going[one.target(e).id]) one.delEdge(e);
+      for (nrv::node v : gone) one.delNode(v);
+    });
+    const double together = seconds([&] { bulk.delNodes(gone); });
+    std::printf("%-16s %8.2f s  (%u nodes and %u edges left)\n", "cut one by one", single,
+                one.numberOfNodes(), one.numberOfEdges());
+    std::printf("%-16s %8.2f s  (%u nodes and %u edges left)\n", "cut in bulk", together,
+                bulk.numberOfNodes(), bulk.numberOfEdges());
+  }
   return back.numberOfNodes() == n ? 0 : 1;
 }

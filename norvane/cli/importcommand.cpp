@@ -202,14 +202,15 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   DrawingView view;
   if (viewed) {
     TerminalProgress step("drawing view");
-    view =
-        analysis.coauthors ? bibnet::drawingView(network, run.papers) : bibnet::drawingView(graph);
+    // Only the maps read the documents: they are added for what the maps keep of the network.
+    view = analysis.coauthors ? bibnet::drawingView(network, run.papers, false)
+                              : bibnet::drawingView(graph);
   }
   if (!analysis.summary.empty()) writeSummaryFile(view, analysis.summary);
   // Said of the whole network, before a map's limit cuts it down.
   const std::string line = importSummary(data, result, outputNames(outputs), run.summary());
   if (analysis.coauthors)
-    writeNetworkOutputs(network, view, outputs, analysis.mapLimit);
+    writeNetworkOutputs(network, view, outputs, analysis.mapLimit, viewed ? &run.papers : nullptr);
   else
     for (const Output& o : outputs) writeOutput(result, view, o.path, o.format);
   if (!quiet) std::cerr << line << "\n";

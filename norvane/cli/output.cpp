@@ -74,7 +74,7 @@ void writeOutput(const Graph& graph, const DrawingView& view, const std::string&
 }
 
 void writeNetworkOutputs(Graph& network, DrawingView& view, const std::vector<Output>& outputs,
-                         unsigned mapLimit) {
+                         unsigned mapLimit, const bibnet::AuthorPapers* papers) {
   std::vector<const Output*> maps;
   for (const Output& o : outputs) {
     if (o.format != "vosviewer" && outputFormat(o.path, o.format) == "html")
@@ -95,6 +95,10 @@ void writeNetworkOutputs(Graph& network, DrawingView& view, const std::vector<Ou
     std::vector<Output> named;
     for (const Output* o : maps) named.push_back(*o);
     std::cerr << "norvane: note: " << outputNames(named) << ": " << left << "\n";
+  }
+  if (papers) {
+    TerminalProgress step("map documents");
+    bibnet::addDocuments(view, network, *papers);
   }
   for (const Output* o : maps) writeOutput(network, view, o->path, o->format);
 }

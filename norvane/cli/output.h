@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+namespace bibnet {
+struct AuthorPapers;
+}
+
 namespace nrv {
 
 class Graph;
@@ -40,9 +44,10 @@ bool readsView(const std::vector<Output>& outputs);
 std::vector<Output> outputsFor(const std::vector<std::string>& paths, const std::string& format);
 /// Writes a co-author network to each output, the HTML maps last: cut down in place to
 /// `mapLimit` authors (bibnet::limitForMap) when it is larger, with the view's notice saying so
-/// (and a note on standard error). Throws as writeOutput() does.
+/// (and a note on standard error). With `papers`, the view's documents are added
+/// (bibnet::addDocuments()) for the maps only, after the cut. Throws as writeOutput() does.
 void writeNetworkOutputs(Graph& network, DrawingView& view, const std::vector<Output>& outputs,
-                         unsigned mapLimit);
+                         unsigned mapLimit, const bibnet::AuthorPapers* papers = nullptr);
 /// Writes the view's summary tables to `path` as bibnet::writeSummary() does, atomically; throws
 /// StatusError(WriteFailed) when it cannot.
 void writeSummaryFile(const DrawingView& view, const std::string& path);

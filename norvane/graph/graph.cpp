@@ -63,6 +63,60 @@ void Graph::delEdge(edge e) {
   edgesDirty_ = true;
 }
 
+void Graph::delEdges(const std::vector<edge>& gone) { delEdges(gone, nullptr); }
+
+void Graph::delEdges(const std::vector<edge>& gone, const std::vector<char>* going) {
+  std::vector<unsigned> touched;
+  std::vector<char> seen;
+  for (edge e : gone) {
+    if (!isElement(e)) continue;
+    for (auto& p : properties_) p.second->eraseEdge(e);
+    edgeEnds_[e.id].alive = false;
+    --edgeCount_;
+    edgesDirty_ = true;
+    for (unsigned n : {edgeEnds_[e.id].source, edgeEnds_[e.id].target}) {
+      if (seen.empty()) seen.assign(nodeIdBound(), 0);
+      if (!seen[n]) {
+        seen[n] = 1;
+        touched.push_back(n);
+      }
+    }
+  }
+  for (unsigned n : touched)
+    if (going && (*going)[n])
+      incidence_[n] = Incidence();  // the node goes too: its list need not be walked
+    else
+      relink(n);
+}
+
+void Graph::delNodes(const std::vector<node>& gone) {
+  std::vector<char> going(nodeIdBound(), 0);
+  std::size_t count = 0;
+  for (node n : gone)
+    if (isElement(n) && !going[n.id]) {
+      going[n.id] = 1;
+      ++count;
+    }
+  std::vector<edge> edges;
+  // Many nodes: one pass over the edges beats walking each node's list.
+  if (count > nodeCount_ / 16) {
+    for (edge e : this->edges())
+      if (going[edgeEnds_[e.id].source] || going[edgeEnds_[e.id].target]) edges.push_back(e);
+  } else {
+    for (node n : gone)
+      if (isElement(n))
+        for (edge e : incidentEdges(n)) edges.push_back(e);
+  }
+  delEdges(edges, &going);
+  for (node n : gone) {
+    if (!isElement(n)) continue;
+    for (auto& p : properties_) p.second->eraseNode(n);
+    nodeAlive_[n.id] = 0;
+    --nodeCount_;
+    nodesDirty_ = true;
+  }
+}
+
 void Graph::skipIds(unsigned nodeBound, unsigned edgeBound) {
   if (nodeBound > nodeIdBound()) {
     nodeAlive_.resize(nodeBound, 0);
@@ -88,6 +142,23 @@ void Graph::unlink(unsigned n, unsigned end) {
   (before == kNoLink ? in.first : nextOf(before)) = nextOf(end);
   if (in.last == end) in.last = before;
   --in.degree;
+}
+
+void Graph::relink(unsigned n) {
+  Incidence& in = incidence_[n];
+  unsigned before = kNoLink, degree = 0;
+  for (unsigned at = in.first; at != kNoLink; at = nextOf(at)) {
+    if (!edgeEnds_[at / 2].alive) continue;
+    (before == kNoLink ? in.first : nextOf(before)) = at;
+    before = at;
+    ++degree;
+  }
+  if (before == kNoLink)
+    in.first = kNoLink;
+  else
+    nextOf(before) = kNoLink;
+  in.last = before;
+  in.degree = degree;
 }
 
 std::vector<edge> Graph::incidentEdges(node n) const {

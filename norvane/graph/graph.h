@@ -35,6 +35,11 @@ class Graph {
   void delNode(node n, bool deleteInAllGraphs = false);
   edge addEdge(node source, node target);
   void delEdge(edge e);
+  /// Deletes these edges (nodes with their edges) as one by one deletes would, leaving the same
+  /// order of what remains, but walks each touched node's list once. Deleted elements and
+  /// repeats in the list are ignored.
+  void delEdges(const std::vector<edge>& gone);
+  void delNodes(const std::vector<node>& gone);
   /// Makes the next ids handed out at least these bounds, leaving the ids skipped as gaps
   /// (for readers that restore a graph with its ids). Lower bounds change nothing.
   void skipIds(unsigned nodeIdBound, unsigned edgeIdBound);
@@ -110,6 +115,10 @@ class Graph {
   };
   void link(unsigned n, unsigned end);
   void unlink(unsigned n, unsigned end);
+  // Without the lists of the nodes marked in `going`, which go next.
+  void delEdges(const std::vector<edge>& gone, const std::vector<char>* going);
+  // Drops from n's list the ends of edges no longer alive.
+  void relink(unsigned n);
   unsigned& nextOf(unsigned end) { return edgeEnds_[end / 2].next[end % 2]; }
   unsigned nextOf(unsigned end) const { return edgeEnds_[end / 2].next[end % 2]; }
 

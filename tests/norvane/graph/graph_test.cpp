@@ -66,6 +66,73 @@ TEST(GraphTest, IncidentEdgesKeepCreationOrderThroughDeletions) {
   EXPECT_EQ(g.deg(n[2]), 2u);
 }
 
+// Bulk deletes leave what one by one deletes leave: lists, ids, counts, values, and a list end
+// that later edges are added after.
+TEST(GraphTest, BulkDeletesMatchOneByOne) {
+  auto build = [](Graph& g) {
+    std::vector<node> n;
+    g.addNodes(6, n);
+    // Nodes without edges, so that few deletes walk lists and many scan the edges.
+    std::vector<node> more;
+    g.addNodes(30, more);
+    auto* w = g.getProperty<IntegerProperty>("weight");
+    // A hub with a self-loop and parallel links, so that deletes hit its list's start, middle
+    // and end.
+    const unsigned ends[][2] = {{0, 1}, {0, 0}, {2, 0}, {0, 2}, {3, 0}, {1, 2}, {0, 4},
+                                {4, 5}, {0, 1}, {5, 0}, {3, 3}, {2, 4}, {0, 5}};
+    for (const auto& e : ends) w->setEdgeValue(g.addEdge(n[e[0]], n[e[1]]), 10 + g.edgeIdBound());
+    for (node a : n) w->setNodeValue(a, 100 + a.id);
+  };
+  struct Case {
+    const char* what;
+    std::vector<unsigned> edges, nodes;
+  };
+  const Case cases[] = {
+      {"nothing", {}, {}},
+      {"first, middle and last of the hub", {0, 4, 12}, {}},
+      {"every edge of the hub", {0, 1, 2, 3, 4, 6, 8, 9, 12}, {}},
+      {"self-loops and repeats", {1, 10, 1, 10}, {}},
+      {"a node and edges of others", {5, 11}, {4}},
+      {"the hub", {}, {0}},
+      {"edges already gone with their node", {6, 7, 11}, {4, 2}},
+      {"most nodes, with and without edges", {3}, {0, 1, 2, 5, 10, 20, 35, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Graph one, bulk;
+    build(one);
+    build(bulk);
+    std::vector<edge> edges;
+    std::vector<node> nodes;
+    for (unsigned id : c.edges) {
+      edges.push_back(edge(id));
+      if (one.isElement(edge(id))) one.delEdge(edge(id));
+    }
+    for (unsigned id : c.nodes) {
+      nodes.push_back(node(id));
+      if (one.isElement(node(id))) one.delNode(node(id));
+    }
+    bulk.delEdges(edges);
+    bulk.delNodes(nodes);
+    for (Graph* g : {&one, &bulk})
+      for (node a : std::vector<node>(g->nodes())) g->addEdge(a, g->nodes().back());
+    ASSERT_EQ(bulk.nodes(), one.nodes());
+    ASSERT_EQ(bulk.edges(), one.edges());
+    EXPECT_EQ(bulk.numberOfNodes(), one.numberOfNodes());
+    EXPECT_EQ(bulk.numberOfEdges(), one.numberOfEdges());
+    auto* w1 = one.getProperty<IntegerProperty>("weight");
+    auto* w2 = bulk.getProperty<IntegerProperty>("weight");
+    for (node a : one.nodes()) {
+      EXPECT_EQ(bulk.incidentEdges(a), one.incidentEdges(a)) << "node " << a.id;
+      EXPECT_EQ(bulk.deg(a), one.deg(a));
+    }
+    for (unsigned id = 0; id < one.edgeIdBound(); ++id)
+      EXPECT_EQ(w2->getEdgeValue(edge(id)), w1->getEdgeValue(edge(id))) << "edge " << id;
+    for (unsigned id = 0; id < one.nodeIdBound(); ++id)
+      EXPECT_EQ(w2->getNodeValue(node(id)), w1->getNodeValue(node(id))) << "node " << id;
+  }
+}
+
 TEST(GraphTest, SetAllNodeValueHoldsForLaterNodes) {
   Graph g;
   IntegerProperty* shape = g.getProperty<IntegerProperty>("viewShape");

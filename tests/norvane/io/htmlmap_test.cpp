@@ -174,11 +174,18 @@ TEST(HtmlMapTest, OnlyDocumentsThatShownNodesList) {
   bibnet::AuthorPapers papers;
   bibnet::buildCoauthorship(source, network, {}, papers);
   const DrawingView view = bibnet::drawingView(network, papers);
+  DrawingView later = bibnet::drawingView(network, papers, false);
   for (node a : network.nodes())
     if (network.getProperty<StringProperty>("viewLabel")->getNodeValue(a) == "Cy")
       network.delNode(a);
   std::ostringstream out;
   writeHtmlMap(network, out, view);
+  // Documents read after the cut, for what is left only, make the same page.
+  bibnet::addDocuments(later, network, papers);
+  std::ostringstream afterCut;
+  writeHtmlMap(network, afterCut, later);
+  EXPECT_EQ(afterCut.str(), out.str());
+  EXPECT_EQ(later.documents[0].title, "") << "Cy's own paper was read";
   const QJsonObject data = dataOf(out.str());
   const QJsonObject docs = data["documents"].toObject();
   std::set<std::string> carried;
