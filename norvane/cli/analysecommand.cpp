@@ -47,10 +47,10 @@ int runAnalyse(const std::string& in, const std::vector<Output>& outputs,
   DrawingView view;
   if (!analysis.summary.empty() || readsView(outputs)) {
     TerminalProgress step("drawing view");
-    view = bibnet::drawingView(network, run.papers);
+    view = bibnet::drawingView(network, run.papers, false);
   }
   if (!analysis.summary.empty()) writeSummaryFile(view, analysis.summary);
-  writeNetworkOutputs(network, view, outputs, analysis.mapLimit);
+  writeNetworkOutputs(network, view, outputs, analysis.mapLimit, &run.papers);
   return Ok;
 }
 
