@@ -58,13 +58,12 @@ NetworkRun makeNetwork(Graph& source, Graph& network, const NetworkOptions& o,
   if (o.sourceDone) o.sourceDone();
   step(progress, "filters");
   applyFilters(network, o.filters);
-  // PageRank takes one core, which Leiden's starts (ours, not igraph's) and the names leave;
-  // Louvain is igraph's, which cannot run beside it.
   std::optional<analysis::PageRankAside> pageRank;
-  if (o.findCommunities && o.communities.method == analysis::CommunityMethod::Leiden)
-    pageRank.emplace(network);
   if (o.findCommunities) {
     step(progress, "communities");
+    // PageRank takes one core, which Leiden's starts (ours, not igraph's) and the names leave;
+    // Louvain is igraph's, which cannot run beside it.
+    if (o.communities.method == analysis::CommunityMethod::Leiden) pageRank.emplace(network);
     const analysis::CommunityResult found = analysis::detectCommunities(network, o.communities);
     run.communities = found.communities;
     run.modularity = found.modularity;
