@@ -4,6 +4,7 @@
 #include "bibnet/coauthorship.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -78,12 +79,6 @@ void copyNodeValues(const Graph& source, Graph& network, const char* name,
     if (to[a] != kNone && !in->nodeValueIsDefault(from[a]))
       out->setNodeValue(node(to[a]), in->getNodeValue(from[a]));
 }
-
-struct Pair {
-  double weight;
-  int first, last;
-  unsigned count;  // joint papers of the current author count, not yet in `weight`
-};
 
 bool isCoauthorship(const Graph& g) {
   return !g.isDirected() && findProperty<IntegerProperty>(g, kPapers) != nullptr &&
@@ -316,57 +311,113 @@ std::vector<unsigned> addAuthorNodes(const Graph& source, const std::vector<node
   return nodeOf;
 }
 
-// Each author's co-authors of higher index, summed in a scratch array, as edges sorted by their
-// ends; and each author's number of co-authors.
+// One co-author of higher index, with what their joint papers add up to.
+struct Link {
+  unsigned other;
+  int first, last;
+  double weight;
+};
+
+// Author a's co-authors of higher index, ascending, appended to `out`. The joint papers are
+// taken in the order of jointPubs, so that fractional shares are added as in one thread.
+void linksOf(unsigned a, const Publications& pubs, const AuthorCounts& c, bool fractional,
+             std::vector<uint64_t>& scratch, std::vector<Link>& out) {
+  // (co-author, joint paper's position) in one key: sorting groups each co-author's papers
+  // and keeps them in order.
+  scratch.clear();
+  const size_t begin = c.jointStart[a], end = c.jointStart[a + 1];
+  for (size_t j = begin; j < end; ++j) {
+    const unsigned p = c.jointPubs[j];
+    for (const unsigned* b = std::upper_bound(pubs.begin(p), pubs.end(p), a); b != pubs.end(p);
+         ++b)
+      scratch.push_back(uint64_t{*b} << 32 | (j - begin));
+  }
+  std::sort(scratch.begin(), scratch.end());
+  for (size_t k = 0; k < scratch.size();) {
+    const unsigned b = static_cast<unsigned>(scratch[k] >> 32);
+    Link l{b, 0, 0, 0};
+    unsigned count = 0, size = 0;
+    for (; k < scratch.size() && static_cast<unsigned>(scratch[k] >> 32) == b; ++k) {
+      const unsigned p = c.jointPubs[begin + static_cast<uint32_t>(scratch[k])];
+      const int y = pubs.year[p];
+      if (y > 0) {
+        if (l.first == 0 || y < l.first) l.first = y;
+        if (y > l.last) l.last = y;
+      }
+      // Fractional shares go in a paper size at a time (see countAuthors).
+      if (fractional && count > 0 && pubs.count(p) != size) {
+        l.weight += count / static_cast<double>(size - 1);
+        count = 0;
+      }
+      size = pubs.count(p);
+      ++count;
+    }
+    l.weight += fractional ? count / static_cast<double>(size - 1) : count;
+    out.push_back(l);
+  }
+}
+
+// Each author's co-authors of higher index as edges sorted by their ends, and each author's
+// number of co-authors. The links are found on the workers a wave of authors at a time, so that
+// only one wave's links are held, then added in the order of their authors.
 void addCoauthorEdges(const Publications& pubs, const AuthorCounts& c,
-                      const std::vector<unsigned>& nodeOf, bool fractional, Graph& network) {
+                      const std::vector<unsigned>& nodeOf, bool fractional,
+                      const fm3::Workers& workers, Graph& network) {
   const size_t numAuthors = nodeOf.size();
   auto* weightOut = network.getProperty<DoubleProperty>(kWeightProperty);
   auto* firstOut = network.getProperty<IntegerProperty>(kFirstYear);
   auto* lastOut = network.getProperty<IntegerProperty>(kLastYear);
-  std::vector<Pair> sum(numAuthors);
-  std::vector<unsigned> seenBy(numAuthors, kNone), touched, inGroup;
   std::vector<int> coauthors(numAuthors, 0);
-  for (unsigned a = 0; a < numAuthors; ++a) {
-    touched.clear();
-    const size_t end = c.jointStart[a + 1];
-    for (size_t j = c.jointStart[a]; j < end;) {
-      const unsigned size = pubs.count(c.jointPubs[j]);
-      inGroup.clear();
-      for (; j < end && (!fractional || pubs.count(c.jointPubs[j]) == size); ++j) {
-        const unsigned p = c.jointPubs[j];
-        const int y = pubs.year[p];
-        for (const unsigned* b = std::upper_bound(pubs.begin(p), pubs.end(p), a); b != pubs.end(p);
-             ++b) {
-          Pair& s = sum[*b];
-          if (seenBy[*b] != a) {
-            seenBy[*b] = a;
-            s = {0, 0, 0, 0};
-            touched.push_back(*b);
-          }
-          if (s.count++ == 0) inGroup.push_back(*b);
-          if (y > 0) {
-            if (s.first == 0 || y < s.first) s.first = y;
-            if (y > s.last) s.last = y;
-          }
+  constexpr size_t kAuthorsPerChunk = 128, kChunksPerWave = 256;
+  struct Chunk {
+    std::vector<Link> links;
+    std::vector<size_t> ends;  // by author of the chunk: the end of its links
+  };
+  std::vector<Chunk> chunks(kChunksPerWave);
+  std::vector<std::vector<uint64_t>> scratch(workers.threads());
+  std::vector<edge> made;
+  for (size_t from = 0; from < numAuthors; from += kAuthorsPerChunk * kChunksPerWave) {
+    const size_t to = std::min(numAuthors, from + kAuthorsPerChunk * kChunksPerWave);
+    const size_t count = (to - from + kAuthorsPerChunk - 1) / kAuthorsPerChunk;
+    workers.forEach(count, 1, [&](size_t k) {
+      Chunk& chunk = chunks[k];
+      chunk.links.clear();
+      chunk.ends.clear();
+      std::vector<uint64_t>& keys = scratch[fm3::Workers::slot()];
+      const size_t last = std::min(to, from + (k + 1) * kAuthorsPerChunk);
+      for (size_t a = from + k * kAuthorsPerChunk; a < last; ++a) {
+        linksOf(static_cast<unsigned>(a), pubs, c, fractional, keys, chunk.links);
+        chunk.ends.push_back(chunk.links.size());
+      }
+    });
+    made.clear();
+    for (size_t k = 0; k < count; ++k) {
+      const Chunk& chunk = chunks[k];
+      size_t l = 0;
+      for (size_t i = 0; i < chunk.ends.size(); ++i) {
+        const size_t a = from + k * kAuthorsPerChunk + i;
+        for (; l < chunk.ends[i]; ++l) {
+          const unsigned b = chunk.links[l].other;
+          made.push_back(network.addEdge(node(nodeOf[a]), node(nodeOf[b])));
+          ++coauthors[a];
+          ++coauthors[b];
         }
       }
-      for (unsigned b : inGroup) {
-        Pair& s = sum[b];
-        s.weight += fractional ? s.count / static_cast<double>(size - 1) : s.count;
-        s.count = 0;
-      }
     }
-    std::sort(touched.begin(), touched.end());
-    for (unsigned b : touched) {
-      const Pair& s = sum[b];
-      edge e = network.addEdge(node(nodeOf[a]), node(nodeOf[b]));
-      weightOut->setEdgeValue(e, s.weight);
-      firstOut->setEdgeValue(e, s.first);
-      lastOut->setEdgeValue(e, s.last);
-      ++coauthors[a];
-      ++coauthors[b];
-    }
+    // One property to a thread: values of different properties are stored apart.
+    workers.forEach(3, 1, [&](size_t which) {
+      size_t e = 0;
+      for (size_t k = 0; k < count; ++k)
+        for (const Link& l : chunks[k].links) {
+          const edge at = made[e++];
+          if (which == 0)
+            weightOut->setEdgeValue(at, l.weight);
+          else if (which == 1)
+            firstOut->setEdgeValue(at, l.first);
+          else
+            lastOut->setEdgeValue(at, l.last);
+        }
+    });
   }
   auto* coauthorsOut = network.getProperty<IntegerProperty>(kCoauthors);
   for (size_t a = 0; a < numAuthors; ++a)
@@ -407,11 +458,10 @@ void listPapers(const Bibliography& b, const std::vector<unsigned>& nodeOf,
 }
 
 // Millions of titles: copied side by side.
-void copyTitles(const Graph& source, AuthorPapers& papers) {
+void copyTitles(const Graph& source, const fm3::Workers& workers, AuthorPapers& papers) {
   const auto* title = findProperty<StringProperty>(source, kTitle);
   if (title == nullptr) return;
   papers.titles.resize(papers.publications.size());
-  const fm3::Workers workers(machine::usableCores());
   workers.forEach(papers.publications.size(), 4096, [&](size_t k) {
     papers.titles[k] = title->getNodeValue(papers.publications[k]);
   });
@@ -447,9 +497,10 @@ CoauthorshipResult buildCoauthorship(const Graph& source, Graph& network,
                              : readCoauthorEdges(source, key, year, pseudo);
   const AuthorCounts counts = countAuthors(b.pubs, b.authors.size(), options);
   const std::vector<unsigned> nodeOf = addAuthorNodes(source, b.authors, counts, network);
-  addCoauthorEdges(b.pubs, counts, nodeOf, options.fractional, network);
+  const fm3::Workers workers(options.threads != 0 ? options.threads : machine::usableCores());
+  addCoauthorEdges(b.pubs, counts, nodeOf, options.fractional, workers, network);
   listPapers(b, nodeOf, options, papers);
-  copyTitles(source, papers);
+  copyTitles(source, workers, papers);
   CoauthorshipResult result;
   result.pseudoAuthorships = b.pseudoAuthorships;
   result.overMaxAuthors = counts.overMaxAuthors;
