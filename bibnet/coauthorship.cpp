@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -67,17 +68,27 @@ Publications gather(std::vector<int> years,
   return pubs;
 }
 
+// Filling a property is a job of its own: values of different properties are stored apart, so
+// the jobs may run side by side once the properties exist.
+using Jobs = std::vector<std::function<void()>>;
+
+void runJobs(const fm3::Workers* workers, const Jobs& jobs) {
+  fm3::parallelFor(workers, jobs.size(), 1, [&](size_t k) { jobs[k](); });
+}
+
 template <class P>
 void copyNodeValues(const Graph& source, Graph& network, const char* name,
-                    const std::vector<node>& from, const std::vector<unsigned>& to) {
+                    const std::vector<node>& from, const std::vector<unsigned>& to, Jobs& jobs) {
   // The import makes the laboratory properties whether or not any author has a value.
   const P* in = findProperty<P>(source, name);
   if (in == nullptr || in->numberOfNonDefaultValuatedNodes() == 0) return;
   P* out = network.getProperty<P>(name);
   if (out == nullptr) return;
-  for (size_t a = 0; a < from.size(); ++a)
-    if (to[a] != kNone && !in->nodeValueIsDefault(from[a]))
-      out->setNodeValue(node(to[a]), in->getNodeValue(from[a]));
+  jobs.emplace_back([in, out, &from, &to] {
+    for (size_t a = 0; a < from.size(); ++a)
+      if (to[a] != kNone && !in->nodeValueIsDefault(from[a]))
+        out->setNodeValue(node(to[a]), in->getNodeValue(from[a]));
+  });
 }
 
 bool isCoauthorship(const Graph& g) {
@@ -87,13 +98,13 @@ bool isCoauthorship(const Graph& g) {
 
 // The author properties a network keeps from its source.
 void copyAuthorValues(const Graph& source, Graph& network, const std::vector<node>& from,
-                      const std::vector<unsigned>& to) {
-  copyNodeValues<StringProperty>(source, network, kName, from, to);
-  copyNodeValues<StringProperty>(source, network, "viewLabel", from, to);
-  copyNodeValues<StringVectorProperty>(source, network, kSpellings, from, to);
-  copyNodeValues<StringProperty>(source, network, kIdentityKey, from, to);
-  copyNodeValues<BooleanProperty>(source, network, kFromLab, from, to);
-  copyNodeValues<StringProperty>(source, network, kLabTeam, from, to);
+                      const std::vector<unsigned>& to, Jobs& jobs) {
+  copyNodeValues<StringProperty>(source, network, kName, from, to, jobs);
+  copyNodeValues<StringProperty>(source, network, "viewLabel", from, to, jobs);
+  copyNodeValues<StringVectorProperty>(source, network, kSpellings, from, to, jobs);
+  copyNodeValues<StringProperty>(source, network, kIdentityKey, from, to, jobs);
+  copyNodeValues<BooleanProperty>(source, network, kFromLab, from, to, jobs);
+  copyNodeValues<StringProperty>(source, network, kLabTeam, from, to, jobs);
 }
 
 // A saved network again: its authors, links and communities as they are, without the gaps in
@@ -104,19 +115,21 @@ void copyNetwork(const Graph& source, Graph& network) {
   std::vector<node> made;
   network.addNodes(source.numberOfNodes(), made);
   for (unsigned k = 0; k < from.size(); ++k) nodeOf[from[k].id] = dense[k] = k;
+  Jobs jobs;
   for (const char* name :
        {kPapers, kFirstYear, kLastYear, kCoauthors, analysis::kCommunityProperty}) {
     if (findProperty<IntegerProperty>(source, name) == nullptr) continue;
     network.getProperty<IntegerProperty>(name);
-    copyNodeValues<IntegerProperty>(source, network, name, from, dense);
+    copyNodeValues<IntegerProperty>(source, network, name, from, dense, jobs);
   }
   network.getProperty<IntegerProperty>(analysis::kCommunityProperty);
   if (findProperty<DoubleProperty>(source, kMeanYear) != nullptr) {
     network.getProperty<DoubleProperty>(kMeanYear);
-    copyNodeValues<DoubleProperty>(source, network, kMeanYear, from, dense);
+    copyNodeValues<DoubleProperty>(source, network, kMeanYear, from, dense, jobs);
   }
-  copyAuthorValues(source, network, from, dense);
-  copyNodeValues<StringProperty>(source, network, kCommunityLabel, from, dense);
+  copyAuthorValues(source, network, from, dense, jobs);
+  copyNodeValues<StringProperty>(source, network, kCommunityLabel, from, dense, jobs);
+  runJobs(nullptr, jobs);
   const auto* weight = findProperty<DoubleProperty>(source, kWeightProperty);
   const auto* first = findProperty<IntegerProperty>(source, kFirstYear);
   const auto* last = findProperty<IntegerProperty>(source, kLastYear);
@@ -286,7 +299,8 @@ AuthorCounts countAuthors(const Publications& pubs, size_t numAuthors,
 
 // One node per author with a paper counted; returns each author's node id, kNone for the rest.
 std::vector<unsigned> addAuthorNodes(const Graph& source, const std::vector<node>& authors,
-                                     const AuthorCounts& c, Graph& network) {
+                                     const AuthorCounts& c, const fm3::Workers& workers,
+                                     Graph& network) {
   std::vector<unsigned> nodeOf(authors.size(), kNone);
   unsigned kept = 0;
   for (size_t a = 0; a < authors.size(); ++a)
@@ -299,15 +313,23 @@ std::vector<unsigned> addAuthorNodes(const Graph& source, const std::vector<node
   auto* meanOut = network.getProperty<DoubleProperty>(kMeanYear);
   network.getProperty<IntegerProperty>(kCoauthors);
   network.getProperty<IntegerProperty>(analysis::kCommunityProperty);
-  for (size_t a = 0; a < authors.size(); ++a) {
-    if (nodeOf[a] == kNone) continue;
-    node n(nodeOf[a]);
-    papersOut->setNodeValue(n, c.papers[a]);
-    firstOut->setNodeValue(n, c.firstYear[a]);
-    lastOut->setNodeValue(n, c.lastYear[a]);
-    if (c.withYear[a] > 0) meanOut->setNodeValue(n, c.yearSum[a] / c.withYear[a]);
-  }
-  copyAuthorValues(source, network, authors, nodeOf);
+  Jobs jobs;
+  auto count = [&](IntegerProperty* out, const std::vector<int>& values) {
+    jobs.emplace_back([&nodeOf, out, &values] {
+      for (size_t a = 0; a < nodeOf.size(); ++a)
+        if (nodeOf[a] != kNone) out->setNodeValue(node(nodeOf[a]), values[a]);
+    });
+  };
+  count(papersOut, c.papers);
+  count(firstOut, c.firstYear);
+  count(lastOut, c.lastYear);
+  jobs.emplace_back([&] {
+    for (size_t a = 0; a < nodeOf.size(); ++a)
+      if (nodeOf[a] != kNone && c.withYear[a] > 0)
+        meanOut->setNodeValue(node(nodeOf[a]), c.yearSum[a] / c.withYear[a]);
+  });
+  copyAuthorValues(source, network, authors, nodeOf, jobs);
+  runJobs(&workers, jobs);
   return nodeOf;
 }
 
@@ -496,8 +518,8 @@ CoauthorshipResult buildCoauthorship(const Graph& source, Graph& network,
                              ? readPublicationNodes(source, *key, year, pseudo)
                              : readCoauthorEdges(source, key, year, pseudo);
   const AuthorCounts counts = countAuthors(b.pubs, b.authors.size(), options);
-  const std::vector<unsigned> nodeOf = addAuthorNodes(source, b.authors, counts, network);
   const fm3::Workers workers(options.threads != 0 ? options.threads : machine::usableCores());
+  const std::vector<unsigned> nodeOf = addAuthorNodes(source, b.authors, counts, workers, network);
   addCoauthorEdges(b.pubs, counts, nodeOf, options.fractional, workers, network);
   listPapers(b, nodeOf, options, papers);
   copyTitles(source, workers, papers);
