@@ -155,12 +155,16 @@ struct Bibliography {
 
 // Pseudo-authors by node id, empty when they are kept; they get no index, their links are only
 // counted.
-std::vector<char> pseudoAuthorsOf(const Graph& source, const CoauthorshipOptions& options) {
+std::vector<char> pseudoAuthorsOf(const Graph& source, const CoauthorshipOptions& options,
+                                  const fm3::Workers& workers) {
   std::vector<char> pseudo;
   const auto* names = findProperty<StringProperty>(source, kName);
   if (options.keepPseudoAuthors || names == nullptr) return pseudo;
   pseudo.assign(source.nodeIdBound(), 0);
-  for (node n : source.nodes()) pseudo[n.id] = isPseudoAuthor(names->getNodeValue(n));
+  const std::vector<node>& nodes = source.nodes();
+  workers.forEach(nodes.size(), 4096, [&](size_t k) {
+    pseudo[nodes[k].id] = isPseudoAuthor(names->getNodeValue(nodes[k]));
+  });
   return pseudo;
 }
 
@@ -171,13 +175,19 @@ size_t distinctLinks(std::vector<std::pair<unsigned, unsigned>>& links) {
 
 // An "Authors & Publications" graph: publications are the nodes with a key.
 Bibliography readPublicationNodes(const Graph& source, const StringProperty& key,
-                                  const IntegerProperty* year, const std::vector<char>& pseudo) {
+                                  const IntegerProperty* year, const std::vector<char>& pseudo,
+                                  const fm3::Workers& workers) {
   Bibliography b;
   auto isPseudo = [&](unsigned id) { return !pseudo.empty() && pseudo[id]; };
   std::vector<unsigned> authorOf(source.nodeIdBound(), kNone), pubOf(source.nodeIdBound(), kNone);
   std::vector<int> years;
-  for (node n : source.nodes()) {
-    if (key.getNodeValue(n).empty()) {
+  const std::vector<node>& nodes = source.nodes();
+  std::vector<char> isPublication(nodes.size());
+  workers.forEach(nodes.size(), 4096,
+                  [&](size_t k) { isPublication[k] = !key.getNodeValue(nodes[k]).empty(); });
+  for (size_t k = 0; k < nodes.size(); ++k) {
+    const node n = nodes[k];
+    if (!isPublication[k]) {
       if (isPseudo(n.id)) continue;
       authorOf[n.id] = static_cast<unsigned>(b.authors.size());
       b.authors.push_back(n);
@@ -381,7 +391,8 @@ void linksOf(unsigned a, const Publications& pubs, const AuthorCounts& c, bool f
 
 // Each author's co-authors of higher index as edges sorted by their ends, and each author's
 // number of co-authors. The links are found on the workers a wave of authors at a time, so that
-// only one wave's links are held, then added in the order of their authors.
+// only two waves' links are held; one wave's edges are added in the order of their authors while
+// the next wave is found.
 void addCoauthorEdges(const Publications& pubs, const AuthorCounts& c,
                       const std::vector<unsigned>& nodeOf, bool fractional,
                       const fm3::Workers& workers, Graph& network) {
@@ -391,18 +402,24 @@ void addCoauthorEdges(const Publications& pubs, const AuthorCounts& c,
   auto* lastOut = network.getProperty<IntegerProperty>(kLastYear);
   std::vector<int> coauthors(numAuthors, 0);
   constexpr size_t kAuthorsPerChunk = 128, kChunksPerWave = 256;
+  constexpr size_t kWave = kAuthorsPerChunk * kChunksPerWave;
   struct Chunk {
     std::vector<Link> links;
     std::vector<size_t> ends;  // by author of the chunk: the end of its links
   };
-  std::vector<Chunk> chunks(kChunksPerWave);
+  struct Wave {
+    std::vector<Chunk> chunks{kChunksPerWave};
+    size_t from = 0, count = 0;  // first author, chunks in use
+    std::vector<edge> made;
+  };
+  Wave waves[2];
   std::vector<std::vector<uint64_t>> scratch(workers.threads());
-  std::vector<edge> made;
-  for (size_t from = 0; from < numAuthors; from += kAuthorsPerChunk * kChunksPerWave) {
-    const size_t to = std::min(numAuthors, from + kAuthorsPerChunk * kChunksPerWave);
-    const size_t count = (to - from + kAuthorsPerChunk - 1) / kAuthorsPerChunk;
-    workers.forEach(count, 1, [&](size_t k) {
-      Chunk& chunk = chunks[k];
+  auto find = [&](Wave& w, size_t from) {
+    const size_t to = std::min(numAuthors, from + kWave);
+    w.from = from;
+    w.count = (to - from + kAuthorsPerChunk - 1) / kAuthorsPerChunk;
+    workers.forEach(w.count, 1, [&](size_t k) {
+      Chunk& chunk = w.chunks[k];
       chunk.links.clear();
       chunk.ends.clear();
       std::vector<uint64_t>& keys = scratch[fm3::Workers::slot()];
@@ -412,15 +429,17 @@ void addCoauthorEdges(const Publications& pubs, const AuthorCounts& c,
         chunk.ends.push_back(chunk.links.size());
       }
     });
-    made.clear();
-    for (size_t k = 0; k < count; ++k) {
-      const Chunk& chunk = chunks[k];
+  };
+  auto add = [&](Wave& w) {
+    w.made.clear();
+    for (size_t k = 0; k < w.count; ++k) {
+      const Chunk& chunk = w.chunks[k];
       size_t l = 0;
       for (size_t i = 0; i < chunk.ends.size(); ++i) {
-        const size_t a = from + k * kAuthorsPerChunk + i;
+        const size_t a = w.from + k * kAuthorsPerChunk + i;
         for (; l < chunk.ends[i]; ++l) {
           const unsigned b = chunk.links[l].other;
-          made.push_back(network.addEdge(node(nodeOf[a]), node(nodeOf[b])));
+          w.made.push_back(network.addEdge(node(nodeOf[a]), node(nodeOf[b])));
           ++coauthors[a];
           ++coauthors[b];
         }
@@ -429,9 +448,9 @@ void addCoauthorEdges(const Publications& pubs, const AuthorCounts& c,
     // One property to a thread: values of different properties are stored apart.
     workers.forEach(3, 1, [&](size_t which) {
       size_t e = 0;
-      for (size_t k = 0; k < count; ++k)
-        for (const Link& l : chunks[k].links) {
-          const edge at = made[e++];
+      for (size_t k = 0; k < w.count; ++k)
+        for (const Link& l : w.chunks[k].links) {
+          const edge at = w.made[e++];
           if (which == 0)
             weightOut->setEdgeValue(at, l.weight);
           else if (which == 1)
@@ -439,6 +458,20 @@ void addCoauthorEdges(const Publications& pubs, const AuthorCounts& c,
           else
             lastOut->setEdgeValue(at, l.last);
         }
+    });
+  };
+  if (numAuthors > 0) find(waves[0], 0);
+  for (size_t from = 0, k = 0; from < numAuthors; from += kWave, k ^= 1) {
+    if (from + kWave >= numAuthors) {
+      add(waves[k]);
+      break;
+    }
+    // The graph is only touched by `add`, so the next wave can be found meanwhile.
+    workers.forEach(2, 1, [&](size_t job) {
+      if (job == 0)
+        add(waves[k]);
+      else
+        find(waves[k ^ 1], from + kWave);
     });
   }
   auto* coauthorsOut = network.getProperty<IntegerProperty>(kCoauthors);
@@ -513,12 +546,12 @@ CoauthorshipResult buildCoauthorship(const Graph& source, Graph& network,
   }
   const auto* key = findProperty<StringProperty>(source, kKey);
   const auto* year = findProperty<IntegerProperty>(source, kYear);
-  const std::vector<char> pseudo = pseudoAuthorsOf(source, options);
+  const fm3::Workers workers(options.threads != 0 ? options.threads : machine::usableCores());
+  const std::vector<char> pseudo = pseudoAuthorsOf(source, options, workers);
   const Bibliography b = key != nullptr && key->numberOfNonDefaultValuatedNodes() > 0
-                             ? readPublicationNodes(source, *key, year, pseudo)
+                             ? readPublicationNodes(source, *key, year, pseudo, workers)
                              : readCoauthorEdges(source, key, year, pseudo);
   const AuthorCounts counts = countAuthors(b.pubs, b.authors.size(), options);
-  const fm3::Workers workers(options.threads != 0 ? options.threads : machine::usableCores());
   const std::vector<unsigned> nodeOf = addAuthorNodes(source, b.authors, counts, workers, network);
   addCoauthorEdges(b.pubs, counts, nodeOf, options.fractional, workers, network);
   listPapers(b, nodeOf, options, papers);
