@@ -360,8 +360,7 @@ void linksOf(unsigned a, const Publications& pubs, const AuthorCounts& c, bool f
   const size_t begin = c.jointStart[a], end = c.jointStart[a + 1];
   for (size_t j = begin; j < end; ++j) {
     const unsigned p = c.jointPubs[j];
-    for (const unsigned* b = std::upper_bound(pubs.begin(p), pubs.end(p), a); b != pubs.end(p);
-         ++b)
+    for (const unsigned* b = std::upper_bound(pubs.begin(p), pubs.end(p), a); b != pubs.end(p); ++b)
       scratch.push_back(uint64_t{*b} << 32 | (j - begin));
   }
   std::sort(scratch.begin(), scratch.end());
