@@ -41,8 +41,8 @@ struct Publications {
 };
 
 // Groups (publication, author) links into publications, dropping repeated authors.
-Publications gather(std::vector<int> years,
-                    const std::vector<std::pair<unsigned, unsigned>>& links) {
+Publications gather(std::vector<int> years, const std::vector<std::pair<unsigned, unsigned>>& links,
+                    const fm3::Workers& workers) {
   Publications pubs;
   pubs.year = std::move(years);
   const unsigned n = pubs.size();
@@ -52,15 +52,19 @@ Publications gather(std::vector<int> years,
   pubs.authors.resize(links.size());
   std::vector<size_t> fill(pubs.start.begin(), pubs.start.end() - 1);
   for (const auto& l : links) pubs.authors[fill[l.first]++] = l.second;
-  // Sort and compact each list in place.
-  size_t out = 0;
-  for (unsigned p = 0; p < n; ++p) {
+  // Each list sorted and its repeats dropped where it is, then all moved together.
+  std::vector<unsigned> distinct(n);
+  workers.forEach(n, 4096, [&](size_t p) {
     auto first = pubs.authors.begin() + static_cast<std::ptrdiff_t>(pubs.start[p]);
     auto last = pubs.authors.begin() + static_cast<std::ptrdiff_t>(pubs.start[p + 1]);
     std::sort(first, last);
-    last = std::unique(first, last);
+    distinct[p] = static_cast<unsigned>(std::unique(first, last) - first);
+  });
+  size_t out = 0;
+  for (unsigned p = 0; p < n; ++p) {
+    const size_t from = pubs.start[p];
     pubs.start[p] = out;
-    for (auto it = first; it != last; ++it) pubs.authors[out++] = *it;
+    for (size_t k = 0; k < distinct[p]; ++k) pubs.authors[out++] = pubs.authors[from + k];
   }
   pubs.start[n] = out;
   pubs.authors.resize(out);
@@ -207,14 +211,15 @@ Bibliography readPublicationNodes(const Graph& source, const StringProperty& key
     if (pubOf[t] != kNone && isPseudo(s)) pseudoLinks.emplace_back(pubOf[t], s);
   }
   b.pseudoAuthorships = distinctLinks(pseudoLinks);
-  b.pubs = gather(std::move(years), links);
+  b.pubs = gather(std::move(years), links, workers);
   return b;
 }
 
 // An "Authors" graph: the co-author edges of one key are one publication, an edge without a
 // key is a publication of its own.
 Bibliography readCoauthorEdges(const Graph& source, const StringProperty* key,
-                               const IntegerProperty* year, const std::vector<char>& pseudo) {
+                               const IntegerProperty* year, const std::vector<char>& pseudo,
+                               const fm3::Workers& workers) {
   Bibliography b;
   auto isPseudo = [&](unsigned id) { return !pseudo.empty() && pseudo[id]; };
   std::vector<unsigned> authorOf(source.nodeIdBound(), kNone);
@@ -242,7 +247,7 @@ Bibliography readCoauthorEdges(const Graph& source, const StringProperty* key,
     }
   }
   b.pseudoAuthorships = distinctLinks(pseudoLinks);
-  b.pubs = gather(std::move(years), links);
+  b.pubs = gather(std::move(years), links, workers);
   return b;
 }
 
@@ -258,7 +263,7 @@ struct AuthorCounts {
 };
 
 AuthorCounts countAuthors(const Publications& pubs, size_t numAuthors,
-                          const CoauthorshipOptions& options) {
+                          const CoauthorshipOptions& options, const fm3::Workers& workers) {
   const bool yearBound = options.fromYear != INT_MIN || options.toYear != INT_MAX;
   auto counted = [&](unsigned p) {
     int y = pubs.year[p];
@@ -300,10 +305,11 @@ AuthorCounts countAuthors(const Publications& pubs, size_t numAuthors,
   // Fractional shares are added a paper size at a time (count / (n - 1)), so that a whole sum
   // of them is whole: 1 + 3 x 1/3 is 2, not 1.9999999999999998.
   if (options.fractional)
-    for (size_t a = 0; a < numAuthors; ++a)
+    workers.forEach(numAuthors, 4096, [&](size_t a) {
       std::stable_sort(c.jointPubs.begin() + static_cast<std::ptrdiff_t>(c.jointStart[a]),
                        c.jointPubs.begin() + static_cast<std::ptrdiff_t>(c.jointStart[a + 1]),
                        [&](unsigned p, unsigned q) { return pubs.count(p) < pubs.count(q); });
+    });
   return c;
 }
 
@@ -549,8 +555,8 @@ CoauthorshipResult buildCoauthorship(const Graph& source, Graph& network,
   const std::vector<char> pseudo = pseudoAuthorsOf(source, options, workers);
   const Bibliography b = key != nullptr && key->numberOfNonDefaultValuatedNodes() > 0
                              ? readPublicationNodes(source, *key, year, pseudo, workers)
-                             : readCoauthorEdges(source, key, year, pseudo);
-  const AuthorCounts counts = countAuthors(b.pubs, b.authors.size(), options);
+                             : readCoauthorEdges(source, key, year, pseudo, workers);
+  const AuthorCounts counts = countAuthors(b.pubs, b.authors.size(), options, workers);
   const std::vector<unsigned> nodeOf = addAuthorNodes(source, b.authors, counts, workers, network);
   addCoauthorEdges(b.pubs, counts, nodeOf, options.fractional, workers, network);
   listPapers(b, nodeOf, options, papers);
