@@ -558,9 +558,15 @@ CoauthorshipResult buildCoauthorship(const Graph& source, Graph& network,
                              : readCoauthorEdges(source, key, year, pseudo, workers);
   const AuthorCounts counts = countAuthors(b.pubs, b.authors.size(), options, workers);
   const std::vector<unsigned> nodeOf = addAuthorNodes(source, b.authors, counts, workers, network);
-  addCoauthorEdges(b.pubs, counts, nodeOf, options.fractional, workers, network);
-  listPapers(b, nodeOf, options, papers);
-  copyTitles(source, workers, papers);
+  // The papers are listed from the bibliography alone while the edges go into the network.
+  workers.forEach(2, 1, [&](size_t job) {
+    if (job == 0) {
+      addCoauthorEdges(b.pubs, counts, nodeOf, options.fractional, workers, network);
+    } else {
+      listPapers(b, nodeOf, options, papers);
+      copyTitles(source, workers, papers);
+    }
+  });
   CoauthorshipResult result;
   result.pseudoAuthorships = b.pseudoAuthorships;
   result.overMaxAuthors = counts.overMaxAuthors;
