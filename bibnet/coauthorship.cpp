@@ -4,6 +4,8 @@
 #include "bibnet/coauthorship.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -39,8 +41,8 @@ struct Publications {
 };
 
 // Groups (publication, author) links into publications, dropping repeated authors.
-Publications gather(std::vector<int> years,
-                    const std::vector<std::pair<unsigned, unsigned>>& links) {
+Publications gather(std::vector<int> years, const std::vector<std::pair<unsigned, unsigned>>& links,
+                    const fm3::Workers& workers) {
   Publications pubs;
   pubs.year = std::move(years);
   const unsigned n = pubs.size();
@@ -50,15 +52,19 @@ Publications gather(std::vector<int> years,
   pubs.authors.resize(links.size());
   std::vector<size_t> fill(pubs.start.begin(), pubs.start.end() - 1);
   for (const auto& l : links) pubs.authors[fill[l.first]++] = l.second;
-  // Sort and compact each list in place.
-  size_t out = 0;
-  for (unsigned p = 0; p < n; ++p) {
+  // Each list sorted and its repeats dropped where it is, then all moved together.
+  std::vector<unsigned> distinct(n);
+  workers.forEach(n, 4096, [&](size_t p) {
     auto first = pubs.authors.begin() + static_cast<std::ptrdiff_t>(pubs.start[p]);
     auto last = pubs.authors.begin() + static_cast<std::ptrdiff_t>(pubs.start[p + 1]);
     std::sort(first, last);
-    last = std::unique(first, last);
+    distinct[p] = static_cast<unsigned>(std::unique(first, last) - first);
+  });
+  size_t out = 0;
+  for (unsigned p = 0; p < n; ++p) {
+    const size_t from = pubs.start[p];
     pubs.start[p] = out;
-    for (auto it = first; it != last; ++it) pubs.authors[out++] = *it;
+    for (size_t k = 0; k < distinct[p]; ++k) pubs.authors[out++] = pubs.authors[from + k];
   }
   pubs.start[n] = out;
   pubs.authors.resize(out);
@@ -66,24 +72,28 @@ Publications gather(std::vector<int> years,
   return pubs;
 }
 
+// Filling a property is a job of its own: values of different properties are stored apart, so
+// the jobs may run side by side once the properties exist.
+using Jobs = std::vector<std::function<void()>>;
+
+void runJobs(const fm3::Workers* workers, const Jobs& jobs) {
+  fm3::parallelFor(workers, jobs.size(), 1, [&](size_t k) { jobs[k](); });
+}
+
 template <class P>
 void copyNodeValues(const Graph& source, Graph& network, const char* name,
-                    const std::vector<node>& from, const std::vector<unsigned>& to) {
+                    const std::vector<node>& from, const std::vector<unsigned>& to, Jobs& jobs) {
   // The import makes the laboratory properties whether or not any author has a value.
   const P* in = findProperty<P>(source, name);
   if (in == nullptr || in->numberOfNonDefaultValuatedNodes() == 0) return;
   P* out = network.getProperty<P>(name);
   if (out == nullptr) return;
-  for (size_t a = 0; a < from.size(); ++a)
-    if (to[a] != kNone && !in->nodeValueIsDefault(from[a]))
-      out->setNodeValue(node(to[a]), in->getNodeValue(from[a]));
+  jobs.emplace_back([in, out, &from, &to] {
+    for (size_t a = 0; a < from.size(); ++a)
+      if (to[a] != kNone && !in->nodeValueIsDefault(from[a]))
+        out->setNodeValue(node(to[a]), in->getNodeValue(from[a]));
+  });
 }
-
-struct Pair {
-  double weight;
-  int first, last;
-  unsigned count;  // joint papers of the current author count, not yet in `weight`
-};
 
 bool isCoauthorship(const Graph& g) {
   return !g.isDirected() && findProperty<IntegerProperty>(g, kPapers) != nullptr &&
@@ -92,13 +102,13 @@ bool isCoauthorship(const Graph& g) {
 
 // The author properties a network keeps from its source.
 void copyAuthorValues(const Graph& source, Graph& network, const std::vector<node>& from,
-                      const std::vector<unsigned>& to) {
-  copyNodeValues<StringProperty>(source, network, kName, from, to);
-  copyNodeValues<StringProperty>(source, network, "viewLabel", from, to);
-  copyNodeValues<StringVectorProperty>(source, network, kSpellings, from, to);
-  copyNodeValues<StringProperty>(source, network, kIdentityKey, from, to);
-  copyNodeValues<BooleanProperty>(source, network, kFromLab, from, to);
-  copyNodeValues<StringProperty>(source, network, kLabTeam, from, to);
+                      const std::vector<unsigned>& to, Jobs& jobs) {
+  copyNodeValues<StringProperty>(source, network, kName, from, to, jobs);
+  copyNodeValues<StringProperty>(source, network, "viewLabel", from, to, jobs);
+  copyNodeValues<StringVectorProperty>(source, network, kSpellings, from, to, jobs);
+  copyNodeValues<StringProperty>(source, network, kIdentityKey, from, to, jobs);
+  copyNodeValues<BooleanProperty>(source, network, kFromLab, from, to, jobs);
+  copyNodeValues<StringProperty>(source, network, kLabTeam, from, to, jobs);
 }
 
 // A saved network again: its authors, links and communities as they are, without the gaps in
@@ -109,19 +119,21 @@ void copyNetwork(const Graph& source, Graph& network) {
   std::vector<node> made;
   network.addNodes(source.numberOfNodes(), made);
   for (unsigned k = 0; k < from.size(); ++k) nodeOf[from[k].id] = dense[k] = k;
+  Jobs jobs;
   for (const char* name :
        {kPapers, kFirstYear, kLastYear, kCoauthors, analysis::kCommunityProperty}) {
     if (findProperty<IntegerProperty>(source, name) == nullptr) continue;
     network.getProperty<IntegerProperty>(name);
-    copyNodeValues<IntegerProperty>(source, network, name, from, dense);
+    copyNodeValues<IntegerProperty>(source, network, name, from, dense, jobs);
   }
   network.getProperty<IntegerProperty>(analysis::kCommunityProperty);
   if (findProperty<DoubleProperty>(source, kMeanYear) != nullptr) {
     network.getProperty<DoubleProperty>(kMeanYear);
-    copyNodeValues<DoubleProperty>(source, network, kMeanYear, from, dense);
+    copyNodeValues<DoubleProperty>(source, network, kMeanYear, from, dense, jobs);
   }
-  copyAuthorValues(source, network, from, dense);
-  copyNodeValues<StringProperty>(source, network, kCommunityLabel, from, dense);
+  copyAuthorValues(source, network, from, dense, jobs);
+  copyNodeValues<StringProperty>(source, network, kCommunityLabel, from, dense, jobs);
+  runJobs(nullptr, jobs);
   const auto* weight = findProperty<DoubleProperty>(source, kWeightProperty);
   const auto* first = findProperty<IntegerProperty>(source, kFirstYear);
   const auto* last = findProperty<IntegerProperty>(source, kLastYear);
@@ -147,12 +159,16 @@ struct Bibliography {
 
 // Pseudo-authors by node id, empty when they are kept; they get no index, their links are only
 // counted.
-std::vector<char> pseudoAuthorsOf(const Graph& source, const CoauthorshipOptions& options) {
+std::vector<char> pseudoAuthorsOf(const Graph& source, const CoauthorshipOptions& options,
+                                  const fm3::Workers& workers) {
   std::vector<char> pseudo;
   const auto* names = findProperty<StringProperty>(source, kName);
   if (options.keepPseudoAuthors || names == nullptr) return pseudo;
   pseudo.assign(source.nodeIdBound(), 0);
-  for (node n : source.nodes()) pseudo[n.id] = isPseudoAuthor(names->getNodeValue(n));
+  const std::vector<node>& nodes = source.nodes();
+  workers.forEach(nodes.size(), 4096, [&](size_t k) {
+    pseudo[nodes[k].id] = isPseudoAuthor(names->getNodeValue(nodes[k]));
+  });
   return pseudo;
 }
 
@@ -163,13 +179,19 @@ size_t distinctLinks(std::vector<std::pair<unsigned, unsigned>>& links) {
 
 // An "Authors & Publications" graph: publications are the nodes with a key.
 Bibliography readPublicationNodes(const Graph& source, const StringProperty& key,
-                                  const IntegerProperty* year, const std::vector<char>& pseudo) {
+                                  const IntegerProperty* year, const std::vector<char>& pseudo,
+                                  const fm3::Workers& workers) {
   Bibliography b;
   auto isPseudo = [&](unsigned id) { return !pseudo.empty() && pseudo[id]; };
   std::vector<unsigned> authorOf(source.nodeIdBound(), kNone), pubOf(source.nodeIdBound(), kNone);
   std::vector<int> years;
-  for (node n : source.nodes()) {
-    if (key.getNodeValue(n).empty()) {
+  const std::vector<node>& nodes = source.nodes();
+  std::vector<char> isPublication(nodes.size());
+  workers.forEach(nodes.size(), 4096,
+                  [&](size_t k) { isPublication[k] = !key.getNodeValue(nodes[k]).empty(); });
+  for (size_t k = 0; k < nodes.size(); ++k) {
+    const node n = nodes[k];
+    if (!isPublication[k]) {
       if (isPseudo(n.id)) continue;
       authorOf[n.id] = static_cast<unsigned>(b.authors.size());
       b.authors.push_back(n);
@@ -189,14 +211,15 @@ Bibliography readPublicationNodes(const Graph& source, const StringProperty& key
     if (pubOf[t] != kNone && isPseudo(s)) pseudoLinks.emplace_back(pubOf[t], s);
   }
   b.pseudoAuthorships = distinctLinks(pseudoLinks);
-  b.pubs = gather(std::move(years), links);
+  b.pubs = gather(std::move(years), links, workers);
   return b;
 }
 
 // An "Authors" graph: the co-author edges of one key are one publication, an edge without a
 // key is a publication of its own.
 Bibliography readCoauthorEdges(const Graph& source, const StringProperty* key,
-                               const IntegerProperty* year, const std::vector<char>& pseudo) {
+                               const IntegerProperty* year, const std::vector<char>& pseudo,
+                               const fm3::Workers& workers) {
   Bibliography b;
   auto isPseudo = [&](unsigned id) { return !pseudo.empty() && pseudo[id]; };
   std::vector<unsigned> authorOf(source.nodeIdBound(), kNone);
@@ -224,7 +247,7 @@ Bibliography readCoauthorEdges(const Graph& source, const StringProperty* key,
     }
   }
   b.pseudoAuthorships = distinctLinks(pseudoLinks);
-  b.pubs = gather(std::move(years), links);
+  b.pubs = gather(std::move(years), links, workers);
   return b;
 }
 
@@ -240,7 +263,7 @@ struct AuthorCounts {
 };
 
 AuthorCounts countAuthors(const Publications& pubs, size_t numAuthors,
-                          const CoauthorshipOptions& options) {
+                          const CoauthorshipOptions& options, const fm3::Workers& workers) {
   const bool yearBound = options.fromYear != INT_MIN || options.toYear != INT_MAX;
   auto counted = [&](unsigned p) {
     int y = pubs.year[p];
@@ -282,16 +305,18 @@ AuthorCounts countAuthors(const Publications& pubs, size_t numAuthors,
   // Fractional shares are added a paper size at a time (count / (n - 1)), so that a whole sum
   // of them is whole: 1 + 3 x 1/3 is 2, not 1.9999999999999998.
   if (options.fractional)
-    for (size_t a = 0; a < numAuthors; ++a)
+    workers.forEach(numAuthors, 4096, [&](size_t a) {
       std::stable_sort(c.jointPubs.begin() + static_cast<std::ptrdiff_t>(c.jointStart[a]),
                        c.jointPubs.begin() + static_cast<std::ptrdiff_t>(c.jointStart[a + 1]),
                        [&](unsigned p, unsigned q) { return pubs.count(p) < pubs.count(q); });
+    });
   return c;
 }
 
 // One node per author with a paper counted; returns each author's node id, kNone for the rest.
 std::vector<unsigned> addAuthorNodes(const Graph& source, const std::vector<node>& authors,
-                                     const AuthorCounts& c, Graph& network) {
+                                     const AuthorCounts& c, const fm3::Workers& workers,
+                                     Graph& network) {
   std::vector<unsigned> nodeOf(authors.size(), kNone);
   unsigned kept = 0;
   for (size_t a = 0; a < authors.size(); ++a)
@@ -304,69 +329,155 @@ std::vector<unsigned> addAuthorNodes(const Graph& source, const std::vector<node
   auto* meanOut = network.getProperty<DoubleProperty>(kMeanYear);
   network.getProperty<IntegerProperty>(kCoauthors);
   network.getProperty<IntegerProperty>(analysis::kCommunityProperty);
-  for (size_t a = 0; a < authors.size(); ++a) {
-    if (nodeOf[a] == kNone) continue;
-    node n(nodeOf[a]);
-    papersOut->setNodeValue(n, c.papers[a]);
-    firstOut->setNodeValue(n, c.firstYear[a]);
-    lastOut->setNodeValue(n, c.lastYear[a]);
-    if (c.withYear[a] > 0) meanOut->setNodeValue(n, c.yearSum[a] / c.withYear[a]);
-  }
-  copyAuthorValues(source, network, authors, nodeOf);
+  Jobs jobs;
+  auto count = [&](IntegerProperty* out, const std::vector<int>& values) {
+    jobs.emplace_back([&nodeOf, out, &values] {
+      for (size_t a = 0; a < nodeOf.size(); ++a)
+        if (nodeOf[a] != kNone) out->setNodeValue(node(nodeOf[a]), values[a]);
+    });
+  };
+  count(papersOut, c.papers);
+  count(firstOut, c.firstYear);
+  count(lastOut, c.lastYear);
+  jobs.emplace_back([&] {
+    for (size_t a = 0; a < nodeOf.size(); ++a)
+      if (nodeOf[a] != kNone && c.withYear[a] > 0)
+        meanOut->setNodeValue(node(nodeOf[a]), c.yearSum[a] / c.withYear[a]);
+  });
+  copyAuthorValues(source, network, authors, nodeOf, jobs);
+  runJobs(&workers, jobs);
   return nodeOf;
 }
 
-// Each author's co-authors of higher index, summed in a scratch array, as edges sorted by their
-// ends; and each author's number of co-authors.
+// One co-author of higher index, with what their joint papers add up to.
+struct Link {
+  unsigned other;
+  int first, last;
+  double weight;
+};
+
+// Author a's co-authors of higher index, ascending, appended to `out`. The joint papers are
+// taken in the order of jointPubs, so that fractional shares are added as in one thread.
+void linksOf(unsigned a, const Publications& pubs, const AuthorCounts& c, bool fractional,
+             std::vector<uint64_t>& scratch, std::vector<Link>& out) {
+  // (co-author, joint paper's position) in one key: sorting groups each co-author's papers
+  // and keeps them in order.
+  scratch.clear();
+  const size_t begin = c.jointStart[a], end = c.jointStart[a + 1];
+  for (size_t j = begin; j < end; ++j) {
+    const unsigned p = c.jointPubs[j];
+    for (const unsigned* b = std::upper_bound(pubs.begin(p), pubs.end(p), a); b != pubs.end(p); ++b)
+      scratch.push_back(uint64_t{*b} << 32 | (j - begin));
+  }
+  std::sort(scratch.begin(), scratch.end());
+  for (size_t k = 0; k < scratch.size();) {
+    const unsigned b = static_cast<unsigned>(scratch[k] >> 32);
+    Link l{b, 0, 0, 0};
+    unsigned count = 0, size = 0;
+    for (; k < scratch.size() && static_cast<unsigned>(scratch[k] >> 32) == b; ++k) {
+      const unsigned p = c.jointPubs[begin + static_cast<uint32_t>(scratch[k])];
+      const int y = pubs.year[p];
+      if (y > 0) {
+        if (l.first == 0 || y < l.first) l.first = y;
+        if (y > l.last) l.last = y;
+      }
+      // Fractional shares go in a paper size at a time (see countAuthors).
+      if (fractional && count > 0 && pubs.count(p) != size) {
+        l.weight += count / static_cast<double>(size - 1);
+        count = 0;
+      }
+      size = pubs.count(p);
+      ++count;
+    }
+    l.weight += fractional ? count / static_cast<double>(size - 1) : count;
+    out.push_back(l);
+  }
+}
+
+// Each author's co-authors of higher index as edges sorted by their ends, and each author's
+// number of co-authors. The links are found on the workers a wave of authors at a time, so that
+// only two waves' links are held; one wave's edges are added in the order of their authors while
+// the next wave is found.
 void addCoauthorEdges(const Publications& pubs, const AuthorCounts& c,
-                      const std::vector<unsigned>& nodeOf, bool fractional, Graph& network) {
+                      const std::vector<unsigned>& nodeOf, bool fractional,
+                      const fm3::Workers& workers, Graph& network) {
   const size_t numAuthors = nodeOf.size();
   auto* weightOut = network.getProperty<DoubleProperty>(kWeightProperty);
   auto* firstOut = network.getProperty<IntegerProperty>(kFirstYear);
   auto* lastOut = network.getProperty<IntegerProperty>(kLastYear);
-  std::vector<Pair> sum(numAuthors);
-  std::vector<unsigned> seenBy(numAuthors, kNone), touched, inGroup;
   std::vector<int> coauthors(numAuthors, 0);
-  for (unsigned a = 0; a < numAuthors; ++a) {
-    touched.clear();
-    const size_t end = c.jointStart[a + 1];
-    for (size_t j = c.jointStart[a]; j < end;) {
-      const unsigned size = pubs.count(c.jointPubs[j]);
-      inGroup.clear();
-      for (; j < end && (!fractional || pubs.count(c.jointPubs[j]) == size); ++j) {
-        const unsigned p = c.jointPubs[j];
-        const int y = pubs.year[p];
-        for (const unsigned* b = std::upper_bound(pubs.begin(p), pubs.end(p), a); b != pubs.end(p);
-             ++b) {
-          Pair& s = sum[*b];
-          if (seenBy[*b] != a) {
-            seenBy[*b] = a;
-            s = {0, 0, 0, 0};
-            touched.push_back(*b);
-          }
-          if (s.count++ == 0) inGroup.push_back(*b);
-          if (y > 0) {
-            if (s.first == 0 || y < s.first) s.first = y;
-            if (y > s.last) s.last = y;
-          }
+  constexpr size_t kAuthorsPerChunk = 128, kChunksPerWave = 256;
+  constexpr size_t kWave = kAuthorsPerChunk * kChunksPerWave;
+  struct Chunk {
+    std::vector<Link> links;
+    std::vector<size_t> ends;  // by author of the chunk: the end of its links
+  };
+  struct Wave {
+    std::vector<Chunk> chunks{kChunksPerWave};
+    size_t from = 0, count = 0;  // first author, chunks in use
+    std::vector<edge> made;
+  };
+  Wave waves[2];
+  std::vector<std::vector<uint64_t>> scratch(workers.threads());
+  auto find = [&](Wave& w, size_t from) {
+    const size_t to = std::min(numAuthors, from + kWave);
+    w.from = from;
+    w.count = (to - from + kAuthorsPerChunk - 1) / kAuthorsPerChunk;
+    workers.forEach(w.count, 1, [&](size_t k) {
+      Chunk& chunk = w.chunks[k];
+      chunk.links.clear();
+      chunk.ends.clear();
+      std::vector<uint64_t>& keys = scratch[fm3::Workers::slot()];
+      const size_t last = std::min(to, from + (k + 1) * kAuthorsPerChunk);
+      for (size_t a = from + k * kAuthorsPerChunk; a < last; ++a) {
+        linksOf(static_cast<unsigned>(a), pubs, c, fractional, keys, chunk.links);
+        chunk.ends.push_back(chunk.links.size());
+      }
+    });
+  };
+  auto add = [&](Wave& w) {
+    w.made.clear();
+    for (size_t k = 0; k < w.count; ++k) {
+      const Chunk& chunk = w.chunks[k];
+      size_t l = 0;
+      for (size_t i = 0; i < chunk.ends.size(); ++i) {
+        const size_t a = w.from + k * kAuthorsPerChunk + i;
+        for (; l < chunk.ends[i]; ++l) {
+          const unsigned b = chunk.links[l].other;
+          w.made.push_back(network.addEdge(node(nodeOf[a]), node(nodeOf[b])));
+          ++coauthors[a];
+          ++coauthors[b];
         }
       }
-      for (unsigned b : inGroup) {
-        Pair& s = sum[b];
-        s.weight += fractional ? s.count / static_cast<double>(size - 1) : s.count;
-        s.count = 0;
-      }
     }
-    std::sort(touched.begin(), touched.end());
-    for (unsigned b : touched) {
-      const Pair& s = sum[b];
-      edge e = network.addEdge(node(nodeOf[a]), node(nodeOf[b]));
-      weightOut->setEdgeValue(e, s.weight);
-      firstOut->setEdgeValue(e, s.first);
-      lastOut->setEdgeValue(e, s.last);
-      ++coauthors[a];
-      ++coauthors[b];
+    // One property to a thread: values of different properties are stored apart.
+    workers.forEach(3, 1, [&](size_t which) {
+      size_t e = 0;
+      for (size_t k = 0; k < w.count; ++k)
+        for (const Link& l : w.chunks[k].links) {
+          const edge at = w.made[e++];
+          if (which == 0)
+            weightOut->setEdgeValue(at, l.weight);
+          else if (which == 1)
+            firstOut->setEdgeValue(at, l.first);
+          else
+            lastOut->setEdgeValue(at, l.last);
+        }
+    });
+  };
+  if (numAuthors > 0) find(waves[0], 0);
+  for (size_t from = 0, k = 0; from < numAuthors; from += kWave, k ^= 1) {
+    if (from + kWave >= numAuthors) {
+      add(waves[k]);
+      break;
     }
+    // The graph is only touched by `add`, so the next wave can be found meanwhile.
+    workers.forEach(2, 1, [&](size_t job) {
+      if (job == 0)
+        add(waves[k]);
+      else
+        find(waves[k ^ 1], from + kWave);
+    });
   }
   auto* coauthorsOut = network.getProperty<IntegerProperty>(kCoauthors);
   for (size_t a = 0; a < numAuthors; ++a)
@@ -407,11 +518,10 @@ void listPapers(const Bibliography& b, const std::vector<unsigned>& nodeOf,
 }
 
 // Millions of titles: copied side by side.
-void copyTitles(const Graph& source, AuthorPapers& papers) {
+void copyTitles(const Graph& source, const fm3::Workers& workers, AuthorPapers& papers) {
   const auto* title = findProperty<StringProperty>(source, kTitle);
   if (title == nullptr) return;
   papers.titles.resize(papers.publications.size());
-  const fm3::Workers workers(machine::usableCores());
   workers.forEach(papers.publications.size(), 4096, [&](size_t k) {
     papers.titles[k] = title->getNodeValue(papers.publications[k]);
   });
@@ -441,15 +551,22 @@ CoauthorshipResult buildCoauthorship(const Graph& source, Graph& network,
   }
   const auto* key = findProperty<StringProperty>(source, kKey);
   const auto* year = findProperty<IntegerProperty>(source, kYear);
-  const std::vector<char> pseudo = pseudoAuthorsOf(source, options);
+  const fm3::Workers workers(options.threads != 0 ? options.threads : machine::usableCores());
+  const std::vector<char> pseudo = pseudoAuthorsOf(source, options, workers);
   const Bibliography b = key != nullptr && key->numberOfNonDefaultValuatedNodes() > 0
-                             ? readPublicationNodes(source, *key, year, pseudo)
-                             : readCoauthorEdges(source, key, year, pseudo);
-  const AuthorCounts counts = countAuthors(b.pubs, b.authors.size(), options);
-  const std::vector<unsigned> nodeOf = addAuthorNodes(source, b.authors, counts, network);
-  addCoauthorEdges(b.pubs, counts, nodeOf, options.fractional, network);
-  listPapers(b, nodeOf, options, papers);
-  copyTitles(source, papers);
+                             ? readPublicationNodes(source, *key, year, pseudo, workers)
+                             : readCoauthorEdges(source, key, year, pseudo, workers);
+  const AuthorCounts counts = countAuthors(b.pubs, b.authors.size(), options, workers);
+  const std::vector<unsigned> nodeOf = addAuthorNodes(source, b.authors, counts, workers, network);
+  // The papers are listed from the bibliography alone while the edges go into the network.
+  workers.forEach(2, 1, [&](size_t job) {
+    if (job == 0) {
+      addCoauthorEdges(b.pubs, counts, nodeOf, options.fractional, workers, network);
+    } else {
+      listPapers(b, nodeOf, options, papers);
+      copyTitles(source, workers, papers);
+    }
+  });
   CoauthorshipResult result;
   result.pseudoAuthorships = b.pseudoAuthorships;
   result.overMaxAuthors = counts.overMaxAuthors;

@@ -33,6 +33,8 @@ struct CoauthorshipOptions {
   /// Authors named like placeholders (isPseudoAuthor of their "name") stay in the network;
   /// by default they and their links are left out.
   bool keepPseudoAuthors = false;
+  /// Threads to count on; 0: every usable core. The network is the same for any number.
+  unsigned threads = 0;
 };
 
 /// What the making of a network left out.

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
 #include <stdexcept>
+#include <string>
 
 #include "network_fixture.h"
 
@@ -221,6 +224,76 @@ TEST(CoauthorshipTest, DegenerateInputs) {
       EXPECT_EQ(net.numberOfEdges(), limit == 0 ? 1001u * 1000 / 2 : 0u);
       EXPECT_EQ(intValue(net, "co-authors", hub), limit == 0 ? 1000 : 0);
       EXPECT_EQ(intValue(net, "papers", hub), 1);
+    }
+  }
+}
+
+// Every value of a network, doubles to the last bit, in the order of its ids.
+std::string snapshot(const Graph& net, const bibnet::AuthorPapers& papers) {
+  std::string out;
+  char buf[96];
+  const auto* names = dynamic_cast<const StringProperty*>(net.getProperty("name"));
+  const auto* mean = dynamic_cast<const DoubleProperty*>(net.getProperty("mean year"));
+  for (node n : net.nodes()) {
+    std::snprintf(buf, sizeof buf, "n%u %d %d %d %d %a|", n.id, intValue(net, "papers", n),
+                  intValue(net, "first year", n), intValue(net, "last year", n),
+                  intValue(net, "co-authors", n), mean->getNodeValue(n));
+    out += buf + names->getNodeValue(n) + "\n";
+  }
+  for (edge e : net.edges()) {
+    std::snprintf(buf, sizeof buf, "e%u %u-%u %a %d %d\n", e.id, net.source(e).id, net.target(e).id,
+                  weight(net, e), intValue(net, "first year", e), intValue(net, "last year", e));
+    out += buf;
+  }
+  for (size_t k = 0; k < papers.publications.size(); ++k)
+    out += std::to_string(papers.publications[k].id) + " " + papers.titles[k] + "\n";
+  for (size_t s : papers.start) out += std::to_string(s) + " ";
+  for (unsigned p : papers.papers) out += std::to_string(p) + " ";
+  return out;
+}
+
+// Enough authors for several rounds of the work shared out, hubs with many co-authors, papers
+// of one to a dozen authors (some listed twice), without a year and over the author limit.
+TEST(CoauthorshipTest, TheNetworkIsTheSameForAnyNumberOfThreads) {
+  std::mt19937 random(7);
+  std::vector<Paper> papers;
+  const unsigned authors = 70000;
+  for (unsigned k = 0; k < 90000; ++k) {
+    Paper p{"k" + std::to_string(k), random() % 5 == 0 ? 0 : 1990 + int(random() % 30), {}};
+    const unsigned size = 1 + random() % (random() % 8 == 0 ? 12 : 4);
+    for (unsigned i = 0; i < size; ++i) {
+      // Squaring a uniform draw makes the low indices hubs.
+      const double u = (random() % 100000) / 100000.0;
+      p.authors.push_back("A" + std::to_string(unsigned(u * u * authors)));
+    }
+    if (k % 97 == 0) p.authors.push_back(p.authors.front());
+    papers.push_back(std::move(p));
+  }
+  using Make = void (*)(Graph&, const std::vector<Paper>&);
+  for (Make make : {Make(testing::authorsAndPublications), Make(testing::authorsOnly)}) {
+    Graph source;
+    make(source, papers);
+    auto* titles = source.getProperty<StringProperty>("title");
+    for (node n : source.nodes()) titles->setNodeValue(n, "t" + std::to_string(n.id));
+    for (bool fractional : {false, true}) {
+      SCOPED_TRACE(fractional ? "fractional" : "whole");
+      std::string first;
+      for (unsigned threads : {1u, 3u, 8u}) {
+        SCOPED_TRACE(threads);
+        bibnet::CoauthorshipOptions o;
+        o.fractional = fractional;
+        o.maxAuthors = 10;
+        o.threads = threads;
+        Graph net;
+        bibnet::AuthorPapers listed;
+        bibnet::buildCoauthorship(source, net, o, listed);
+        ASSERT_GT(net.numberOfEdges(), 100000u);
+        const std::string now = snapshot(net, listed);
+        if (threads == 1)
+          first = now;
+        else
+          EXPECT_TRUE(now == first) << "the network differs from the one of one thread";
+      }
     }
   }
 }
