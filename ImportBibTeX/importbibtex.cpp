@@ -1142,9 +1142,9 @@ ImportBibTeX::ImportBibTeX(const nrv::PluginContext* context) : nrv::ImportModul
   addInParameter<unsigned>(
       bibnet::kThreadsParameter,
       paramHelp(paramRow("type", "unsigned int") + paramRow("default", "0"),
-                "The threads that read the files (their entries are then prepared on at most four: "
-                "names, keys, field texts); 0: every core the process may use. The graph does not "
-                "depend on it."),
+                "The threads that read the files (their entries are then prepared on at most "
+                "three beside the one that puts them into the graph: names, keys, field texts); 0: "
+                "every core the process may use. The graph does not depend on it."),
       "0", false);
   addInParameter<std::vector<std::string>>(
       bibnet::kMoreFilesParameter,
