@@ -58,6 +58,8 @@ NetworkRun makeNetwork(Graph& source, Graph& network, const NetworkOptions& o,
   if (o.sourceDone) o.sourceDone();
   step(progress, "filters");
   applyFilters(network, o.filters);
+  // The drawing needs only the links, which are final here; the analyses' threads go first.
+  FM3LayoutAside layout(network);
   std::optional<analysis::PageRankAside> pageRank;
   if (o.findCommunities) {
     step(progress, "communities");
@@ -85,8 +87,7 @@ NetworkRun makeNetwork(Graph& source, Graph& network, const NetworkOptions& o,
 
   step(progress, "layout");
   std::string error;
-  if (!network.applyPropertyAlgorithm(
-          FM3Layout::kName, network.getProperty<LayoutProperty>("viewLayout"), error, progress))
+  if (!layout.store(*network.getProperty<LayoutProperty>("viewLayout"), progress, error))
     throw std::runtime_error("layout failed: " + error);
   return run;
 }

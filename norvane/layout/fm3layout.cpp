@@ -3,8 +3,13 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
 #include <exception>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,6 +29,57 @@ constexpr const char* kThreads = "threads";
 const fm3::Options kDefaults;
 
 std::atomic<unsigned> processThreads{0};
+
+// Node ids may have gaps; the core wants 0 .. n-1.
+struct CoreInput {
+  std::vector<node> nodes;
+  std::vector<std::pair<unsigned, unsigned>> edges;
+};
+
+CoreInput coreInputOf(const Graph& graph) {
+  CoreInput in;
+  in.nodes = graph.nodes();
+  std::vector<unsigned> index(graph.nodeIdBound(), 0);
+  for (unsigned i = 0; i < in.nodes.size(); ++i) index[in.nodes[i].id] = i;
+  in.edges.reserve(graph.numberOfEdges());
+  for (edge e : graph.edges())
+    in.edges.emplace_back(index[graph.source(e).id], index[graph.target(e).id]);
+  return in;
+}
+
+enum class Outcome { Done, Failed, Halted };
+
+std::string haltedMessage(ProgressState answer) {
+  return answer == ProgressState::Stop ? "the layout was stopped before every node had a position"
+                                       : "the layout was cancelled";
+}
+
+// Halted: the progress answered Cancel or Stop. `error` says why it is not Done.
+Outcome layOut(const CoreInput& in, const fm3::Options& options, std::vector<fm3::Point>& positions,
+               std::string& error, const std::function<ProgressState(int, int)>& progress) {
+  ProgressState answer = ProgressState::Continue;
+  try {
+    if (fm3::MultilevelLayout(options).call(static_cast<unsigned>(in.nodes.size()), in.edges,
+                                            positions, [&](int step, int max) {
+                                              answer = progress(step, max);
+                                              return answer == ProgressState::Continue;
+                                            }))
+      return Outcome::Done;
+  } catch (const std::exception& e) {
+    // Out of memory on a huge graph, chiefly: a failed layout, not a failed host.
+    error = std::string("FM^3 layout failed: ") + e.what();
+    return Outcome::Failed;
+  }
+  error = haltedMessage(answer);
+  return Outcome::Halted;
+}
+
+void storePositions(const CoreInput& in, const std::vector<fm3::Point>& positions,
+                    LayoutProperty& result) {
+  for (unsigned i = 0; i < in.nodes.size(); ++i)
+    result.setNodeValue(in.nodes[i], Coord(static_cast<float>(positions[i].x),
+                                           static_cast<float>(positions[i].y), 0.0f));
+}
 }  // namespace
 
 FM3Layout::FM3Layout(const PluginContext* context) : LayoutAlgorithm(context) {
@@ -59,48 +115,116 @@ bool FM3Layout::check(std::string& errorMessage) {
 }
 
 bool FM3Layout::run() {
-  fm3::MultilevelLayout layout;
+  fm3::Options options;
   unsigned threads = 0;
   if (dataSet != nullptr) {
-    dataSet->get(kUnitEdgeLength, layout.options().unitEdgeLength);
+    dataSet->get(kUnitEdgeLength, options.unitEdgeLength);
     unsigned seed = 1;
-    if (dataSet->get(kSeed, seed)) layout.options().seed = seed;
+    if (dataSet->get(kSeed, seed)) options.seed = seed;
     dataSet->get(kThreads, threads);
   }
-  layout.options().threads = threads != 0 ? threads : defaultThreads();
-  // Node ids may have gaps; the core wants 0 .. n-1.
-  const std::vector<node>& nodes = graph->nodes();
-  std::vector<unsigned> index(graph->nodeIdBound(), 0);
-  for (unsigned i = 0; i < nodes.size(); ++i) index[nodes[i].id] = i;
-  std::vector<std::pair<unsigned, unsigned>> edges;
-  edges.reserve(graph->numberOfEdges());
-  for (edge e : graph->edges())
-    edges.emplace_back(index[graph->source(e).id], index[graph->target(e).id]);
-
+  options.threads = threads != 0 ? threads : defaultThreads();
+  const CoreInput input = coreInputOf(*graph);
   std::vector<fm3::Point> positions;
   PluginProgress* progress = pluginProgress;
-  bool done = false;
-  try {
-    done = layout.call(static_cast<unsigned>(nodes.size()), edges, positions,
-                       [progress](int step, int maxStep) {
-                         return progress == nullptr ||
-                                progress->progress(step, maxStep) == ProgressState::Continue;
-                       });
-  } catch (const std::exception& e) {
-    // Out of memory on a huge graph, chiefly: a failed layout, not a failed host.
-    if (progress != nullptr) progress->setError(std::string("FM^3 layout failed: ") + e.what());
+  std::string error;
+  const Outcome outcome = layOut(input, options, positions, error, [progress](int step, int max) {
+    return progress == nullptr ? ProgressState::Continue : progress->progress(step, max);
+  });
+  if (outcome != Outcome::Done) {
+    if (progress != nullptr && (outcome == Outcome::Failed || progress->getError().empty()))
+      progress->setError(error);
     return false;
   }
-  if (!done) {
-    if (progress != nullptr && progress->getError().empty())
-      progress->setError(progress->state() == ProgressState::Stop
-                             ? "the layout was stopped before every node had a position"
-                             : "the layout was cancelled");
+  storePositions(input, positions, *result);
+  return true;
+}
+
+struct FM3LayoutAside::Job {
+  CoreInput input;
+  std::vector<fm3::Point> positions;
+  std::string error;
+  Outcome outcome = Outcome::Failed;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool finished = false;
+  std::uint64_t reports = 0;
+  int step = 0, max = 0;  // the core's last report
+  std::atomic<ProgressState> answer{ProgressState::Continue};
+  std::thread thread;
+};
+
+FM3LayoutAside::FM3LayoutAside(const Graph& graph) : job_(std::make_unique<Job>()) {
+  Job& job = *job_;
+  job.input = coreInputOf(graph);
+  fm3::Options options;
+  options.threads = FM3Layout::defaultThreads();
+  options.yielding = true;
+  job.thread = std::thread([&job, options] {
+    const Outcome outcome =
+        layOut(job.input, options, job.positions, job.error, [&job](int step, int max) {
+          {
+            std::lock_guard<std::mutex> lock(job.mutex);
+            ++job.reports;
+            job.step = step;
+            job.max = max;
+          }
+          job.changed.notify_one();
+          return job.answer.load();
+        });
+    std::lock_guard<std::mutex> lock(job.mutex);
+    job.outcome = outcome;
+    job.finished = true;
+    job.changed.notify_one();
+  });
+}
+
+FM3LayoutAside::~FM3LayoutAside() {
+  if (job_ == nullptr) return;
+  job_->answer = ProgressState::Cancel;
+  job_->thread.join();
+}
+
+bool FM3LayoutAside::store(LayoutProperty& result, PluginProgress* progress, std::string& error) {
+  Job& job = *job_;
+  // The reports are passed on from this thread, since progress objects are not shared; an
+  // answer other than Continue halts the layout even when it came after the last report.
+  ProgressState halted = ProgressState::Continue;
+  std::uint64_t shown = 0;
+  std::unique_lock<std::mutex> lock(job.mutex);
+  for (;;) {
+    if (progress != nullptr && job.reports != shown) {
+      shown = job.reports;
+      const int step = job.step, max = job.max;
+      lock.unlock();
+      const ProgressState answer = progress->progress(step, max);
+      if (answer != ProgressState::Continue && halted == ProgressState::Continue) {
+        halted = answer;
+        job.answer = answer;
+      }
+      lock.lock();
+      continue;
+    }
+    if (job.finished) break;
+    job.changed.wait(lock);
+  }
+  lock.unlock();
+  job.thread.join();
+  Outcome outcome = job.outcome;
+  error = job.error;
+  if (outcome == Outcome::Done && halted != ProgressState::Continue) {
+    outcome = Outcome::Halted;
+    error = haltedMessage(halted);
+  }
+  CoreInput input = std::move(job.input);
+  std::vector<fm3::Point> positions = std::move(job.positions);
+  job_.reset();
+  if (outcome != Outcome::Done) {
+    if (progress != nullptr && (outcome == Outcome::Failed || progress->getError().empty()))
+      progress->setError(error);
     return false;
   }
-  for (unsigned i = 0; i < nodes.size(); ++i)
-    result->setNodeValue(nodes[i], Coord(static_cast<float>(positions[i].x),
-                                         static_cast<float>(positions[i].y), 0.0f));
+  storePositions(input, positions, result);
   return true;
 }
 

@@ -1,11 +1,16 @@
 // The host's layout algorithm: the FM^3 core applied to a graph of the store.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "norvane/plugin/algorithm.h"
 
 namespace nrv {
+
+class Graph;
+class LayoutProperty;
+class PluginProgress;
 
 /// Places every node of the graph by the Fast Multipole Multilevel Method (S. Hachul and
 /// M. Jünger, Graph Drawing 2004; see fm3/multilevel.h for the method, its options and its
@@ -42,6 +47,27 @@ class FM3Layout : public LayoutAlgorithm {
   /// imports run; 0, the initial value, means every core the process may use.
   static void setDefaultThreads(unsigned threads);
   static unsigned defaultThreads();
+};
+
+/// The FM^3 layout of a graph as it is when this is made, computed on a thread of its own with the
+/// registered algorithm's defaults (the same positions), so that other work goes on beside it.
+/// Its threads take only the cores that other work leaves until store() waits for it.
+class FM3LayoutAside {
+ public:
+  explicit FM3LayoutAside(const Graph& graph);
+  ~FM3LayoutAside();  // cancels it when store() was never called
+  FM3LayoutAside(const FM3LayoutAside&) = delete;
+  FM3LayoutAside& operator=(const FM3LayoutAside&) = delete;
+
+  /// Waits for the positions, passing the layout's reports on to `progress` (whose answer may
+  /// cancel or stop it), and stores them in `result`, a property of a graph with the nodes the
+  /// layout was made of. False, `result` untouched, with a one-line `error` (also set on
+  /// `progress`, as run() does) when the layout failed or was halted. Called once.
+  bool store(LayoutProperty& result, PluginProgress* progress, std::string& error);
+
+ private:
+  struct Job;
+  std::unique_ptr<Job> job_;
 };
 
 }  // namespace nrv

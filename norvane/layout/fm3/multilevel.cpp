@@ -531,7 +531,7 @@ bool MultilevelLayout::call(unsigned numberOfNodes,
   double total = 0;
   for (unsigned c = 0; c < cs.count(); ++c) total += estimatedWork(o, cs.size(c));
   Reporter reporter(progress, total);
-  const Workers workers(o.threads);
+  const Workers workers(o.threads, o.yielding);
   std::vector<Point> result(n);
   std::vector<Box> boxes(cs.count());
   try {

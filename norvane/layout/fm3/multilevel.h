@@ -41,6 +41,8 @@ namespace fm3 {
 /// | threads            | unsigned | 0       | threads of the force iterations; 0: one per core |
 /// |                    |          |         | the process may use (its affinity mask); at most |
 /// |                    |          |         | 256. The positions do not depend on it.          |
+/// | yielding           | bool     | false   | its threads take only the cores other work      |
+/// |                    |          |         | leaves, for a layout made beside that work       |
 struct Options {
   double unitEdgeLength = 10;
   double componentSpacing = 3;
@@ -59,6 +61,7 @@ struct Options {
   double separation = 0.6;
   unsigned leafSize = 16;
   unsigned threads = 0;
+  bool yielding = false;
 };
 
 /// Lays out a graph in the plane by the Fast Multipole Multilevel Method of S. Hachul and

@@ -22,11 +22,14 @@ namespace fm3 {
 /// than its work even when other programs keep some of the cores busy.
 class Workers {
  public:
-  /// 0 counts as 1; one thread runs every loop in the caller.
-  explicit Workers(unsigned threads) : threads_(std::max(1u, threads)) {
+  /// 0 counts as 1; one thread runs every loop in the caller. `yielding` workers get only the
+  /// cores that other arenas leave, for work done beside work that is waited for.
+  explicit Workers(unsigned threads, bool yielding = false) : threads_(std::max(1u, threads)) {
     if (threads_ > 1) {
       machine::capMallocArenasForThreads(threads_);
-      arena_ = std::make_unique<tbb::task_arena>(static_cast<int>(threads_));
+      arena_ = std::make_unique<tbb::task_arena>(
+          static_cast<int>(threads_), 1,
+          yielding ? tbb::task_arena::priority::low : tbb::task_arena::priority::normal);
     }
   }
 

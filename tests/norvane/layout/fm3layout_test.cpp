@@ -1,4 +1,5 @@
-// "FM^3 (OGDF)" through the host's registry: graphs with gaps in the ids, cancel, parameters.
+// "FM^3 (OGDF)" through the host's registry: graphs with gaps in the ids, cancel, parameters;
+// and the same layout made aside.
 #include "norvane/layout/fm3layout.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,60 @@ TEST(FM3LayoutTest, UnitEdgeLengthScalesTheDrawing) {
     EXPECT_FALSE(g.applyPropertyAlgorithm(kName, small, error, nullptr, &parameters));
     EXPECT_EQ(error.rfind("\"unit edge length\" must be a positive number, not ", 0), 0u) << error;
   }
+}
+
+TEST(FM3LayoutTest, AsideGivesTheRegisteredDrawingOfTheShapeItWasMadeOf) {
+  Graph g, twin;
+  gappedGrid(g, 12);
+  gappedGrid(twin, 12);
+  FM3LayoutAside aside(g);
+  // What comes after it was made is not in the drawing.
+  const node late = g.addNode();
+  g.addEdge(late, g.nodes().front());
+  LayoutProperty* layout = g.getProperty<LayoutProperty>("viewLayout");
+  layout->setNodeValue(late, Coord(7, 8, 9));
+  std::string error;
+  CountingProgress progress;
+  ASSERT_TRUE(aside.store(*layout, &progress, error)) << error;
+  EXPECT_EQ(progress.last, 1000);
+  EXPECT_EQ(progress.total, 1000);
+  LayoutProperty* expected = twin.getProperty<LayoutProperty>("viewLayout");
+  ASSERT_TRUE(twin.applyPropertyAlgorithm(kName, expected, error)) << error;
+  for (node n : twin.nodes()) EXPECT_EQ(layout->getNodeValue(n), expected->getNodeValue(n));
+  EXPECT_EQ(layout->getNodeValue(late), Coord(7, 8, 9));
+}
+
+class HaltingProgress : public PluginProgress {
+ public:
+  explicit HaltingProgress(ProgressState answer) : answer_(answer) {}
+  ProgressState progress(int, int) override { return answer_; }
+
+ private:
+  ProgressState answer_;
+};
+
+TEST(FM3LayoutTest, AsideHaltedLeavesTheTargetAsItWasAndSaysWhy) {
+  const std::pair<ProgressState, std::string> cases[] = {
+      {ProgressState::Cancel, "the layout was cancelled"},
+      {ProgressState::Stop, "the layout was stopped before every node had a position"}};
+  for (const auto& [answer, message] : cases) {
+    SCOPED_TRACE(message);
+    Graph g;
+    gappedGrid(g, 30);
+    LayoutProperty* layout = g.getProperty<LayoutProperty>("viewLayout");
+    layout->setAllNodeValue(Coord(1, 2, 3));
+    FM3LayoutAside aside(g);
+    HaltingProgress progress(answer);
+    std::string error;
+    EXPECT_FALSE(aside.store(*layout, &progress, error));
+    EXPECT_EQ(error, message);
+    EXPECT_EQ(progress.getError(), message);
+    for (node n : g.nodes()) EXPECT_EQ(layout->getNodeValue(n), Coord(1, 2, 3));
+  }
+  // Never waited for, it is cancelled rather than waited out.
+  Graph big;
+  gappedGrid(big, 200);
+  FM3LayoutAside{big};
 }
 
 }  // namespace
