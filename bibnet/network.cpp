@@ -59,7 +59,7 @@ NetworkRun makeNetwork(Graph& source, Graph& network, const NetworkOptions& o,
   step(progress, "filters");
   applyFilters(network, o.filters);
   // The drawing needs only the links, which are final here; the analyses' threads go first.
-  FM3LayoutAside layout(network);
+  FM3LayoutAside layout(network, o.sourceDone ? o.sourceFreed : std::shared_future<void>());
   std::optional<analysis::PageRankAside> pageRank;
   if (o.findCommunities) {
     step(progress, "communities");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ struct NetworkOptions {
   /// Called once the run reads `source` no more (once the network is made), for a caller that
   /// can free it then.
   std::function<void()> sourceDone;
+  /// Ready once the memory sourceDone lets go of is back: the layout, made beside the analyses,
+  /// begins then rather than add to it. Not valid: at once.
+  std::shared_future<void> sourceFreed;
 };
 
 /// What makeNetwork() did, for the notes of a caller.

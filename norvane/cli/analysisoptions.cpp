@@ -172,7 +172,8 @@ std::string flagOf(const std::string& option) {
 }  // namespace
 
 void makeNetwork(Graph& source, Graph& network, const AnalysisOptions& o,
-                 bibnet::NetworkRun* result, std::function<void()> sourceDone) {
+                 bibnet::NetworkRun* result, std::function<void()> sourceDone,
+                 std::shared_future<void> sourceFreed) {
   bibnet::NetworkOptions options;
   options.counting.fractional = o.fractional;
   options.counting.maxAuthors = o.maxAuthors;
@@ -194,6 +195,7 @@ void makeNetwork(Graph& source, Graph& network, const AnalysisOptions& o,
   options.threads = FM3Layout::defaultThreads();
   options.betweennessAsked = o.betweenness;
   options.sourceDone = std::move(sourceDone);
+  options.sourceFreed = std::move(sourceFreed);
 
   TerminalProgress progress;
   bibnet::NetworkRun run;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -56,9 +57,10 @@ void finishAnalysisOptions(const CLI::App& command, AnalysisOptions& options);
 /// duplicates report when asked; notes (betweenness estimated) go to standard error, and what
 /// the run did to `run`. Throws Failure (status.h) when it cannot be made, UsageError for
 /// counting options on a saved network. `sourceDone`, when given, is called once the run reads
-/// `source` no more.
+/// `source` no more; `sourceFreed` is ready once its memory is back (see NetworkOptions).
 void makeNetwork(Graph& source, Graph& network, const AnalysisOptions& options,
-                 bibnet::NetworkRun* run = nullptr, std::function<void()> sourceDone = {});
+                 bibnet::NetworkRun* run = nullptr, std::function<void()> sourceDone = {},
+                 std::shared_future<void> sourceFreed = {});
 
 }  // namespace cli
 }  // namespace nrv

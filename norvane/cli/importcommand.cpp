@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <streambuf>
@@ -85,10 +86,10 @@ void leaveToExit(std::unique_ptr<Graph>& graph) {
 
 // Frees a graph on a thread of its own, joined when this goes: millions of nodes and values take
 // seconds to free, which the steps after need not wait for. Its memory goes back to the system
-// from the arenas of the threads that filled it.
+// from the arenas of the threads that filled it; freed() is ready then.
 class FreedAside {
  public:
-  FreedAside() = default;
+  FreedAside() : freed_(done_.get_future().share()) {}
   FreedAside(const FreedAside&) = delete;
   FreedAside& operator=(const FreedAside&) = delete;
   ~FreedAside() {
@@ -97,16 +98,21 @@ class FreedAside {
   void free(std::unique_ptr<Graph>& graph) {
     Graph* g = graph.release();
     try {
-      thread_ = std::thread([g] {
+      thread_ = std::thread([this, g] {
         delete g;
         malloc_trim(0);
+        done_.set_value();
       });
     } catch (const std::system_error&) {
       delete g;  // no thread to be had: here, then
+      done_.set_value();
     }
   }
+  std::shared_future<void> freed() const { return freed_; }
 
  private:
+  std::promise<void> done_;
+  std::shared_future<void> freed_;
   std::thread thread_;
 };
 
@@ -197,7 +203,8 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   // of the run.
   FreedAside aside;
   if (analysis.coauthors)
-    makeNetwork(graph, network, analysis, &run, [&] { aside.free(imported); });
+    makeNetwork(
+        graph, network, analysis, &run, [&] { aside.free(imported); }, aside.freed());
   const Graph& result = analysis.coauthors ? network : graph;
   DrawingView view;
   if (viewed) {

@@ -2,6 +2,7 @@
 #include "norvane/layout/fm3layout.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -154,13 +155,18 @@ struct FM3LayoutAside::Job {
   std::thread thread;
 };
 
-FM3LayoutAside::FM3LayoutAside(const Graph& graph) : job_(std::make_unique<Job>()) {
+FM3LayoutAside::FM3LayoutAside(const Graph& graph, std::shared_future<void> after)
+    : job_(std::make_unique<Job>()) {
   Job& job = *job_;
   job.input = coreInputOf(graph);
   fm3::Options options;
   options.threads = FM3Layout::defaultThreads();
   options.yielding = true;
-  job.thread = std::thread([&job, options] {
+  job.thread = std::thread([&job, options, after] {
+    if (after.valid())
+      while (after.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready &&
+             job.answer == ProgressState::Continue) {
+      }
     const Outcome outcome =
         layOut(job.input, options, job.positions, job.error, [&job](int step, int max) {
           {

@@ -1,6 +1,7 @@
 // The host's layout algorithm: the FM^3 core applied to a graph of the store.
 #pragma once
 
+#include <future>
 #include <memory>
 #include <string>
 
@@ -51,10 +52,11 @@ class FM3Layout : public LayoutAlgorithm {
 
 /// The FM^3 layout of a graph as it is when this is made, computed on a thread of its own with the
 /// registered algorithm's defaults (the same positions), so that other work goes on beside it.
-/// Its threads take only the cores that other work leaves until store() waits for it.
+/// Its threads take only the cores that other work leaves until store() waits for it. With
+/// `after`, it begins once that is ready: memory being freed, say, that it would add to.
 class FM3LayoutAside {
  public:
-  explicit FM3LayoutAside(const Graph& graph);
+  explicit FM3LayoutAside(const Graph& graph, std::shared_future<void> after = {});
   ~FM3LayoutAside();  // cancels it when store() was never called
   FM3LayoutAside(const FM3LayoutAside&) = delete;
   FM3LayoutAside& operator=(const FM3LayoutAside&) = delete;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 #include <set>
 #include <string>
 #include <utility>
@@ -133,12 +134,14 @@ TEST(FM3LayoutTest, AsideGivesTheRegisteredDrawingOfTheShapeItWasMadeOf) {
   Graph g, twin;
   gappedGrid(g, 12);
   gappedGrid(twin, 12);
-  FM3LayoutAside aside(g);
+  std::promise<void> go;
+  FM3LayoutAside aside(g, go.get_future().share());
   // What comes after it was made is not in the drawing.
   const node late = g.addNode();
   g.addEdge(late, g.nodes().front());
   LayoutProperty* layout = g.getProperty<LayoutProperty>("viewLayout");
   layout->setNodeValue(late, Coord(7, 8, 9));
+  go.set_value();
   std::string error;
   CountingProgress progress;
   ASSERT_TRUE(aside.store(*layout, &progress, error)) << error;
@@ -177,10 +180,12 @@ TEST(FM3LayoutTest, AsideHaltedLeavesTheTargetAsItWasAndSaysWhy) {
     EXPECT_EQ(progress.getError(), message);
     for (node n : g.nodes()) EXPECT_EQ(layout->getNodeValue(n), Coord(1, 2, 3));
   }
-  // Never waited for, it is cancelled rather than waited out.
+  // Never waited for, it is cancelled rather than waited out, even before it began.
   Graph big;
   gappedGrid(big, 200);
   FM3LayoutAside{big};
+  std::promise<void> never;
+  FM3LayoutAside{big, never.get_future().share()};
 }
 
 }  // namespace
