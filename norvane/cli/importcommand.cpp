@@ -85,8 +85,9 @@ void leaveToExit(std::unique_ptr<Graph>& graph) {
 }
 
 // Frees a graph on a thread of its own, joined when this goes: millions of nodes and values take
-// seconds to free, which the steps after need not wait for. Its memory goes back to the system
-// from the arenas of the threads that filled it; freed() is ready then.
+// seconds to free, which the steps after need not wait for. freed() is ready once it is deleted:
+// the threads that filled it allocate from what it held again. Then what is left goes back to
+// the system from their malloc arenas.
 class FreedAside {
  public:
   FreedAside() : freed_(done_.get_future().share()) {}
@@ -100,8 +101,8 @@ class FreedAside {
     try {
       thread_ = std::thread([this, g] {
         delete g;
-        malloc_trim(0);
         done_.set_value();
+        malloc_trim(0);
       });
     } catch (const std::system_error&) {
       delete g;  // no thread to be had: here, then
