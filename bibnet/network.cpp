@@ -58,14 +58,18 @@ NetworkRun makeNetwork(Graph& source, Graph& network, const NetworkOptions& o,
   if (o.sourceDone) o.sourceDone();
   step(progress, "filters");
   applyFilters(network, o.filters);
+  // On one thread, the steps take their turns.
+  const bool beside = o.threads != 1;
   // The drawing needs only the links, which are final here; the analyses' threads go first.
-  FM3LayoutAside layout(network, o.sourceDone ? o.sourceFreed : std::shared_future<void>());
+  std::optional<FM3LayoutAside> layout;
+  if (beside) layout.emplace(network, o.sourceDone ? o.sourceFreed : std::shared_future<void>());
   std::optional<analysis::PageRankAside> pageRank;
   if (o.findCommunities) {
     step(progress, "communities");
     // PageRank takes one core, which Leiden's starts (ours, not igraph's) and the names leave;
     // Louvain is igraph's, which cannot run beside it.
-    if (o.communities.method == analysis::CommunityMethod::Leiden) pageRank.emplace(network);
+    if (beside && o.communities.method == analysis::CommunityMethod::Leiden)
+      pageRank.emplace(network);
     const analysis::CommunityResult found = analysis::detectCommunities(network, o.communities);
     run.communities = found.communities;
     run.modularity = found.modularity;
@@ -87,7 +91,9 @@ NetworkRun makeNetwork(Graph& source, Graph& network, const NetworkOptions& o,
 
   step(progress, "layout");
   std::string error;
-  if (!layout.store(*network.getProperty<LayoutProperty>("viewLayout"), progress, error))
+  auto* positions = network.getProperty<LayoutProperty>("viewLayout");
+  if (layout ? !layout->store(*positions, progress, error)
+             : !network.applyPropertyAlgorithm(FM3Layout::kName, positions, error, progress))
     throw std::runtime_error("layout failed: " + error);
   return run;
 }

@@ -25,7 +25,8 @@ struct NetworkOptions {
   NetworkFilters filters;
   /// Publications read twice (see duplicates.h) count once.
   bool dedupe = true;
-  /// Threads of the duplicates' and the community names' keys and words (0: every core).
+  /// Threads of the duplicates' and the community names' keys and words (0: every core). With
+  /// 1, PageRank and the layout do not run beside the communities either.
   unsigned threads = 0;
   /// Finds communities anew; without it a saved network keeps the ones it has.
   bool findCommunities = false;

@@ -444,4 +444,22 @@ TEST_F(CoauthorsCliTest, TheExampleHasOneArnoBVelt) {
   EXPECT_EQ(papers.size(), 10u);
 }
 
+// On one thread every step takes its turn; on several the layout and PageRank run beside the
+// communities. The network is the same, positions and all.
+TEST_F(CoauthorsCliTest, TheNetworkDoesNotDependOnTheThreads) {
+  std::vector<std::string> outputs;
+  for (const char* threads : {"1", "4"}) {
+    const std::string out = path(std::string("net") + threads + ".json");
+    ASSERT_EQ(
+        norvane("import BibTeX " +
+                shellQuote("file::filename=" + std::string(ZB_EXAMPLES_DIR) + "/example.bib") +
+                " --coauthors --communities --threads " + threads + " -o " + shellQuote(out)),
+        0)
+        << errors;
+    outputs.push_back(slurp(out));
+  }
+  EXPECT_NE(outputs[0].find("viewLayout"), std::string::npos);
+  EXPECT_EQ(outputs[0], outputs[1]);
+}
+
 }  // namespace
