@@ -1,5 +1,6 @@
 // From a bibliography graph (or a saved network) to the laid-out co-author network: counting,
-// filters, communities, centrality, colours and layout, in that order.
+// filters, communities, centrality, colours and layout, in that order (the layout, which needs
+// only the links, computed beside the analyses).
 #pragma once
 
 #include <functional>
