@@ -1,5 +1,7 @@
 // The import command: run an import plug-in on a new graph and write the graph.
 #include <malloc.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include <filesystem>
 #include <functional>
@@ -85,9 +87,10 @@ void leaveToExit(std::unique_ptr<Graph>& graph) {
 }
 
 // Frees a graph on a thread of its own, joined when this goes: millions of nodes and values take
-// seconds to free, which the steps after need not wait for. freed() is ready once it is deleted:
-// the threads that filled it allocate from what it held again. Then what is left goes back to
-// the system from their malloc arenas.
+// seconds to free, which the steps after need not wait for. Its properties, each a great many
+// small blocks, are freed side by side. freed() is ready once it is deleted: the threads that
+// filled it allocate from what it held again. Then what is left goes back to the system from
+// their malloc arenas.
 class FreedAside {
  public:
   FreedAside() : freed_(done_.get_future().share()) {}
@@ -100,7 +103,7 @@ class FreedAside {
     Graph* g = graph.release();
     try {
       thread_ = std::thread([this, g] {
-        delete g;
+        deleteGraph(g);
         done_.set_value();
         malloc_trim(0);
       });
@@ -112,6 +115,17 @@ class FreedAside {
   std::shared_future<void> freed() const { return freed_; }
 
  private:
+  static void deleteGraph(Graph* g) {
+    std::vector<std::unique_ptr<PropertyInterface>> properties = g->takeProperties();
+    const unsigned threads = FM3Layout::defaultThreads();
+    tbb::task_arena arena(threads == 0 ? tbb::task_arena::automatic : static_cast<int>(threads));
+    arena.execute([&] {
+      tbb::parallel_for(std::size_t(0), properties.size(),
+                        [&](std::size_t i) { properties[i].reset(); });
+    });
+    delete g;
+  }
+
   std::promise<void> done_;
   std::shared_future<void> freed_;
   std::thread thread_;

@@ -210,6 +210,14 @@ void Graph::setViewDefaults(PropertyInterface* p) {
 
 void Graph::delLocalProperty(const std::string& name) { properties_.erase(name); }
 
+std::vector<std::unique_ptr<PropertyInterface>> Graph::takeProperties() {
+  std::vector<std::unique_ptr<PropertyInterface>> taken;
+  taken.reserve(properties_.size());
+  for (auto& p : properties_) taken.push_back(std::move(p.second));
+  properties_.clear();
+  return taken;
+}
+
 std::vector<std::string> Graph::getPropertyNames() const {
   std::vector<std::string> names;
   names.reserve(properties_.size());

@@ -88,6 +88,9 @@ class Graph {
   bool existLocalProperty(const std::string& name) const { return existProperty(name); }
   /// Deletes the property; pointers to it dangle afterwards. Absent names are ignored.
   void delLocalProperty(const std::string& name);
+  /// Takes every property out of the graph, for a caller that frees them elsewhere (side by side,
+  /// say); pointers to them stay valid as long as the caller keeps them.
+  std::vector<std::unique_ptr<PropertyInterface>> takeProperties();
   /// Names of all properties, sorted.
   std::vector<std::string> getPropertyNames() const;
 

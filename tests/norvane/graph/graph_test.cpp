@@ -165,6 +165,16 @@ TEST(GraphTest, GetPropertyCreatesOnceAndIsNullOnKindClash) {
   EXPECT_FALSE(g.existProperty("volume"));
   EXPECT_NE(g.getProperty<IntegerProperty>("volume"), nullptr);
   g.delLocalProperty("never there");
+
+  // Taken out, the properties keep their values; the graph keeps its nodes and has none.
+  const node n = g.addNode();
+  g.getProperty<StringProperty>("title")->setNodeValue(n, "On graphs");
+  std::vector<std::unique_ptr<PropertyInterface>> taken = g.takeProperties();
+  ASSERT_EQ(taken.size(), 3u);
+  EXPECT_EQ(taken[1]->getName(), "title");  // in the order of their names
+  EXPECT_EQ(taken[1]->getNodeStringValue(n), "On graphs");
+  EXPECT_TRUE(g.getPropertyNames().empty());
+  EXPECT_TRUE(g.isElement(n));
 }
 
 TEST(GraphTest, NonDefaultCountsIgnoreDeletedElements) {
