@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <numeric>
 #include <ostream>
 
 #include "bibnet/vocabulary.h"
@@ -125,49 +126,81 @@ std::vector<DuplicateMerge> mergeDuplicatePublications(Graph& g, unsigned thread
     keys[i].doiHash = textHash(keys[i].doi);
     keys[i].titleHash = textHash(keys[i].title);
   });
-  // The first publication of each DOI; the publications of each title key, chained in order.
+  // Who is kept is decided key by key, in node order: the publications are dealt out by their
+  // keys' hashes into groups that are decided side by side, and the merges listed in node order.
   constexpr size_t kNone = SIZE_MAX;
-  FlatIndex byDoi, byTitle;
-  std::vector<size_t> firstOfDoi, firstOfTitle, lastOfTitle, nextOfTitle(nodes.size(), kNone);
-  std::vector<node> gone;
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    const node p = nodes[i];
-    const std::string& k = key->getNodeValue(p);
-    if (k.empty()) continue;
-    const std::string& d = keys[i].doi;
-    if (!d.empty()) {
+  const unsigned groups = workers.threads() > 1 ? 64 : 1;
+  std::vector<size_t> keptOf(nodes.size(), kNone);
+  std::vector<DuplicateMerge::Reason> reasonOf(nodes.size());
+  // The members of each group, ascending: members[start[g] .. start[g + 1]).
+  std::vector<std::uint32_t> members, start;
+  auto deal = [&](auto hashOf, auto takes) {
+    std::vector<std::uint32_t> count(groups + 1, 0);
+    for (size_t i = 0; i < nodes.size(); ++i)
+      if (takes(i)) ++count[hashOf(i) % groups + 1];
+    std::partial_sum(count.begin(), count.end(), count.begin());
+    start = count;
+    members.resize(count.back());
+    for (size_t i = 0; i < nodes.size(); ++i)
+      if (takes(i)) members[count[hashOf(i) % groups]++] = static_cast<std::uint32_t>(i);
+  };
+  // The first publication of each DOI.
+  deal([&](size_t i) { return keys[i].doiHash; }, [&](size_t i) { return !keys[i].doi.empty(); });
+  workers.forEach(groups, 1, [&](size_t group) {
+    FlatIndex byDoi;
+    std::vector<size_t> firstOfDoi;
+    for (std::uint32_t m = start[group]; m < start[group + 1]; ++m) {
+      const size_t i = members[m];
+      const std::string& d = keys[i].doi;
       const auto [at, fresh] = byDoi.findOrAdd(
           keys[i].doiHash, [&](std::uint32_t n) { return keys[firstOfDoi[n]].doi == d; });
       if (fresh) {
         firstOfDoi.push_back(i);
       } else {
-        merges.push_back({key->getNodeValue(nodes[firstOfDoi[at]]), k, DuplicateMerge::SameDoi});
-        gone.push_back(p);
-        continue;
+        keptOf[i] = firstOfDoi[at];
+        reasonOf[i] = DuplicateMerge::SameDoi;
       }
     }
-    const std::string& t = keys[i].title;
-    if (t.empty()) continue;
-    const auto [at, fresh] = byTitle.findOrAdd(
-        keys[i].titleHash, [&](std::uint32_t n) { return keys[firstOfTitle[n]].title == t; });
-    if (fresh) {
-      firstOfTitle.push_back(i);
-      lastOfTitle.push_back(i);
-      continue;
+  });
+  // The publications of each title key, chained in order; a later one joins the first it fits.
+  deal([&](size_t i) { return keys[i].titleHash; },
+       [&](size_t i) { return !keys[i].title.empty() && keptOf[i] == kNone; });
+  std::vector<size_t> nextOfTitle(nodes.size(), kNone);
+  workers.forEach(groups, 1, [&](size_t group) {
+    FlatIndex byTitle;
+    std::vector<size_t> firstOfTitle, lastOfTitle;
+    for (std::uint32_t m = start[group]; m < start[group + 1]; ++m) {
+      const size_t i = members[m];
+      const std::string& t = keys[i].title;
+      const auto [at, fresh] = byTitle.findOrAdd(
+          keys[i].titleHash, [&](std::uint32_t n) { return keys[firstOfTitle[n]].title == t; });
+      if (fresh) {
+        firstOfTitle.push_back(i);
+        lastOfTitle.push_back(i);
+        continue;
+      }
+      size_t kept = firstOfTitle[at];
+      while (kept != kNone && apart(nodes[i], nodes[kept])) kept = nextOfTitle[kept];
+      if (kept == kNone) {
+        nextOfTitle[lastOfTitle[at]] = i;
+        lastOfTitle[at] = i;
+        continue;
+      }
+      keptOf[i] = kept;
+      reasonOf[i] = DuplicateMerge::SameTitleYearAndFirstAuthor;
     }
-    size_t kept = firstOfTitle[at];
-    while (kept != kNone && apart(p, nodes[kept])) kept = nextOfTitle[kept];
-    if (kept == kNone) {
-      nextOfTitle[lastOfTitle[at]] = i;
-      lastOfTitle[at] = i;
-      continue;
-    }
+  });
+  // Millions of short texts: freed side by side too.
+  workers.forEach(keys.size(), 4096, [&](size_t i) { keys[i] = Keys(); });
+  std::vector<Keys>().swap(keys);
+  std::vector<node> gone;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (keptOf[i] == kNone) continue;
     merges.push_back(
-        {key->getNodeValue(nodes[kept]), k, DuplicateMerge::SameTitleYearAndFirstAuthor});
-    gone.push_back(p);
+        {key->getNodeValue(nodes[keptOf[i]]), key->getNodeValue(nodes[i]), reasonOf[i]});
+    gone.push_back(nodes[i]);
   }
-  keys.clear();
-  for (node p : gone) g.delNode(p);
+  g.delNodes(gone);
   return merges;
 }
 

@@ -21,7 +21,7 @@ struct Entry {
 
 // The keys left after merging, and the merges' reasons.
 std::pair<std::vector<std::string>, std::vector<bibnet::DuplicateMerge>> merged(
-    const std::vector<Entry>& entries) {
+    const std::vector<Entry>& entries, unsigned threads = 0) {
   std::vector<testing::Paper> papers;
   for (const Entry& e : entries) papers.push_back({e.key, e.year, e.authors});
   Graph g;
@@ -34,7 +34,7 @@ std::pair<std::vector<std::string>, std::vector<bibnet::DuplicateMerge>> merged(
         g.getProperty<StringProperty>("doi")->setNodeValue(n, e.doi);
         g.getProperty<StringProperty>("pages")->setNodeValue(n, e.pages);
       }
-  std::vector<bibnet::DuplicateMerge> merges = bibnet::mergeDuplicatePublications(g);
+  std::vector<bibnet::DuplicateMerge> merges = bibnet::mergeDuplicatePublications(g, threads);
   std::vector<std::string> left;
   for (node n : g.nodes())
     if (!key->getNodeValue(n).empty()) left.push_back(key->getNodeValue(n));
@@ -108,6 +108,35 @@ TEST(DuplicatesTest, AsciiTitleKeysAreThoseOfTitlesWithOtherLetters) {
   for (const std::string title : {"Graph Drawing, 2nd Ed.", "A_B-c \\t d", "\\LaTeX{} for All",
                                   "{M}ixed {C}ASE 2001--2003"}) {
     EXPECT_EQ(bibnet::titleKey(title + " Caf\u00e9"), bibnet::titleKey(title) + "cafe") << title;
+  }
+}
+
+// Many copies of few titles, DOIs and pages, decided side by side: what one thread decides.
+TEST(DuplicatesTest, TheMergesDoNotDependOnTheThreads) {
+  const char* titles[] = {"Editorial", "Graphs", "On Graphs", "Caf{\\'e}", "Notes"};
+  const char* dois[] = {"", "", "", "10.1/a", "10.1/b", "doi:10.1/A", "10.1/c"};
+  const char* pages[] = {"", "", "1--3", "1-3", "77--78", "90"};
+  const std::vector<std::string> authors[] = {{"Ann"}, {"Bob", "Ann"}, {"Cy"}};
+  std::vector<std::string> keys;
+  std::vector<Entry> entries;
+  for (unsigned i = 0; i < 3000; ++i) {
+    keys.push_back("k" + std::to_string(i));
+    entries.push_back({nullptr, 2000 + int(i * 7 % 3), authors[i * 11 % 3], titles[i * 13 % 5],
+                       dois[i * 17 % 7], pages[i * 19 % 6]});
+  }
+  for (unsigned i = 0; i < entries.size(); ++i) entries[i].key = keys[i].c_str();
+  const auto [oneLeft, oneMerges] = merged(entries, 1);
+  ASSERT_GT(oneMerges.size(), 2000u);
+  for (unsigned threads : {2u, 8u}) {
+    SCOPED_TRACE(threads);
+    const auto [left, merges] = merged(entries, threads);
+    EXPECT_EQ(left, oneLeft);
+    ASSERT_EQ(merges.size(), oneMerges.size());
+    for (size_t k = 0; k < merges.size(); ++k) {
+      EXPECT_EQ(merges[k].keptKey, oneMerges[k].keptKey);
+      EXPECT_EQ(merges[k].droppedKey, oneMerges[k].droppedKey);
+      EXPECT_EQ(merges[k].reason, oneMerges[k].reason);
+    }
   }
 }
 
