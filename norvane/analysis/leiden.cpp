@@ -356,8 +356,9 @@ Start runStart(const LinkGraph& g, double resolution, uint64_t seed) {
 }
 
 // The graph renumbered in breadth-first order, so that the nodes a node links to lie near each
-// other in memory; `order` gets the old number of each new one.
-LinkGraph inBreadthFirstOrder(const LinkGraph& g, std::vector<uint32_t>& order) {
+// other in memory; `order` gets the old number of each new one. The lists are copied side by side.
+LinkGraph inBreadthFirstOrder(const LinkGraph& g, std::vector<uint32_t>& order,
+                              const fm3::Workers& workers) {
   const uint32_t n = static_cast<uint32_t>(g.size());
   std::vector<uint32_t> position(n, UINT32_MAX);
   order.clear();
@@ -385,17 +386,18 @@ LinkGraph inBreadthFirstOrder(const LinkGraph& g, std::vector<uint32_t>& order) 
   out.targets.resize(g.targets.size());
   out.weights.resize(g.weights.size());
   out.offsets[0] = 0;
-  for (uint32_t k = 0; k < n; ++k) {
+  for (uint32_t k = 0; k < n; ++k)
+    out.offsets[k + 1] = out.offsets[k] + (g.offsets[order[k] + 1] - g.offsets[order[k]]);
+  workers.forEach(n, 4096, [&](size_t k) {
     const uint32_t v = order[k];
     uint64_t at = out.offsets[k];
     for (uint64_t e = g.offsets[v]; e < g.offsets[v + 1]; ++e) {
       out.targets[at] = position[g.targets[e]];
       out.weights[at++] = g.weights[e];
     }
-    out.offsets[k + 1] = at;
     out.loops[k] = g.loops[v];
     out.strength[k] = g.strength[v];
-  }
+  });
   return out;
 }
 
@@ -481,7 +483,7 @@ LeidenResult leiden(LinkGraph g, double resolution, uint64_t seed, unsigned star
   std::vector<uint64_t> seeds(std::max(1u, starts));
   for (uint64_t& s : seeds) s = draw();
   std::vector<uint32_t> order;
-  const LinkGraph near = inBreadthFirstOrder(g, order);
+  const LinkGraph near = inBreadthFirstOrder(g, order, fm3::Workers(threads));
   g = LinkGraph();
   std::vector<Start> results(seeds.size());
   const fm3::Workers workers(std::min<unsigned>(threads, static_cast<unsigned>(seeds.size())));

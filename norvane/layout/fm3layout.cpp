@@ -158,11 +158,14 @@ struct FM3LayoutAside::Job {
 FM3LayoutAside::FM3LayoutAside(const Graph& graph, std::shared_future<void> after)
     : job_(std::make_unique<Job>()) {
   Job& job = *job_;
-  job.input = coreInputOf(graph);
   fm3::Options options;
   options.threads = FM3Layout::defaultThreads();
   options.yielding = true;
-  job.thread = std::thread([&job, options, after] {
+  // Lists made here, so that the thread only reads the graph, beside other readers.
+  graph.nodes();
+  graph.edges();
+  job.thread = std::thread([&job, &graph, options, after] {
+    job.input = coreInputOf(graph);
     if (after.valid())
       while (after.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready &&
              job.answer == ProgressState::Continue) {

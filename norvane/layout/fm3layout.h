@@ -50,10 +50,12 @@ class FM3Layout : public LayoutAlgorithm {
   static unsigned defaultThreads();
 };
 
-/// The FM^3 layout of a graph as it is when this is made, computed on a thread of its own with the
-/// registered algorithm's defaults (the same positions), so that other work goes on beside it.
-/// Its threads take only the cores that other work leaves until store() waits for it. With
-/// `after`, it begins once that is ready: memory being freed, say, that it would add to.
+/// The FM^3 layout of a graph, computed on a thread of its own with the registered algorithm's
+/// defaults (the same positions), so that other work goes on beside it. That thread reads the
+/// graph's nodes and edges, which must not change until store() is called (or this goes); its
+/// properties may. Its threads take only the cores that other work leaves until store() waits
+/// for it. With `after`, it begins once that is ready: memory being freed, say, that it would
+/// add to.
 class FM3LayoutAside {
  public:
   explicit FM3LayoutAside(const Graph& graph, std::shared_future<void> after = {});

@@ -130,17 +130,16 @@ TEST(FM3LayoutTest, UnitEdgeLengthScalesTheDrawing) {
   }
 }
 
-TEST(FM3LayoutTest, AsideGivesTheRegisteredDrawingOfTheShapeItWasMadeOf) {
+TEST(FM3LayoutTest, AsideGivesTheRegisteredDrawing) {
   Graph g, twin;
   gappedGrid(g, 12);
   gappedGrid(twin, 12);
   std::promise<void> go;
   FM3LayoutAside aside(g, go.get_future().share());
-  // What comes after it was made is not in the drawing.
-  const node late = g.addNode();
-  g.addEdge(late, g.nodes().front());
+  // Properties may change meanwhile.
   LayoutProperty* layout = g.getProperty<LayoutProperty>("viewLayout");
-  layout->setNodeValue(late, Coord(7, 8, 9));
+  layout->setAllNodeValue(Coord(7, 8, 9));
+  g.getProperty<StringProperty>("name")->setNodeValue(g.nodes().front(), "first");
   go.set_value();
   std::string error;
   CountingProgress progress;
@@ -150,7 +149,6 @@ TEST(FM3LayoutTest, AsideGivesTheRegisteredDrawingOfTheShapeItWasMadeOf) {
   LayoutProperty* expected = twin.getProperty<LayoutProperty>("viewLayout");
   ASSERT_TRUE(twin.applyPropertyAlgorithm(kName, expected, error)) << error;
   for (node n : twin.nodes()) EXPECT_EQ(layout->getNodeValue(n), expected->getNodeValue(n));
-  EXPECT_EQ(layout->getNodeValue(late), Coord(7, 8, 9));
 }
 
 class HaltingProgress : public PluginProgress {
