@@ -274,8 +274,7 @@ class Importer {
     std::size_t full = SIZE_MAX;
     std::string lookup;  // what spellingIndex_ tells spellings apart by
     std::uint64_t lookupHash = 0;
-    std::size_t written = SIZE_MAX;  // its display name among the written ones, once met so
-    std::size_t letters = 0;         // of the display name, under full names
+    std::size_t letters = 0;  // of the display name, under full names
   };
   // What an entry gives the graph, worked out on any thread before the graph is touched.
   struct PreparedField {
@@ -291,12 +290,14 @@ class Importer {
     std::uint64_t writtenHash = 0;
     importbibtex::FullNameIdentity::Names fullNames;  // of the spelling, under full names
     bool member = false;
-    bool removed = false;   // by the thesaurus
-    bool replaced = false;  // by the thesaurus
-    Spelling spelling;      // after the thesaurus
+    bool removed = false;      // by the thesaurus
+    bool replaced = false;     // by the thesaurus
+    Spelling spelling;         // after the thesaurus
+    std::uint32_t number = 0;  // of the spelling, once filed
   };
   struct PreparedEntry {
     std::string key, label;  // copies of the key, for the publication node to take
+    int year = 0;            // found by the first filling stage, for the authorships' stage
     std::vector<PreparedField> fields;
     bool hasAuthors = false;
     std::string authorError;  // "LINE: message" when the author list failed
@@ -330,8 +331,16 @@ class Importer {
                        Spelling& out) const;
   // Brings what the spellings of `entries` will be looked up by towards the cache.
   void prefetch(const std::vector<PreparedEntry>& entries) const;
-  // Puts entry `index` of the file, the walk's `walked`-th, into the graph.
-  void apply(std::size_t index, std::size_t walked, PreparedEntry& prepared);
+  // Entry `index` of the file, the walk's `walked`-th, goes into the graph in four stages, each
+  // called in walk order but side by side with the others on other entries: so each touches
+  // only data of its own (the graph's property map is only for fillFields).
+  // The publication's own properties, and the walk's errors.
+  void fillPublication(std::size_t index, std::size_t walked, PreparedEntry& prepared);
+  void fillFields(std::size_t walked, PreparedEntry& prepared);
+  // The spellings of the authors, numbered.
+  void fileSpellings(PreparedEntry& prepared);
+  // The written names, and what linkAuthors needs of the entry.
+  void fileAuthorships(std::size_t index, std::size_t walked, PreparedEntry& prepared);
   void storeField(PreparedField& field, nrv::node publi);
   void deleteSpareNodes(std::size_t taken);
   // Kept for every authorship until the authors are linked, so as small as the counts allow.
@@ -400,6 +409,8 @@ class Importer {
   nrv::FlatIndex spellingIndex_;
   std::vector<std::string> written_;
   nrv::FlatIndex writtenIndex_;
+  // By spelling: its display name among the written ones, once met as written (kRemoved before).
+  std::vector<std::uint32_t> writtenOfSpelling_;
   std::vector<PendingEntry> pending_;
   importbibtex::FullNameIdentity fullIdentity_;
   std::vector<AuthorNode> authorNodes_;
@@ -562,7 +573,10 @@ void Importer::walk(const std::vector<std::size_t>& taken, unsigned threads) {
     PreparedEntry prepared;
     for (std::size_t k = 0; k < total && !cancelled_; ++k) {
       prepare(entries[taken[k]], preparer_, prepared);
-      apply(taken[k], k, prepared);
+      fillPublication(taken[k], k, prepared);
+      fillFields(k, prepared);
+      fileSpellings(prepared);
+      fileAuthorships(taken[k], k, prepared);
       if ((k + 1) % kLargestChunk == 0 || k + 1 == total) {
         walked(taken[k] + 1);
         report(k + 1);
@@ -578,6 +592,16 @@ void Importer::walk(const std::vector<std::size_t>& taken, unsigned threads) {
   // Chunks come back once put, and are filled again with the strings they hold.
   std::mutex spareMutex;
   std::vector<std::shared_ptr<Chunk>> spare;
+  // A stage that takes a chunk's entries in walk order.
+  auto inOrder = [&](auto&& fill) {
+    return tbb::make_filter<std::shared_ptr<Chunk>, std::shared_ptr<Chunk>>(
+        tbb::filter_mode::serial_in_order, [&, fill](std::shared_ptr<Chunk> chunk) {
+          if (cancelled_) return chunk;
+          for (std::size_t j = 0; j < chunk->entries.size(); ++j)
+            fill(taken[chunk->begin + j], chunk->begin + j, chunk->entries[j]);
+          return chunk;
+        });
+  };
   arena.execute([&] {
     std::size_t next = 0;
     tbb::parallel_pipeline(
@@ -611,15 +635,30 @@ void Importer::walk(const std::vector<std::size_t>& taken, unsigned threads) {
                     prepare(entries[taken[chunk->begin + j]], local, chunk->entries[j]);
                   return chunk;
                 }) &
+            inOrder([&](std::size_t index, std::size_t walked, PreparedEntry& e) {
+              fillPublication(index, walked, e);
+            }) &
+            inOrder(
+                [&](std::size_t, std::size_t walked, PreparedEntry& e) { fillFields(walked, e); }) &
             tbb::make_filter<std::shared_ptr<Chunk>, std::shared_ptr<Chunk>>(
                 tbb::filter_mode::serial_in_order,
                 [&](std::shared_ptr<Chunk> chunk) {
                   if (cancelled_) return chunk;
                   prefetch(chunk->entries);
-                  for (std::size_t j = 0; j < chunk->entries.size(); ++j)
-                    apply(taken[chunk->begin + j], chunk->begin + j, chunk->entries[j]);
-                  walked(taken[chunk->begin + chunk->entries.size() - 1] + 1);
-                  report(chunk->begin + chunk->entries.size());
+                  for (PreparedEntry& e : chunk->entries) fileSpellings(e);
+                  return chunk;
+                }) &
+            inOrder([&](std::size_t index, std::size_t walked, PreparedEntry& e) {
+              fileAuthorships(index, walked, e);
+            }) &
+            tbb::make_filter<std::shared_ptr<Chunk>, std::shared_ptr<Chunk>>(
+                tbb::filter_mode::serial_in_order,
+                [&](std::shared_ptr<Chunk> chunk) {
+                  // Only once every stage is done with the chunk may its entries go.
+                  if (!cancelled_) {
+                    walked(taken[chunk->begin + chunk->entries.size() - 1] + 1);
+                    report(chunk->begin + chunk->entries.size());
+                  }
                   return chunk;
                 }) &
             tbb::make_filter<std::shared_ptr<Chunk>, void>(
@@ -749,7 +788,6 @@ void Importer::prepareSpelling(const std::vector<std::string>& first,
   out.family.insert(out.family.end(), last.begin(), last.end());
   out.display = display;
   out.full = SIZE_MAX;
-  out.written = SIZE_MAX;
   if (fullNames_) {
     out.key[0].clear();
     out.key[1].clear();
@@ -773,17 +811,16 @@ void Importer::prefetch(const std::vector<PreparedEntry>& entries) const {
     }
 }
 
-void Importer::apply(std::size_t index, std::size_t walked, PreparedEntry& prepared) {
+void Importer::fillPublication(std::size_t index, std::size_t walked, PreparedEntry& prepared) {
   const zelbib::FileEntry& entry = file_->entries()[index];
   const nrv::node publi = withPublications() ? publis_[walked] : nrv::node();
-  const int year = years_->of(entry);
+  prepared.year = years_->of(entry);
   if (withPublications()) {
     key_->setNodeValue(publi, std::move(prepared.key));
     type_->setNodeValue(publi, entry.type());
-    year_->setNodeValue(publi, year);
+    year_->setNodeValue(publi, prepared.year);
     viewLabel_->setNodeValue(publi, std::move(prepared.label));
     viewColor_->setNodeValue(publi, nrv::Color::Beige);
-    for (PreparedField& f : prepared.fields) storeField(f, publi);
   }
   if (!prepared.hasAuthors) return;
   if (withPublications() && prepared.note.hasTeamsPart())
@@ -796,23 +833,41 @@ void Importer::apply(std::size_t index, std::size_t walked, PreparedEntry& prepa
     authors_->setNodeValue(publi, std::move(prepared.displayNames));
     kevraAuthors_->setNodeValue(publi, prepared.note.indices());
   }
-  if (!withAuthors()) return;
-  PendingEntry pending{publi, year, index, {}, nullptr};
+}
+
+void Importer::fillFields(std::size_t walked, PreparedEntry& prepared) {
+  if (!withPublications()) return;
+  for (PreparedField& f : prepared.fields) storeField(f, publis_[walked]);
+}
+
+void Importer::fileSpellings(PreparedEntry& prepared) {
+  if (!withAuthors() || !prepared.hasAuthors || !prepared.authorError.empty()) return;
+  for (PreparedAuthor& a : prepared.authors)
+    if (!a.removed)
+      a.number =
+          static_cast<std::uint32_t>(spellingOf(std::move(a.spelling), std::move(a.fullNames)));
+}
+
+void Importer::fileAuthorships(std::size_t index, std::size_t walked, PreparedEntry& prepared) {
+  if (!withAuthors() || !prepared.hasAuthors || !prepared.authorError.empty()) return;
+  const nrv::node publi = withPublications() ? publis_[walked] : nrv::node();
+  PendingEntry pending{publi, prepared.year, index, {}, nullptr};
   if (!prepared.note.teams().empty())
     pending.note = std::make_unique<importbibtex::KevraNote>(std::move(prepared.note));
   pending.authors.reserve(prepared.authors.size());
   for (PreparedAuthor& a : prepared.authors) {
-    AuthorRef ref{kRemoved, kRemoved, a.member};
-    if (!a.removed)
-      ref.spelling =
-          static_cast<std::uint32_t>(spellingOf(std::move(a.spelling), std::move(a.fullNames)));
+    AuthorRef ref{kRemoved, a.removed ? kRemoved : a.number, a.member};
     if (a.removed || a.replaced) {
       ref.written = static_cast<std::uint32_t>(writtenOf(a.written, a.writtenHash));
     } else {
       // As written, the name is its spelling's display name: looked up once per spelling.
-      std::size_t& written = spellingTable_[ref.spelling].written;
-      if (written == SIZE_MAX) written = writtenOf(a.written, a.writtenHash);
-      ref.written = static_cast<std::uint32_t>(written);
+      if (ref.spelling >= writtenOfSpelling_.size())
+        writtenOfSpelling_.resize(
+            std::max<std::size_t>(ref.spelling + 1, writtenOfSpelling_.size() * 3 / 2), kRemoved);
+      std::uint32_t& written = writtenOfSpelling_[ref.spelling];
+      if (written == kRemoved)
+        written = static_cast<std::uint32_t>(writtenOf(a.written, a.writtenHash));
+      ref.written = written;
     }
     pending.authors.push_back(ref);
   }
