@@ -6,6 +6,7 @@
 
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 
@@ -319,7 +320,7 @@ class Importer {
   // Entries go into the graph on one thread, which three others preparing them keep busy; more
   // only share the caches and the allocator (the walk of 288,000 entries took about as long on
   // 6 threads, longer on 8).
-  static constexpr unsigned kWalkThreads = 4;
+  static constexpr unsigned kWalkThreads = 8;
 
   void walk(const std::vector<std::size_t>& taken, unsigned threads);
   // The walk is done with the entries before `end`: frees them when the file may go so.
@@ -367,6 +368,12 @@ class Importer {
   std::size_t spellingOf(Spelling&& s, importbibtex::FullNameIdentity::Names&& fullNames);
   std::size_t writtenOf(const std::string& display, std::uint64_t hash);
   void linkAuthors();
+  // The co-author edges of each entry, in walk order, from the author of each authorship.
+  void linkCoAuthors(const std::vector<std::uint32_t>& authorOfRef);
+  // Below this many authorships per thread, gathering the authors' spellings is not shared.
+  static constexpr std::size_t kAuthorshipsPerShare = 1u << 18;
+  // Below this many authors, their properties are not set on several threads.
+  static constexpr std::size_t kLabelsPerTask = 1u << 14;
   std::size_t authorNode(const std::string& key, bool member, importbibtex::KevraNote* note);
   void labelAuthors();
 
@@ -913,57 +920,115 @@ std::size_t Importer::spellingOf(Spelling&& s, importbibtex::FullNameIdentity::N
 
 void Importer::linkAuthors() {
   if (fullNames_) fullIdentity_.match(threads_);
-  std::vector<nrv::node> authorNodes;
-  // The author of each spelling, as an ordinary author and as a laboratory member, once found:
-  // authorships outnumber spellings many times, and keys cost a lookup each.
-  std::vector<std::size_t> authorOf[2];
-  for (auto& known : authorOf) known.assign(spellingTable_.size(), SIZE_MAX);
-  for (PendingEntry& entry : pending_) {
-    authorNodes.clear();
-    for (const AuthorRef& ref : entry.authors) {
-      if (ref.spelling == kRemoved) continue;
-      const Spelling& sp = spellingTable_[ref.spelling];
-      std::size_t& known = authorOf[ref.member][ref.spelling];
-      if (known == SIZE_MAX)
-        known = authorNode(fullNames_ ? fullIdentity_.key(sp.full) : sp.key[ref.member], ref.member,
-                           entry.note.get());
-      AuthorNode& a = authorNodes_[known];
-      // The label: the first spelling met, or under full names the one with most letters.
-      if (a.label == SIZE_MAX || (fullNames_ && sp.letters > spellingTable_[a.label].letters))
-        a.label = ref.spelling;
-      auto w = std::find_if(a.writtenAs.begin(), a.writtenAs.end(),
-                            [&](const auto& p) { return p.first == ref.written; });
-      if (w == a.writtenAs.end())
-        a.writtenAs.emplace_back(ref.written, 1);
-      else
-        ++w->second;
-      const nrv::node author = a.n;
-      authorNodes.push_back(author);
-      if (ref.member) {
-        fromKevra_->setNodeValue(author, true);
-        viewColor_->setNodeValue(author, nrv::Color::Aquamarine);
-      }
-      if (mode_ == Mode::AuthorsAndPublications)
-        year_->setEdgeValue(graph_.addEdge(author, entry.publi), entry.year);
-    }
-    if (mode_ == Mode::Authors && authorNodes.size() > kMaxCoAuthors) {
-      nrv::error() << "Entry " << file_->entries()[entry.index].key() << " has "
-                   << authorNodes.size() << " authors: no co-author edges made (more than "
-                   << kMaxCoAuthors << ")." << std::endl;
-    } else if (mode_ == Mode::Authors) {
-      const zelbib::FileEntry& source = file_->entries()[entry.index];
-      for (std::size_t a = 0; a < authorNodes.size(); ++a) {
-        for (std::size_t b = a + 1; b < authorNodes.size(); ++b) {
-          const nrv::edge e = graph_.addEdge(authorNodes[a], authorNodes[b]);
-          key_->setEdgeValue(e, source.key());
-          type_->setEdgeValue(e, source.type());
-          year_->setEdgeValue(e, entry.year);
+  // The author of every authorship, in walk order (kRemoved for those the thesaurus removed):
+  // the author nodes are made here, in order of first meeting.
+  std::vector<std::uint32_t> authorOfRef;
+  {
+    std::size_t refs = 0;
+    for (const PendingEntry& entry : pending_) refs += entry.authors.size();
+    authorOfRef.reserve(refs);
+    // The author of each spelling, as an ordinary author and as a laboratory member, once
+    // found: authorships outnumber spellings many times, and keys cost a lookup each.
+    std::vector<std::uint32_t> authorOf[2];
+    for (auto& known : authorOf) known.assign(spellingTable_.size(), kRemoved);
+    for (PendingEntry& entry : pending_) {
+      for (const AuthorRef& ref : entry.authors) {
+        if (ref.spelling == kRemoved) {
+          authorOfRef.push_back(kRemoved);
+          continue;
+        }
+        std::uint32_t& known = authorOf[ref.member][ref.spelling];
+        if (known == kRemoved) {
+          const Spelling& sp = spellingTable_[ref.spelling];
+          known = static_cast<std::uint32_t>(
+              authorNode(fullNames_ ? fullIdentity_.key(sp.full) : sp.key[ref.member], ref.member,
+                         entry.note.get()));
+        }
+        authorOfRef.push_back(known);
+        if (ref.member) {
+          const nrv::node author = authorNodes_[known].n;
+          fromKevra_->setNodeValue(author, true);
+          viewColor_->setNodeValue(author, nrv::Color::Aquamarine);
         }
       }
     }
   }
+  // Each author's label and written names depend on its authorships in walk order only: each
+  // share of the authors is gone through on a thread of its own.
+  const unsigned shares = static_cast<unsigned>(
+      std::clamp<std::size_t>(authorOfRef.size() / kAuthorshipsPerShare, 1, threads_));
+  auto gather = [&](unsigned share) {
+    std::size_t k = 0;
+    for (const PendingEntry& entry : pending_) {
+      for (const AuthorRef& ref : entry.authors) {
+        const std::uint32_t known = authorOfRef[k++];
+        // Blocks of authors, so that no two threads write the same cache line.
+        if (known == kRemoved || (known >> 3) % shares != share) continue;
+        AuthorNode& a = authorNodes_[known];
+        // The label: the first spelling met, or under full names the one with most letters.
+        if (a.label == SIZE_MAX ||
+            (fullNames_ && spellingTable_[ref.spelling].letters > spellingTable_[a.label].letters))
+          a.label = ref.spelling;
+        auto w = std::find_if(a.writtenAs.begin(), a.writtenAs.end(),
+                              [&](const auto& p) { return p.first == ref.written; });
+        if (w == a.writtenAs.end())
+          a.writtenAs.emplace_back(ref.written, 1);
+        else
+          ++w->second;
+      }
+    }
+  };
+  if (shares == 1) {
+    gather(0);
+  } else {
+    tbb::task_arena arena(static_cast<int>(shares));
+    arena.execute([&] { tbb::parallel_for(0u, shares, [&](unsigned share) { gather(share); }); });
+  }
+  if (mode_ == Mode::AuthorsAndPublications) {
+    const nrv::edge first = graph_.addEdges(
+        [&](auto add) {
+          std::size_t k = 0;
+          for (const PendingEntry& entry : pending_)
+            for (std::size_t j = 0; j < entry.authors.size(); ++j, ++k)
+              if (authorOfRef[k] != kRemoved) add(authorNodes_[authorOfRef[k]].n, entry.publi);
+        },
+        threads_);
+    unsigned e = first.id;
+    std::size_t k = 0;
+    for (const PendingEntry& entry : pending_)
+      for (std::size_t j = 0; j < entry.authors.size(); ++j, ++k)
+        if (authorOfRef[k] != kRemoved) year_->setEdgeValue(nrv::edge(e++), entry.year);
+  } else if (mode_ == Mode::Authors) {
+    linkCoAuthors(authorOfRef);
+  }
+  std::vector<std::uint32_t>().swap(authorOfRef);
   std::vector<PendingEntry>().swap(pending_);
   labelAuthors();
+}
+
+void Importer::linkCoAuthors(const std::vector<std::uint32_t>& authorOfRef) {
+  std::vector<nrv::node> authorNodes;
+  std::size_t k = 0;
+  for (const PendingEntry& entry : pending_) {
+    authorNodes.clear();
+    for (std::size_t j = 0; j < entry.authors.size(); ++j, ++k)
+      if (authorOfRef[k] != kRemoved) authorNodes.push_back(authorNodes_[authorOfRef[k]].n);
+    if (authorNodes.size() > kMaxCoAuthors) {
+      nrv::error() << "Entry " << file_->entries()[entry.index].key() << " has "
+                   << authorNodes.size() << " authors: no co-author edges made (more than "
+                   << kMaxCoAuthors << ")." << std::endl;
+      continue;
+    }
+    const zelbib::FileEntry& source = file_->entries()[entry.index];
+    for (std::size_t a = 0; a < authorNodes.size(); ++a) {
+      for (std::size_t b = a + 1; b < authorNodes.size(); ++b) {
+        const nrv::edge e = graph_.addEdge(authorNodes[a], authorNodes[b]);
+        key_->setEdgeValue(e, source.key());
+        type_->setEdgeValue(e, source.type());
+        year_->setEdgeValue(e, entry.year);
+      }
+    }
+  }
 }
 
 std::size_t Importer::authorNode(const std::string& key, bool member,
@@ -983,26 +1048,50 @@ std::size_t Importer::authorNode(const std::string& key, bool member,
 }
 
 void Importer::labelAuthors() {
-  std::vector<std::string> spellings;
-  for (AuthorNode& a : authorNodes_) {
-    const Spelling& label = spellingTable_[a.label];
-    name_->setNodeValue(a.n, label.display);
-    viewLabel_->setNodeValue(a.n, label.display);
-    identityKey_->setNodeValue(a.n, std::move(a.key));
+  // One property each, side by side: each task walks the authors in order and writes only its
+  // own property (and its own member of the authors).
+  auto labels = [this](nrv::StringProperty* p) {
+    for (const AuthorNode& a : authorNodes_) p->setNodeValue(a.n, spellingTable_[a.label].display);
+  };
+  auto keys = [this] {
+    for (AuthorNode& a : authorNodes_) identityKey_->setNodeValue(a.n, std::move(a.key));
+  };
+  auto families = [this] {
     std::string family;
-    for (const std::string& w : label.family) {
-      if (!family.empty()) family += ' ';
-      family += w;
+    for (const AuthorNode& a : authorNodes_) {
+      family.clear();
+      for (const std::string& w : spellingTable_[a.label].family) {
+        if (!family.empty()) family += ' ';
+        family += w;
+      }
+      familyName_->setNodeValue(a.n, family);
     }
-    familyName_->setNodeValue(a.n, std::move(family));
-    std::stable_sort(a.writtenAs.begin(), a.writtenAs.end(),
-                     [](const auto& x, const auto& y) { return x.second > y.second; });
-    spellings.clear();
-    spellings.reserve(a.writtenAs.size());
-    for (const auto& [written, count] : a.writtenAs)
-      spellings.push_back(written_[written] + " (" + std::to_string(count) + ")");
-    spellingsProperty_->setNodeValue(a.n, std::move(spellings));
+  };
+  auto spellings = [this] {
+    std::vector<std::string> written;
+    for (AuthorNode& a : authorNodes_) {
+      std::stable_sort(a.writtenAs.begin(), a.writtenAs.end(),
+                       [](const auto& x, const auto& y) { return x.second > y.second; });
+      written.clear();
+      written.reserve(a.writtenAs.size());
+      for (const auto& [w, count] : a.writtenAs)
+        written.push_back(written_[w] + " (" + std::to_string(count) + ")");
+      spellingsProperty_->setNodeValue(a.n, std::move(written));
+    }
+  };
+  if (threads_ <= 1 || authorNodes_.size() < kLabelsPerTask) {
+    labels(name_);
+    labels(viewLabel_);
+    keys();
+    families();
+    spellings();
+    return;
   }
+  tbb::task_arena arena(static_cast<int>(std::min(threads_, 5u)));
+  arena.execute([&] {
+    tbb::parallel_invoke([&] { labels(name_); }, [&] { labels(viewLabel_); }, keys, families,
+                         spellings);
+  });
 }
 
 void Importer::dropUnusedKevraProperties() {
