@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <tbb/blocked_range.h>
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -354,8 +356,8 @@ class Importer {
   struct PendingEntry {
     nrv::node publi;
     int year;
-    std::size_t index;  // in the file, which outlives the pending entries
-    std::vector<AuthorRef> authors;
+    std::size_t index;      // in the file, which outlives the pending entries
+    std::uint32_t authors;  // its authorships, the next ones of refs_
     // Only when it has teams to give its members: most entries have none.
     std::unique_ptr<importbibtex::KevraNote> note;
   };
@@ -419,6 +421,9 @@ class Importer {
   // By spelling: its display name among the written ones, once met as written (kRemoved before).
   std::vector<std::uint32_t> writtenOfSpelling_;
   std::vector<PendingEntry> pending_;
+  // The authorships of all pending entries, in walk order: one allocation per entry would cost
+  // more than the few refs it holds.
+  std::deque<AuthorRef> refs_;
   importbibtex::FullNameIdentity fullIdentity_;
   std::vector<AuthorNode> authorNodes_;
   nrv::FlatIndex authorsMap_;  // by key, into authorNodes_
@@ -513,22 +518,33 @@ void Importer::importEntries(std::unique_ptr<zelbib::File>& file, unsigned threa
   bool crossrefs = false;
   {
     std::vector<std::uint64_t> hashes(entries.size());
+    std::atomic<bool> anyCrossref{false};
     tbb::task_arena arena(static_cast<int>(threads_));
     arena.execute([&] {
-      tbb::parallel_for(std::size_t(0), entries.size(),
-                        [&](std::size_t i) { hashes[i] = nrv::textHash(entries[i].key()); });
+      tbb::parallel_for(tbb::blocked_range<std::size_t>(0, entries.size()),
+                        [&](const tbb::blocked_range<std::size_t>& r) {
+                          bool crossref = false;
+                          for (std::size_t i = r.begin(); i < r.end(); ++i) {
+                            hashes[i] = nrv::textHash(entries[i].key());
+                            crossref = crossref || entries[i].hasField("crossref");
+                          }
+                          if (crossref) anyCrossref = true;
+                        });
     });
+    crossrefs = anyCrossref;
+    // The probes' slots are fetched this many keys ahead, so that their misses overlap.
+    constexpr std::size_t kAhead = 16;
     // The k-th key met is that of entry taken[k].
     nrv::FlatIndex keys;
     keys.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (i + kAhead < entries.size()) keys.prefetch(hashes[i + kAhead]);
       const std::string& key = entries[i].key();
       if (keys.findOrAdd(hashes[i], [&](std::uint32_t k) { return entries[taken[k]].key() == key; })
               .second)
         taken.push_back(i);
       else
         ++duplicates_;
-      crossrefs = crossrefs || entries[i].hasField("crossref");
     }
   }
   // Grown by doubling, the pending entries would be copied and held twice at the largest.
@@ -858,10 +874,10 @@ void Importer::fileSpellings(PreparedEntry& prepared) {
 void Importer::fileAuthorships(std::size_t index, std::size_t walked, PreparedEntry& prepared) {
   if (!withAuthors() || !prepared.hasAuthors || !prepared.authorError.empty()) return;
   const nrv::node publi = withPublications() ? publis_[walked] : nrv::node();
-  PendingEntry pending{publi, prepared.year, index, {}, nullptr};
+  PendingEntry pending{publi, prepared.year, index,
+                       static_cast<std::uint32_t>(prepared.authors.size()), nullptr};
   if (!prepared.note.teams().empty())
     pending.note = std::make_unique<importbibtex::KevraNote>(std::move(prepared.note));
-  pending.authors.reserve(prepared.authors.size());
   for (PreparedAuthor& a : prepared.authors) {
     AuthorRef ref{kRemoved, a.removed ? kRemoved : a.number, a.member};
     if (a.removed || a.replaced) {
@@ -876,7 +892,7 @@ void Importer::fileAuthorships(std::size_t index, std::size_t walked, PreparedEn
         written = static_cast<std::uint32_t>(writtenOf(a.written, a.writtenHash));
       ref.written = written;
     }
-    pending.authors.push_back(ref);
+    refs_.push_back(ref);
   }
   pending_.push_back(std::move(pending));
 }
@@ -924,15 +940,15 @@ void Importer::linkAuthors() {
   // the author nodes are made here, in order of first meeting.
   std::vector<std::uint32_t> authorOfRef;
   {
-    std::size_t refs = 0;
-    for (const PendingEntry& entry : pending_) refs += entry.authors.size();
-    authorOfRef.reserve(refs);
+    authorOfRef.reserve(refs_.size());
     // The author of each spelling, as an ordinary author and as a laboratory member, once
     // found: authorships outnumber spellings many times, and keys cost a lookup each.
     std::vector<std::uint32_t> authorOf[2];
     for (auto& known : authorOf) known.assign(spellingTable_.size(), kRemoved);
+    auto next = refs_.cbegin();
     for (PendingEntry& entry : pending_) {
-      for (const AuthorRef& ref : entry.authors) {
+      for (std::uint32_t j = 0; j < entry.authors; ++j) {
+        const AuthorRef& ref = *next++;
         if (ref.spelling == kRemoved) {
           authorOfRef.push_back(kRemoved);
           continue;
@@ -959,23 +975,21 @@ void Importer::linkAuthors() {
       std::clamp<std::size_t>(authorOfRef.size() / kAuthorshipsPerShare, 1, threads_));
   auto gather = [&](unsigned share) {
     std::size_t k = 0;
-    for (const PendingEntry& entry : pending_) {
-      for (const AuthorRef& ref : entry.authors) {
-        const std::uint32_t known = authorOfRef[k++];
-        // Blocks of authors, so that no two threads write the same cache line.
-        if (known == kRemoved || (known >> 3) % shares != share) continue;
-        AuthorNode& a = authorNodes_[known];
-        // The label: the first spelling met, or under full names the one with most letters.
-        if (a.label == SIZE_MAX ||
-            (fullNames_ && spellingTable_[ref.spelling].letters > spellingTable_[a.label].letters))
-          a.label = ref.spelling;
-        auto w = std::find_if(a.writtenAs.begin(), a.writtenAs.end(),
-                              [&](const auto& p) { return p.first == ref.written; });
-        if (w == a.writtenAs.end())
-          a.writtenAs.emplace_back(ref.written, 1);
-        else
-          ++w->second;
-      }
+    for (const AuthorRef& ref : refs_) {
+      const std::uint32_t known = authorOfRef[k++];
+      // Blocks of authors, so that no two threads write the same cache line.
+      if (known == kRemoved || (known >> 3) % shares != share) continue;
+      AuthorNode& a = authorNodes_[known];
+      // The label: the first spelling met, or under full names the one with most letters.
+      if (a.label == SIZE_MAX ||
+          (fullNames_ && spellingTable_[ref.spelling].letters > spellingTable_[a.label].letters))
+        a.label = ref.spelling;
+      auto w = std::find_if(a.writtenAs.begin(), a.writtenAs.end(),
+                            [&](const auto& p) { return p.first == ref.written; });
+      if (w == a.writtenAs.end())
+        a.writtenAs.emplace_back(ref.written, 1);
+      else
+        ++w->second;
     }
   };
   if (shares == 1) {
@@ -989,20 +1003,21 @@ void Importer::linkAuthors() {
         [&](auto add) {
           std::size_t k = 0;
           for (const PendingEntry& entry : pending_)
-            for (std::size_t j = 0; j < entry.authors.size(); ++j, ++k)
+            for (std::uint32_t j = 0; j < entry.authors; ++j, ++k)
               if (authorOfRef[k] != kRemoved) add(authorNodes_[authorOfRef[k]].n, entry.publi);
         },
         threads_);
     unsigned e = first.id;
     std::size_t k = 0;
     for (const PendingEntry& entry : pending_)
-      for (std::size_t j = 0; j < entry.authors.size(); ++j, ++k)
+      for (std::uint32_t j = 0; j < entry.authors; ++j, ++k)
         if (authorOfRef[k] != kRemoved) year_->setEdgeValue(nrv::edge(e++), entry.year);
   } else if (mode_ == Mode::Authors) {
     linkCoAuthors(authorOfRef);
   }
   std::vector<std::uint32_t>().swap(authorOfRef);
   std::vector<PendingEntry>().swap(pending_);
+  std::deque<AuthorRef>().swap(refs_);
   labelAuthors();
 }
 
@@ -1011,7 +1026,7 @@ void Importer::linkCoAuthors(const std::vector<std::uint32_t>& authorOfRef) {
   std::size_t k = 0;
   for (const PendingEntry& entry : pending_) {
     authorNodes.clear();
-    for (std::size_t j = 0; j < entry.authors.size(); ++j, ++k)
+    for (std::uint32_t j = 0; j < entry.authors; ++j, ++k)
       if (authorOfRef[k] != kRemoved) authorNodes.push_back(authorNodes_[authorOfRef[k]].n);
     if (authorNodes.size() > kMaxCoAuthors) {
       nrv::error() << "Entry " << file_->entries()[entry.index].key() << " has "
