@@ -274,7 +274,6 @@ class Importer {
     std::vector<std::string> first, family;  // readable; family is von and last
     std::string display;
     std::string key[2];  // the initials key, of an ordinary author and of a laboratory member
-    std::size_t full = SIZE_MAX;
     std::string lookup;  // what spellingIndex_ tells spellings apart by
     std::uint64_t lookupHash = 0;
     std::size_t letters = 0;  // of the display name, under full names
@@ -297,6 +296,7 @@ class Importer {
     bool replaced = false;     // by the thesaurus
     Spelling spelling;         // after the thesaurus
     std::uint32_t number = 0;  // of the spelling, once filed
+    bool newSpelling = false;  // the first of its spelling in the walk
   };
   struct PreparedEntry {
     std::string key, label;  // copies of the key, for the publication node to take
@@ -342,6 +342,8 @@ class Importer {
   void fillFields(std::size_t walked, PreparedEntry& prepared);
   // The spellings of the authors, numbered.
   void fileSpellings(PreparedEntry& prepared);
+  // The names of new spellings, under full names, for their identity.
+  void fileFullNames(PreparedEntry& prepared);
   // The written names, and what linkAuthors needs of the entry.
   void fileAuthorships(std::size_t index, std::size_t walked, PreparedEntry& prepared);
   void storeField(PreparedField& field, nrv::node publi);
@@ -367,7 +369,8 @@ class Importer {
     std::size_t label;                                        // a spelling
     std::vector<std::pair<std::size_t, unsigned>> writtenAs;  // written spelling, authorships
   };
-  std::size_t spellingOf(Spelling&& s, importbibtex::FullNameIdentity::Names&& fullNames);
+  // The number of the spelling, and whether it is new.
+  std::pair<std::size_t, bool> spellingOf(Spelling&& s);
   std::size_t writtenOf(const std::string& display, std::uint64_t hash);
   void linkAuthors();
   // The co-author edges of each entry, in walk order, from the author of each authorship.
@@ -414,7 +417,10 @@ class Importer {
   nrv::LayoutProperty* viewLayout_ = nullptr;
 
   std::vector<nrv::node> publis_;
-  std::vector<Spelling> spellingTable_;
+  // Grown without moving what it holds (and without a doubling's slack).
+  std::deque<Spelling> spellingTable_;
+  // By spelling: its number in fullIdentity_, under full names.
+  std::vector<std::uint32_t> fullOfSpelling_;
   nrv::FlatIndex spellingIndex_;
   std::vector<std::string> written_;
   nrv::FlatIndex writtenIndex_;
@@ -599,6 +605,7 @@ void Importer::walk(const std::vector<std::size_t>& taken, unsigned threads) {
       fillPublication(taken[k], k, prepared);
       fillFields(k, prepared);
       fileSpellings(prepared);
+      fileFullNames(prepared);
       fileAuthorships(taken[k], k, prepared);
       if ((k + 1) % kLargestChunk == 0 || k + 1 == total) {
         walked(taken[k] + 1);
@@ -671,6 +678,7 @@ void Importer::walk(const std::vector<std::size_t>& taken, unsigned threads) {
                   for (PreparedEntry& e : chunk->entries) fileSpellings(e);
                   return chunk;
                 }) &
+            inOrder([&](std::size_t, std::size_t, PreparedEntry& e) { fileFullNames(e); }) &
             inOrder([&](std::size_t index, std::size_t walked, PreparedEntry& e) {
               fileAuthorships(index, walked, e);
             }) &
@@ -810,7 +818,6 @@ void Importer::prepareSpelling(const std::vector<std::string>& first,
   out.family = von;
   out.family.insert(out.family.end(), last.begin(), last.end());
   out.display = display;
-  out.full = SIZE_MAX;
   if (fullNames_) {
     out.key[0].clear();
     out.key[1].clear();
@@ -865,10 +872,22 @@ void Importer::fillFields(std::size_t walked, PreparedEntry& prepared) {
 
 void Importer::fileSpellings(PreparedEntry& prepared) {
   if (!withAuthors() || !prepared.hasAuthors || !prepared.authorError.empty()) return;
+  for (PreparedAuthor& a : prepared.authors) {
+    if (a.removed) continue;
+    const auto [number, isNew] = spellingOf(std::move(a.spelling));
+    a.number = static_cast<std::uint32_t>(number);
+    a.newSpelling = isNew;
+  }
+}
+
+void Importer::fileFullNames(PreparedEntry& prepared) {
+  if (!fullNames_ || !withAuthors() || !prepared.hasAuthors || !prepared.authorError.empty())
+    return;
+  // New spellings come in the order of their numbers.
   for (PreparedAuthor& a : prepared.authors)
-    if (!a.removed)
-      a.number =
-          static_cast<std::uint32_t>(spellingOf(std::move(a.spelling), std::move(a.fullNames)));
+    if (!a.removed && a.newSpelling)
+      fullOfSpelling_.push_back(
+          static_cast<std::uint32_t>(fullIdentity_.add(std::move(a.fullNames))));
 }
 
 void Importer::fileAuthorships(std::size_t index, std::size_t walked, PreparedEntry& prepared) {
@@ -925,13 +944,11 @@ std::size_t Importer::writtenOf(const std::string& display, std::uint64_t hash) 
   return number;
 }
 
-std::size_t Importer::spellingOf(Spelling&& s, importbibtex::FullNameIdentity::Names&& fullNames) {
+std::pair<std::size_t, bool> Importer::spellingOf(Spelling&& s) {
   auto [number, isNew] = spellingIndex_.findOrAdd(
       s.lookupHash, [&](std::uint32_t k) { return spellingTable_[k].lookup == s.lookup; });
-  if (!isNew) return number;
-  if (fullNames_) s.full = fullIdentity_.add(std::move(fullNames));
-  spellingTable_.push_back(std::move(s));
-  return number;
+  if (isNew) spellingTable_.push_back(std::move(s));
+  return {number, isNew};
 }
 
 void Importer::linkAuthors() {
@@ -956,9 +973,9 @@ void Importer::linkAuthors() {
         std::uint32_t& known = authorOf[ref.member][ref.spelling];
         if (known == kRemoved) {
           const Spelling& sp = spellingTable_[ref.spelling];
-          known = static_cast<std::uint32_t>(
-              authorNode(fullNames_ ? fullIdentity_.key(sp.full) : sp.key[ref.member], ref.member,
-                         entry.note.get()));
+          known = static_cast<std::uint32_t>(authorNode(
+              fullNames_ ? fullIdentity_.key(fullOfSpelling_[ref.spelling]) : sp.key[ref.member],
+              ref.member, entry.note.get()));
         }
         authorOfRef.push_back(known);
         if (ref.member) {
