@@ -319,9 +319,9 @@ class Importer {
   };
   // Entries prepared together; the progress is reported after each chunk.
   static constexpr std::size_t kLargestChunk = 64;
-  // Entries go into the graph on one thread, which three others preparing them keep busy; more
-  // only share the caches and the allocator (the walk of 288,000 entries took about as long on
-  // 6 threads, longer on 8).
+  // Entries are prepared on every thread of the walk and go into the graph in ordered stages
+  // that run side by side; beyond 8 threads the walk of 2.9 million entries took no less
+  // (3.1 s on 8, 3.2 s on 12).
   static constexpr unsigned kWalkThreads = 8;
 
   void walk(const std::vector<std::size_t>& taken, unsigned threads);
@@ -417,8 +417,7 @@ class Importer {
   nrv::LayoutProperty* viewLayout_ = nullptr;
 
   std::vector<nrv::node> publis_;
-  // Grown without moving what it holds (and without a doubling's slack).
-  std::deque<Spelling> spellingTable_;
+  std::vector<Spelling> spellingTable_;
   // By spelling: its number in fullIdentity_, under full names.
   std::vector<std::uint32_t> fullOfSpelling_;
   nrv::FlatIndex spellingIndex_;
@@ -1318,9 +1317,9 @@ ImportBibTeX::ImportBibTeX(const nrv::PluginContext* context) : nrv::ImportModul
   addInParameter<unsigned>(
       bibnet::kThreadsParameter,
       paramHelp(paramRow("type", "unsigned int") + paramRow("default", "0"),
-                "The threads that read the files (their entries are then prepared on at most "
-                "three beside the one that puts them into the graph: names, keys, field texts); 0: "
-                "every core the process may use. The graph does not depend on it."),
+                "The threads that read the files (their entries are then prepared, names, keys "
+                "and field texts, and put into the graph in order on at most eight); 0: every "
+                "core the process may use. The graph does not depend on it."),
       "0", false);
   addInParameter<std::vector<std::string>>(
       bibnet::kMoreFilesParameter,
