@@ -376,7 +376,7 @@ class Importer {
   // The co-author edges of each entry, in walk order, from the author of each authorship.
   void linkCoAuthors(const std::vector<std::uint32_t>& authorOfRef);
   // Below this many authorships per thread, gathering the authors' spellings is not shared.
-  static constexpr std::size_t kAuthorshipsPerShare = 1u << 18;
+  static constexpr std::size_t kAuthorshipsPerShare = 1u << 16;
   // Below this many authors, their properties are not set on several threads.
   static constexpr std::size_t kLabelsPerTask = 1u << 14;
   std::size_t authorNode(const std::string& key, bool member, importbibtex::KevraNote* note);
