@@ -10,6 +10,7 @@
 #include <tbb/parallel_invoke.h>
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
+#include <type_traits>
 
 #include <algorithm>
 #include <atomic>
@@ -381,6 +382,8 @@ class Importer {
   static constexpr std::size_t kLabelsPerTask = 1u << 14;
   std::size_t authorNode(const std::string& key, bool member, importbibtex::KevraNote* note);
   void labelAuthors();
+  // Frees what the authors were worked out from, millions of small blocks, on several threads.
+  void freeAuthorWork();
 
   nrv::Graph& graph_;
   Mode mode_;
@@ -1035,6 +1038,31 @@ void Importer::linkAuthors() {
   std::vector<PendingEntry>().swap(pending_);
   std::deque<AuthorRef>().swap(refs_);
   labelAuthors();
+  freeAuthorWork();
+}
+
+void Importer::freeAuthorWork() {
+  std::vector<Spelling> spellings = std::move(spellingTable_);
+  std::vector<AuthorNode> authors = std::move(authorNodes_);
+  std::vector<std::string> written = std::move(written_);
+  importbibtex::FullNameIdentity identity = std::move(fullIdentity_);
+  spellingTable_.clear();
+  authorNodes_.clear();
+  written_.clear();
+  auto freeEach = [](auto& items) {
+    using Item = typename std::remove_reference_t<decltype(items)>::value_type;
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, items.size(), 4096),
+                      [&](const tbb::blocked_range<std::size_t>& r) {
+                        for (std::size_t i = r.begin(); i < r.end(); ++i)
+                          Item gone = std::move(items[i]);
+                      });
+  };
+  tbb::task_arena arena(static_cast<int>(threads_));
+  arena.execute([&] {
+    tbb::parallel_invoke([&] { freeEach(spellings); }, [&] { freeEach(authors); },
+                         [&] { freeEach(written); },
+                         [&] { importbibtex::FullNameIdentity gone = std::move(identity); });
+  });
 }
 
 void Importer::linkCoAuthors(const std::vector<std::uint32_t>& authorOfRef) {
