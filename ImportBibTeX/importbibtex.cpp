@@ -165,7 +165,8 @@ class Releaser {
   explicit Releaser(zelbib::File& file) : file_(file) {}
   Releaser(const Releaser&) = delete;
   Releaser& operator=(const Releaser&) = delete;
-  // Once what was asked for is done.
+  // Once the release under way is done: what else was asked for goes with the file, which the
+  // walk's end frees (and trims once) right after.
   ~Releaser() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -202,7 +203,7 @@ class Releaser {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       asked_cv_.wait(lock, [this] { return asked_ > done_ || stop_; });
-      if (asked_ == done_) return;
+      if (stop_) return;
       const std::size_t end = asked_;
       lock.unlock();
       release(end);
@@ -218,6 +219,18 @@ class Releaser {
   bool stop_ = false;
   bool threadless_ = false;
   std::thread thread_;
+};
+
+// A thread joined at the latest when this goes.
+struct Joined {
+  std::thread thread;
+  Joined() = default;
+  Joined(const Joined&) = delete;
+  Joined& operator=(const Joined&) = delete;
+  ~Joined() { join(); }
+  void join() {
+    if (thread.joinable()) thread.join();
+  }
 };
 
 // One run of importGraph: the property handles and the maps shared by all entries.
@@ -569,16 +582,25 @@ void Importer::importEntries(std::unique_ptr<zelbib::File>& file, unsigned threa
     releaser_ = nullptr;
     years_ = nullptr;
   }
-  // Only co-author edges read the entries after the walk (their keys and types): else the
-  // bibliography goes before the authors take their memory.
+  // Only co-author edges read the entries after the walk (their keys and types): else what is
+  // left of the bibliography goes while the authors are linked.
+  Joined freeing;
   if (mode_ != Mode::Authors) {
     file_ = nullptr;
-    file.reset();
     // The file was read into the malloc arenas of the reading threads, which the graph's
     // later growth on other threads would not reuse: their free pages go back now.
-    malloc_trim(0);
+    auto release = [gone = std::move(file)]() mutable {
+      gone.reset();
+      malloc_trim(0);
+    };
+    try {
+      freeing.thread = std::thread(std::move(release));
+    } catch (const std::system_error&) {
+      release();
+    }
   }
   linkAuthors();
+  freeing.join();
   deleteSpareNodes(taken.size());
   file_ = nullptr;
 }
