@@ -10,7 +10,6 @@
 #include <tbb/parallel_invoke.h>
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
-#include <type_traits>
 
 #include <algorithm>
 #include <atomic>
@@ -25,6 +24,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -348,7 +348,7 @@ class Importer {
                        Spelling& out) const;
   // Brings what the spellings of `entries` will be looked up by towards the cache.
   void prefetch(const std::vector<PreparedEntry>& entries) const;
-  // Entry `index` of the file, the walk's `walked`-th, goes into the graph in four stages, each
+  // Entry `index` of the file, the walk's `walked`-th, goes into the graph in these stages, each
   // called in walk order but side by side with the others on other entries: so each touches
   // only data of its own (the graph's property map is only for fillFields).
   // The publication's own properties, and the walk's errors.
@@ -1018,7 +1018,7 @@ void Importer::linkAuthors() {
     std::size_t k = 0;
     for (const AuthorRef& ref : refs_) {
       const std::uint32_t known = authorOfRef[k++];
-      // Blocks of authors, so that no two threads write the same cache line.
+      // Blocks of authors, so that threads seldom write the same cache line.
       if (known == kRemoved || (known >> 3) % shares != share) continue;
       AuthorNode& a = authorNodes_[known];
       // The label: the first spelling met, or under full names the one with most letters.
