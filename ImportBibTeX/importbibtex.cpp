@@ -4,8 +4,10 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <tbb/blocked_range.h>
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 
@@ -13,6 +15,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -21,6 +24,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -161,7 +165,8 @@ class Releaser {
   explicit Releaser(zelbib::File& file) : file_(file) {}
   Releaser(const Releaser&) = delete;
   Releaser& operator=(const Releaser&) = delete;
-  // Once what was asked for is done.
+  // Once the release under way is done: what else was asked for goes with the file, which the
+  // walk's end frees (and trims once) right after.
   ~Releaser() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -198,7 +203,7 @@ class Releaser {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       asked_cv_.wait(lock, [this] { return asked_ > done_ || stop_; });
-      if (asked_ == done_) return;
+      if (stop_) return;
       const std::size_t end = asked_;
       lock.unlock();
       release(end);
@@ -214,6 +219,18 @@ class Releaser {
   bool stop_ = false;
   bool threadless_ = false;
   std::thread thread_;
+};
+
+// A thread joined at the latest when this goes.
+struct Joined {
+  std::thread thread;
+  Joined() = default;
+  Joined(const Joined&) = delete;
+  Joined& operator=(const Joined&) = delete;
+  ~Joined() { join(); }
+  void join() {
+    if (thread.joinable()) thread.join();
+  }
 };
 
 // One run of importGraph: the property handles and the maps shared by all entries.
@@ -271,11 +288,9 @@ class Importer {
     std::vector<std::string> first, family;  // readable; family is von and last
     std::string display;
     std::string key[2];  // the initials key, of an ordinary author and of a laboratory member
-    std::size_t full = SIZE_MAX;
     std::string lookup;  // what spellingIndex_ tells spellings apart by
     std::uint64_t lookupHash = 0;
-    std::size_t written = SIZE_MAX;  // its display name among the written ones, once met so
-    std::size_t letters = 0;         // of the display name, under full names
+    std::size_t letters = 0;  // of the display name, under full names
   };
   // What an entry gives the graph, worked out on any thread before the graph is touched.
   struct PreparedField {
@@ -291,12 +306,15 @@ class Importer {
     std::uint64_t writtenHash = 0;
     importbibtex::FullNameIdentity::Names fullNames;  // of the spelling, under full names
     bool member = false;
-    bool removed = false;   // by the thesaurus
-    bool replaced = false;  // by the thesaurus
-    Spelling spelling;      // after the thesaurus
+    bool removed = false;      // by the thesaurus
+    bool replaced = false;     // by the thesaurus
+    Spelling spelling;         // after the thesaurus
+    std::uint32_t number = 0;  // of the spelling, once filed
+    bool newSpelling = false;  // the first of its spelling in the walk
   };
   struct PreparedEntry {
     std::string key, label;  // copies of the key, for the publication node to take
+    int year = 0;            // found by the first filling stage, for the authorships' stage
     std::vector<PreparedField> fields;
     bool hasAuthors = false;
     std::string authorError;  // "LINE: message" when the author list failed
@@ -315,10 +333,10 @@ class Importer {
   };
   // Entries prepared together; the progress is reported after each chunk.
   static constexpr std::size_t kLargestChunk = 64;
-  // Entries go into the graph on one thread, which three others preparing them keep busy; more
-  // only share the caches and the allocator (the walk of 288,000 entries took about as long on
-  // 6 threads, longer on 8).
-  static constexpr unsigned kWalkThreads = 4;
+  // Entries are prepared on every thread of the walk and go into the graph in ordered stages
+  // that run side by side; beyond 8 threads the walk of 2.9 million entries took no less
+  // (3.1 s on 8, 3.2 s on 12).
+  static constexpr unsigned kWalkThreads = 8;
 
   void walk(const std::vector<std::size_t>& taken, unsigned threads);
   // The walk is done with the entries before `end`: frees them when the file may go so.
@@ -330,8 +348,18 @@ class Importer {
                        Spelling& out) const;
   // Brings what the spellings of `entries` will be looked up by towards the cache.
   void prefetch(const std::vector<PreparedEntry>& entries) const;
-  // Puts entry `index` of the file, the walk's `walked`-th, into the graph.
-  void apply(std::size_t index, std::size_t walked, PreparedEntry& prepared);
+  // Entry `index` of the file, the walk's `walked`-th, goes into the graph in these stages, each
+  // called in walk order but side by side with the others on other entries: so each touches
+  // only data of its own (the graph's property map is only for fillFields).
+  // The publication's own properties, and the walk's errors.
+  void fillPublication(std::size_t index, std::size_t walked, PreparedEntry& prepared);
+  void fillFields(std::size_t walked, PreparedEntry& prepared);
+  // The spellings of the authors, numbered.
+  void fileSpellings(PreparedEntry& prepared);
+  // The names of new spellings, under full names, for their identity.
+  void fileFullNames(PreparedEntry& prepared);
+  // The written names, and what linkAuthors needs of the entry.
+  void fileAuthorships(std::size_t index, std::size_t walked, PreparedEntry& prepared);
   void storeField(PreparedField& field, nrv::node publi);
   void deleteSpareNodes(std::size_t taken);
   // Kept for every authorship until the authors are linked, so as small as the counts allow.
@@ -344,8 +372,8 @@ class Importer {
   struct PendingEntry {
     nrv::node publi;
     int year;
-    std::size_t index;  // in the file, which outlives the pending entries
-    std::vector<AuthorRef> authors;
+    std::size_t index;      // in the file, which outlives the pending entries
+    std::uint32_t authors;  // its authorships, the next ones of refs_
     // Only when it has teams to give its members: most entries have none.
     std::unique_ptr<importbibtex::KevraNote> note;
   };
@@ -355,11 +383,20 @@ class Importer {
     std::size_t label;                                        // a spelling
     std::vector<std::pair<std::size_t, unsigned>> writtenAs;  // written spelling, authorships
   };
-  std::size_t spellingOf(Spelling&& s, importbibtex::FullNameIdentity::Names&& fullNames);
+  // The number of the spelling, and whether it is new.
+  std::pair<std::size_t, bool> spellingOf(Spelling&& s);
   std::size_t writtenOf(const std::string& display, std::uint64_t hash);
   void linkAuthors();
+  // The co-author edges of each entry, in walk order, from the author of each authorship.
+  void linkCoAuthors(const std::vector<std::uint32_t>& authorOfRef);
+  // Below this many authorships per thread, gathering the authors' spellings is not shared.
+  static constexpr std::size_t kAuthorshipsPerShare = 1u << 16;
+  // Below this many authors, their properties are not set on several threads.
+  static constexpr std::size_t kLabelsPerTask = 1u << 14;
   std::size_t authorNode(const std::string& key, bool member, importbibtex::KevraNote* note);
   void labelAuthors();
+  // Frees what the authors were worked out from, millions of small blocks, on several threads.
+  void freeAuthorWork();
 
   nrv::Graph& graph_;
   Mode mode_;
@@ -397,10 +434,17 @@ class Importer {
 
   std::vector<nrv::node> publis_;
   std::vector<Spelling> spellingTable_;
+  // By spelling: its number in fullIdentity_, under full names.
+  std::vector<std::uint32_t> fullOfSpelling_;
   nrv::FlatIndex spellingIndex_;
   std::vector<std::string> written_;
   nrv::FlatIndex writtenIndex_;
+  // By spelling: its display name among the written ones, once met as written (kRemoved before).
+  std::vector<std::uint32_t> writtenOfSpelling_;
   std::vector<PendingEntry> pending_;
+  // The authorships of all pending entries, in walk order: one allocation per entry would cost
+  // more than the few refs it holds.
+  std::deque<AuthorRef> refs_;
   importbibtex::FullNameIdentity fullIdentity_;
   std::vector<AuthorNode> authorNodes_;
   nrv::FlatIndex authorsMap_;  // by key, into authorNodes_
@@ -495,22 +539,33 @@ void Importer::importEntries(std::unique_ptr<zelbib::File>& file, unsigned threa
   bool crossrefs = false;
   {
     std::vector<std::uint64_t> hashes(entries.size());
+    std::atomic<bool> anyCrossref{false};
     tbb::task_arena arena(static_cast<int>(threads_));
     arena.execute([&] {
-      tbb::parallel_for(std::size_t(0), entries.size(),
-                        [&](std::size_t i) { hashes[i] = nrv::textHash(entries[i].key()); });
+      tbb::parallel_for(tbb::blocked_range<std::size_t>(0, entries.size()),
+                        [&](const tbb::blocked_range<std::size_t>& r) {
+                          bool crossref = false;
+                          for (std::size_t i = r.begin(); i < r.end(); ++i) {
+                            hashes[i] = nrv::textHash(entries[i].key());
+                            crossref = crossref || entries[i].hasField("crossref");
+                          }
+                          if (crossref) anyCrossref = true;
+                        });
     });
+    crossrefs = anyCrossref;
+    // The probes' slots are fetched this many keys ahead, so that their misses overlap.
+    constexpr std::size_t kAhead = 16;
     // The k-th key met is that of entry taken[k].
     nrv::FlatIndex keys;
     keys.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (i + kAhead < entries.size()) keys.prefetch(hashes[i + kAhead]);
       const std::string& key = entries[i].key();
       if (keys.findOrAdd(hashes[i], [&](std::uint32_t k) { return entries[taken[k]].key() == key; })
               .second)
         taken.push_back(i);
       else
         ++duplicates_;
-      crossrefs = crossrefs || entries[i].hasField("crossref");
     }
   }
   // Grown by doubling, the pending entries would be copied and held twice at the largest.
@@ -527,16 +582,25 @@ void Importer::importEntries(std::unique_ptr<zelbib::File>& file, unsigned threa
     releaser_ = nullptr;
     years_ = nullptr;
   }
-  // Only co-author edges read the entries after the walk (their keys and types): else the
-  // bibliography goes before the authors take their memory.
+  // Only co-author edges read the entries after the walk (their keys and types): else what is
+  // left of the bibliography goes while the authors are linked.
+  Joined freeing;
   if (mode_ != Mode::Authors) {
     file_ = nullptr;
-    file.reset();
     // The file was read into the malloc arenas of the reading threads, which the graph's
     // later growth on other threads would not reuse: their free pages go back now.
-    malloc_trim(0);
+    auto release = [gone = std::move(file)]() mutable {
+      gone.reset();
+      malloc_trim(0);
+    };
+    try {
+      freeing.thread = std::thread(std::move(release));
+    } catch (const std::system_error&) {
+      release();
+    }
   }
   linkAuthors();
+  freeing.join();
   deleteSpareNodes(taken.size());
   file_ = nullptr;
 }
@@ -562,7 +626,11 @@ void Importer::walk(const std::vector<std::size_t>& taken, unsigned threads) {
     PreparedEntry prepared;
     for (std::size_t k = 0; k < total && !cancelled_; ++k) {
       prepare(entries[taken[k]], preparer_, prepared);
-      apply(taken[k], k, prepared);
+      fillPublication(taken[k], k, prepared);
+      fillFields(k, prepared);
+      fileSpellings(prepared);
+      fileFullNames(prepared);
+      fileAuthorships(taken[k], k, prepared);
       if ((k + 1) % kLargestChunk == 0 || k + 1 == total) {
         walked(taken[k] + 1);
         report(k + 1);
@@ -578,6 +646,16 @@ void Importer::walk(const std::vector<std::size_t>& taken, unsigned threads) {
   // Chunks come back once put, and are filled again with the strings they hold.
   std::mutex spareMutex;
   std::vector<std::shared_ptr<Chunk>> spare;
+  // A stage that takes a chunk's entries in walk order.
+  auto inOrder = [&](auto&& fill) {
+    return tbb::make_filter<std::shared_ptr<Chunk>, std::shared_ptr<Chunk>>(
+        tbb::filter_mode::serial_in_order, [&, fill](std::shared_ptr<Chunk> chunk) {
+          if (cancelled_) return chunk;
+          for (std::size_t j = 0; j < chunk->entries.size(); ++j)
+            fill(taken[chunk->begin + j], chunk->begin + j, chunk->entries[j]);
+          return chunk;
+        });
+  };
   arena.execute([&] {
     std::size_t next = 0;
     tbb::parallel_pipeline(
@@ -611,15 +689,31 @@ void Importer::walk(const std::vector<std::size_t>& taken, unsigned threads) {
                     prepare(entries[taken[chunk->begin + j]], local, chunk->entries[j]);
                   return chunk;
                 }) &
+            inOrder([&](std::size_t index, std::size_t walked, PreparedEntry& e) {
+              fillPublication(index, walked, e);
+            }) &
+            inOrder(
+                [&](std::size_t, std::size_t walked, PreparedEntry& e) { fillFields(walked, e); }) &
             tbb::make_filter<std::shared_ptr<Chunk>, std::shared_ptr<Chunk>>(
                 tbb::filter_mode::serial_in_order,
                 [&](std::shared_ptr<Chunk> chunk) {
                   if (cancelled_) return chunk;
                   prefetch(chunk->entries);
-                  for (std::size_t j = 0; j < chunk->entries.size(); ++j)
-                    apply(taken[chunk->begin + j], chunk->begin + j, chunk->entries[j]);
-                  walked(taken[chunk->begin + chunk->entries.size() - 1] + 1);
-                  report(chunk->begin + chunk->entries.size());
+                  for (PreparedEntry& e : chunk->entries) fileSpellings(e);
+                  return chunk;
+                }) &
+            inOrder([&](std::size_t, std::size_t, PreparedEntry& e) { fileFullNames(e); }) &
+            inOrder([&](std::size_t index, std::size_t walked, PreparedEntry& e) {
+              fileAuthorships(index, walked, e);
+            }) &
+            tbb::make_filter<std::shared_ptr<Chunk>, std::shared_ptr<Chunk>>(
+                tbb::filter_mode::serial_in_order,
+                [&](std::shared_ptr<Chunk> chunk) {
+                  // Only once every stage is done with the chunk may its entries go.
+                  if (!cancelled_) {
+                    walked(taken[chunk->begin + chunk->entries.size() - 1] + 1);
+                    report(chunk->begin + chunk->entries.size());
+                  }
                   return chunk;
                 }) &
             tbb::make_filter<std::shared_ptr<Chunk>, void>(
@@ -748,8 +842,6 @@ void Importer::prepareSpelling(const std::vector<std::string>& first,
   out.family = von;
   out.family.insert(out.family.end(), last.begin(), last.end());
   out.display = display;
-  out.full = SIZE_MAX;
-  out.written = SIZE_MAX;
   if (fullNames_) {
     out.key[0].clear();
     out.key[1].clear();
@@ -773,17 +865,16 @@ void Importer::prefetch(const std::vector<PreparedEntry>& entries) const {
     }
 }
 
-void Importer::apply(std::size_t index, std::size_t walked, PreparedEntry& prepared) {
+void Importer::fillPublication(std::size_t index, std::size_t walked, PreparedEntry& prepared) {
   const zelbib::FileEntry& entry = file_->entries()[index];
   const nrv::node publi = withPublications() ? publis_[walked] : nrv::node();
-  const int year = years_->of(entry);
+  prepared.year = years_->of(entry);
   if (withPublications()) {
     key_->setNodeValue(publi, std::move(prepared.key));
     type_->setNodeValue(publi, entry.type());
-    year_->setNodeValue(publi, year);
+    year_->setNodeValue(publi, prepared.year);
     viewLabel_->setNodeValue(publi, std::move(prepared.label));
     viewColor_->setNodeValue(publi, nrv::Color::Beige);
-    for (PreparedField& f : prepared.fields) storeField(f, publi);
   }
   if (!prepared.hasAuthors) return;
   if (withPublications() && prepared.note.hasTeamsPart())
@@ -796,25 +887,55 @@ void Importer::apply(std::size_t index, std::size_t walked, PreparedEntry& prepa
     authors_->setNodeValue(publi, std::move(prepared.displayNames));
     kevraAuthors_->setNodeValue(publi, prepared.note.indices());
   }
-  if (!withAuthors()) return;
-  PendingEntry pending{publi, year, index, {}, nullptr};
+}
+
+void Importer::fillFields(std::size_t walked, PreparedEntry& prepared) {
+  if (!withPublications()) return;
+  for (PreparedField& f : prepared.fields) storeField(f, publis_[walked]);
+}
+
+void Importer::fileSpellings(PreparedEntry& prepared) {
+  if (!withAuthors() || !prepared.hasAuthors || !prepared.authorError.empty()) return;
+  for (PreparedAuthor& a : prepared.authors) {
+    if (a.removed) continue;
+    const auto [number, isNew] = spellingOf(std::move(a.spelling));
+    a.number = static_cast<std::uint32_t>(number);
+    a.newSpelling = isNew;
+  }
+}
+
+void Importer::fileFullNames(PreparedEntry& prepared) {
+  if (!fullNames_ || !withAuthors() || !prepared.hasAuthors || !prepared.authorError.empty())
+    return;
+  // New spellings come in the order of their numbers.
+  for (PreparedAuthor& a : prepared.authors)
+    if (!a.removed && a.newSpelling)
+      fullOfSpelling_.push_back(
+          static_cast<std::uint32_t>(fullIdentity_.add(std::move(a.fullNames))));
+}
+
+void Importer::fileAuthorships(std::size_t index, std::size_t walked, PreparedEntry& prepared) {
+  if (!withAuthors() || !prepared.hasAuthors || !prepared.authorError.empty()) return;
+  const nrv::node publi = withPublications() ? publis_[walked] : nrv::node();
+  PendingEntry pending{publi, prepared.year, index,
+                       static_cast<std::uint32_t>(prepared.authors.size()), nullptr};
   if (!prepared.note.teams().empty())
     pending.note = std::make_unique<importbibtex::KevraNote>(std::move(prepared.note));
-  pending.authors.reserve(prepared.authors.size());
   for (PreparedAuthor& a : prepared.authors) {
-    AuthorRef ref{kRemoved, kRemoved, a.member};
-    if (!a.removed)
-      ref.spelling =
-          static_cast<std::uint32_t>(spellingOf(std::move(a.spelling), std::move(a.fullNames)));
+    AuthorRef ref{kRemoved, a.removed ? kRemoved : a.number, a.member};
     if (a.removed || a.replaced) {
       ref.written = static_cast<std::uint32_t>(writtenOf(a.written, a.writtenHash));
     } else {
       // As written, the name is its spelling's display name: looked up once per spelling.
-      std::size_t& written = spellingTable_[ref.spelling].written;
-      if (written == SIZE_MAX) written = writtenOf(a.written, a.writtenHash);
-      ref.written = static_cast<std::uint32_t>(written);
+      if (ref.spelling >= writtenOfSpelling_.size())
+        writtenOfSpelling_.resize(
+            std::max<std::size_t>(ref.spelling + 1, writtenOfSpelling_.size() * 3 / 2), kRemoved);
+      std::uint32_t& written = writtenOfSpelling_[ref.spelling];
+      if (written == kRemoved)
+        written = static_cast<std::uint32_t>(writtenOf(a.written, a.writtenHash));
+      ref.written = written;
     }
-    pending.authors.push_back(ref);
+    refs_.push_back(ref);
   }
   pending_.push_back(std::move(pending));
 }
@@ -847,34 +968,62 @@ std::size_t Importer::writtenOf(const std::string& display, std::uint64_t hash) 
   return number;
 }
 
-std::size_t Importer::spellingOf(Spelling&& s, importbibtex::FullNameIdentity::Names&& fullNames) {
+std::pair<std::size_t, bool> Importer::spellingOf(Spelling&& s) {
   auto [number, isNew] = spellingIndex_.findOrAdd(
       s.lookupHash, [&](std::uint32_t k) { return spellingTable_[k].lookup == s.lookup; });
-  if (!isNew) return number;
-  if (fullNames_) s.full = fullIdentity_.add(std::move(fullNames));
-  spellingTable_.push_back(std::move(s));
-  return number;
+  if (isNew) spellingTable_.push_back(std::move(s));
+  return {number, isNew};
 }
 
 void Importer::linkAuthors() {
   if (fullNames_) fullIdentity_.match(threads_);
-  std::vector<nrv::node> authorNodes;
-  // The author of each spelling, as an ordinary author and as a laboratory member, once found:
-  // authorships outnumber spellings many times, and keys cost a lookup each.
-  std::vector<std::size_t> authorOf[2];
-  for (auto& known : authorOf) known.assign(spellingTable_.size(), SIZE_MAX);
-  for (PendingEntry& entry : pending_) {
-    authorNodes.clear();
-    for (const AuthorRef& ref : entry.authors) {
-      if (ref.spelling == kRemoved) continue;
-      const Spelling& sp = spellingTable_[ref.spelling];
-      std::size_t& known = authorOf[ref.member][ref.spelling];
-      if (known == SIZE_MAX)
-        known = authorNode(fullNames_ ? fullIdentity_.key(sp.full) : sp.key[ref.member], ref.member,
-                           entry.note.get());
+  // The author of every authorship, in walk order (kRemoved for those the thesaurus removed):
+  // the author nodes are made here, in order of first meeting.
+  std::vector<std::uint32_t> authorOfRef;
+  {
+    authorOfRef.reserve(refs_.size());
+    // The author of each spelling, as an ordinary author and as a laboratory member, once
+    // found: authorships outnumber spellings many times, and keys cost a lookup each.
+    std::vector<std::uint32_t> authorOf[2];
+    for (auto& known : authorOf) known.assign(spellingTable_.size(), kRemoved);
+    auto next = refs_.cbegin();
+    for (PendingEntry& entry : pending_) {
+      for (std::uint32_t j = 0; j < entry.authors; ++j) {
+        const AuthorRef& ref = *next++;
+        if (ref.spelling == kRemoved) {
+          authorOfRef.push_back(kRemoved);
+          continue;
+        }
+        std::uint32_t& known = authorOf[ref.member][ref.spelling];
+        if (known == kRemoved) {
+          const Spelling& sp = spellingTable_[ref.spelling];
+          known = static_cast<std::uint32_t>(authorNode(
+              fullNames_ ? fullIdentity_.key(fullOfSpelling_[ref.spelling]) : sp.key[ref.member],
+              ref.member, entry.note.get()));
+        }
+        authorOfRef.push_back(known);
+        if (ref.member) {
+          const nrv::node author = authorNodes_[known].n;
+          fromKevra_->setNodeValue(author, true);
+          viewColor_->setNodeValue(author, nrv::Color::Aquamarine);
+        }
+      }
+    }
+  }
+  // Each author's label and written names depend on its authorships in walk order only: each
+  // share of the authors is gone through on a thread of its own.
+  const unsigned shares = static_cast<unsigned>(
+      std::clamp<std::size_t>(authorOfRef.size() / kAuthorshipsPerShare, 1, threads_));
+  auto gather = [&](unsigned share) {
+    std::size_t k = 0;
+    for (const AuthorRef& ref : refs_) {
+      const std::uint32_t known = authorOfRef[k++];
+      // Blocks of authors, so that threads seldom write the same cache line.
+      if (known == kRemoved || (known >> 3) % shares != share) continue;
       AuthorNode& a = authorNodes_[known];
       // The label: the first spelling met, or under full names the one with most letters.
-      if (a.label == SIZE_MAX || (fullNames_ && sp.letters > spellingTable_[a.label].letters))
+      if (a.label == SIZE_MAX ||
+          (fullNames_ && spellingTable_[ref.spelling].letters > spellingTable_[a.label].letters))
         a.label = ref.spelling;
       auto w = std::find_if(a.writtenAs.begin(), a.writtenAs.end(),
                             [&](const auto& p) { return p.first == ref.written; });
@@ -882,33 +1031,85 @@ void Importer::linkAuthors() {
         a.writtenAs.emplace_back(ref.written, 1);
       else
         ++w->second;
-      const nrv::node author = a.n;
-      authorNodes.push_back(author);
-      if (ref.member) {
-        fromKevra_->setNodeValue(author, true);
-        viewColor_->setNodeValue(author, nrv::Color::Aquamarine);
-      }
-      if (mode_ == Mode::AuthorsAndPublications)
-        year_->setEdgeValue(graph_.addEdge(author, entry.publi), entry.year);
     }
-    if (mode_ == Mode::Authors && authorNodes.size() > kMaxCoAuthors) {
+  };
+  if (shares == 1) {
+    gather(0);
+  } else {
+    tbb::task_arena arena(static_cast<int>(shares));
+    arena.execute([&] { tbb::parallel_for(0u, shares, [&](unsigned share) { gather(share); }); });
+  }
+  if (mode_ == Mode::AuthorsAndPublications) {
+    const nrv::edge first = graph_.addEdges(
+        [&](auto add) {
+          std::size_t k = 0;
+          for (const PendingEntry& entry : pending_)
+            for (std::uint32_t j = 0; j < entry.authors; ++j, ++k)
+              if (authorOfRef[k] != kRemoved) add(authorNodes_[authorOfRef[k]].n, entry.publi);
+        },
+        threads_);
+    unsigned e = first.id;
+    std::size_t k = 0;
+    for (const PendingEntry& entry : pending_)
+      for (std::uint32_t j = 0; j < entry.authors; ++j, ++k)
+        if (authorOfRef[k] != kRemoved) year_->setEdgeValue(nrv::edge(e++), entry.year);
+  } else if (mode_ == Mode::Authors) {
+    linkCoAuthors(authorOfRef);
+  }
+  std::vector<std::uint32_t>().swap(authorOfRef);
+  std::vector<PendingEntry>().swap(pending_);
+  std::deque<AuthorRef>().swap(refs_);
+  labelAuthors();
+  freeAuthorWork();
+}
+
+void Importer::freeAuthorWork() {
+  std::vector<Spelling> spellings = std::move(spellingTable_);
+  std::vector<AuthorNode> authors = std::move(authorNodes_);
+  std::vector<std::string> written = std::move(written_);
+  importbibtex::FullNameIdentity identity = std::move(fullIdentity_);
+  spellingTable_.clear();
+  authorNodes_.clear();
+  written_.clear();
+  auto freeEach = [](auto& items) {
+    using Item = typename std::remove_reference_t<decltype(items)>::value_type;
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, items.size(), 4096),
+                      [&](const tbb::blocked_range<std::size_t>& r) {
+                        for (std::size_t i = r.begin(); i < r.end(); ++i)
+                          Item gone = std::move(items[i]);
+                      });
+  };
+  tbb::task_arena arena(static_cast<int>(threads_));
+  arena.execute([&] {
+    tbb::parallel_invoke([&] { freeEach(spellings); }, [&] { freeEach(authors); },
+                         [&] { freeEach(written); },
+                         [&] { importbibtex::FullNameIdentity gone = std::move(identity); });
+  });
+}
+
+void Importer::linkCoAuthors(const std::vector<std::uint32_t>& authorOfRef) {
+  std::vector<nrv::node> authorNodes;
+  std::size_t k = 0;
+  for (const PendingEntry& entry : pending_) {
+    authorNodes.clear();
+    for (std::uint32_t j = 0; j < entry.authors; ++j, ++k)
+      if (authorOfRef[k] != kRemoved) authorNodes.push_back(authorNodes_[authorOfRef[k]].n);
+    if (authorNodes.size() > kMaxCoAuthors) {
       nrv::error() << "Entry " << file_->entries()[entry.index].key() << " has "
                    << authorNodes.size() << " authors: no co-author edges made (more than "
                    << kMaxCoAuthors << ")." << std::endl;
-    } else if (mode_ == Mode::Authors) {
-      const zelbib::FileEntry& source = file_->entries()[entry.index];
-      for (std::size_t a = 0; a < authorNodes.size(); ++a) {
-        for (std::size_t b = a + 1; b < authorNodes.size(); ++b) {
-          const nrv::edge e = graph_.addEdge(authorNodes[a], authorNodes[b]);
-          key_->setEdgeValue(e, source.key());
-          type_->setEdgeValue(e, source.type());
-          year_->setEdgeValue(e, entry.year);
-        }
+      continue;
+    }
+    const zelbib::FileEntry& source = file_->entries()[entry.index];
+    for (std::size_t a = 0; a < authorNodes.size(); ++a) {
+      for (std::size_t b = a + 1; b < authorNodes.size(); ++b) {
+        const nrv::edge e = graph_.addEdge(authorNodes[a], authorNodes[b]);
+        key_->setEdgeValue(e, source.key());
+        type_->setEdgeValue(e, source.type());
+        year_->setEdgeValue(e, entry.year);
       }
     }
   }
-  std::vector<PendingEntry>().swap(pending_);
-  labelAuthors();
 }
 
 std::size_t Importer::authorNode(const std::string& key, bool member,
@@ -928,26 +1129,50 @@ std::size_t Importer::authorNode(const std::string& key, bool member,
 }
 
 void Importer::labelAuthors() {
-  std::vector<std::string> spellings;
-  for (AuthorNode& a : authorNodes_) {
-    const Spelling& label = spellingTable_[a.label];
-    name_->setNodeValue(a.n, label.display);
-    viewLabel_->setNodeValue(a.n, label.display);
-    identityKey_->setNodeValue(a.n, std::move(a.key));
+  // One property each, side by side: each task walks the authors in order and writes only its
+  // own property (and its own member of the authors).
+  auto labels = [this](nrv::StringProperty* p) {
+    for (const AuthorNode& a : authorNodes_) p->setNodeValue(a.n, spellingTable_[a.label].display);
+  };
+  auto keys = [this] {
+    for (AuthorNode& a : authorNodes_) identityKey_->setNodeValue(a.n, std::move(a.key));
+  };
+  auto families = [this] {
     std::string family;
-    for (const std::string& w : label.family) {
-      if (!family.empty()) family += ' ';
-      family += w;
+    for (const AuthorNode& a : authorNodes_) {
+      family.clear();
+      for (const std::string& w : spellingTable_[a.label].family) {
+        if (!family.empty()) family += ' ';
+        family += w;
+      }
+      familyName_->setNodeValue(a.n, family);
     }
-    familyName_->setNodeValue(a.n, std::move(family));
-    std::stable_sort(a.writtenAs.begin(), a.writtenAs.end(),
-                     [](const auto& x, const auto& y) { return x.second > y.second; });
-    spellings.clear();
-    spellings.reserve(a.writtenAs.size());
-    for (const auto& [written, count] : a.writtenAs)
-      spellings.push_back(written_[written] + " (" + std::to_string(count) + ")");
-    spellingsProperty_->setNodeValue(a.n, std::move(spellings));
+  };
+  auto spellings = [this] {
+    std::vector<std::string> written;
+    for (AuthorNode& a : authorNodes_) {
+      std::stable_sort(a.writtenAs.begin(), a.writtenAs.end(),
+                       [](const auto& x, const auto& y) { return x.second > y.second; });
+      written.clear();
+      written.reserve(a.writtenAs.size());
+      for (const auto& [w, count] : a.writtenAs)
+        written.push_back(written_[w] + " (" + std::to_string(count) + ")");
+      spellingsProperty_->setNodeValue(a.n, std::move(written));
+    }
+  };
+  if (threads_ <= 1 || authorNodes_.size() < kLabelsPerTask) {
+    labels(name_);
+    labels(viewLabel_);
+    keys();
+    families();
+    spellings();
+    return;
   }
+  tbb::task_arena arena(static_cast<int>(std::min(threads_, 5u)));
+  arena.execute([&] {
+    tbb::parallel_invoke([&] { labels(name_); }, [&] { labels(viewLabel_); }, keys, families,
+                         spellings);
+  });
 }
 
 void Importer::dropUnusedKevraProperties() {
@@ -1142,9 +1367,9 @@ ImportBibTeX::ImportBibTeX(const nrv::PluginContext* context) : nrv::ImportModul
   addInParameter<unsigned>(
       bibnet::kThreadsParameter,
       paramHelp(paramRow("type", "unsigned int") + paramRow("default", "0"),
-                "The threads that read the files (their entries are then prepared on at most "
-                "three beside the one that puts them into the graph: names, keys, field texts); 0: "
-                "every core the process may use. The graph does not depend on it."),
+                "The threads that read the files (their entries are then prepared, names, keys "
+                "and field texts, and put into the graph in order on at most eight); 0: every "
+                "core the process may use. The graph does not depend on it."),
       "0", false);
   addInParameter<std::vector<std::string>>(
       bibnet::kMoreFilesParameter,

@@ -1,7 +1,10 @@
 // The graph store.
 #include "norvane/graph/graph.h"
 
+#include <algorithm>
 #include <cassert>
+#include <system_error>
+#include <thread>
 
 namespace nrv {
 
@@ -50,6 +53,42 @@ edge Graph::addEdge(node source, node target) {
   if (!edgesDirty_) edges_.push_back(e);
   ++edgeCount_;
   return e;
+}
+
+void Graph::linkAdded(unsigned first, unsigned threads) {
+  const unsigned bound = edgeIdBound();
+  if (!edgesDirty_) {
+    edges_.reserve(bound);
+    for (unsigned e = first; e < bound; ++e) edges_.push_back(edge(e));
+  }
+  edgeCount_ += bound - first;
+  // Each thread threads the lists of its own blocks of nodes, walking the edges in order: a list
+  // is written by one thread only, and a block fills whole cache lines of incidence_.
+  constexpr unsigned kBlockShift = 6;
+  constexpr unsigned kEdgesPerThread = 1u << 16;
+  const unsigned count = bound - first;
+  threads = std::max(1u, std::min(threads, count / kEdgesPerThread));
+  auto linkShare = [this, first, bound, threads](unsigned share) {
+    for (unsigned e = first; e < bound; ++e) {
+      const unsigned source = edgeEnds_[e].source, target = edgeEnds_[e].target;
+      if ((source >> kBlockShift) % threads == share) link(source, 2 * e);
+      if ((target >> kBlockShift) % threads == share) link(target, 2 * e + 1);
+    }
+  };
+  if (threads == 1) {
+    linkShare(0);
+    return;
+  }
+  std::vector<std::thread> helpers;
+  try {
+    for (unsigned share = 1; share < threads; ++share) helpers.emplace_back(linkShare, share);
+  } catch (const std::system_error&) {
+    // Fewer threads than asked: the shares none took are linked here, in the same way.
+    for (unsigned share = static_cast<unsigned>(helpers.size()) + 1; share < threads; ++share)
+      linkShare(share);
+  }
+  linkShare(0);
+  for (std::thread& t : helpers) t.join();
 }
 
 void Graph::delEdge(edge e) {

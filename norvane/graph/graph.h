@@ -34,6 +34,19 @@ class Graph {
   /// changes nothing.
   void delNode(node n, bool deleteInAllGraphs = false);
   edge addEdge(node source, node target);
+  /// Adds the edges that `make(add)` names, calling `add(source, target)` for each in order;
+  /// the graph is then as after addEdge() of each in that order. The nodes' incidence lists
+  /// are threaded afterwards on up to `threads` threads. Returns the first edge added (the
+  /// others follow it by id), or edge(edgeIdBound()) when none was.
+  template <class Make>
+  edge addEdges(Make&& make, unsigned threads = 1) {
+    const unsigned first = edgeIdBound();
+    make([this](node source, node target) {
+      edgeEnds_.push_back({source.id, target.id, {kNoLink, kNoLink}, true});
+    });
+    linkAdded(first, threads);
+    return edge(first);
+  }
   void delEdge(edge e);
   /// Deletes these edges (nodes with their edges) as one by one deletes would, leaving the same
   /// order of what remains, but walks each touched node's list once. Deleted elements and
@@ -117,6 +130,8 @@ class Graph {
     unsigned first = kNoLink, last = kNoLink, degree = 0;
   };
   void link(unsigned n, unsigned end);
+  // Counts and links the edges from id `first` on, added unlinked.
+  void linkAdded(unsigned first, unsigned threads);
   void unlink(unsigned n, unsigned end);
   // Without the lists of the nodes marked in `going`, which go next.
   void delEdges(const std::vector<edge>& gone, const std::vector<char>* going);

@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -357,6 +358,57 @@ TEST(NorvaneImportBibTeXTest, TheGraphDoesNotDependOnTheImportsThreads) {
           EXPECT_EQ(errors, oneThreadErrors) << threads << " threads";
         }
       }
+    }
+  }
+}
+
+// Large enough that the authors are linked and labelled on several threads: many authorships,
+// people written with their names in full, as initials and family first, repeated within an
+// entry, and a thesaurus that removes and renames some.
+TEST(NorvaneImportBibTeXTest, LinkingOnSeveralThreadsGivesTheSameGraph) {
+  const zbtest::ScratchDir& dir = scratch();
+  const std::string bib = dir / "many-authors.bib";
+  const std::string thesaurus = dir / "many-thesaurus.txt";
+  std::ofstream(thesaurus) << "label\treplace by\nGiven7 Family7\t\nG. Family11\tGiven5 Family5\n";
+  {
+    std::ofstream out(bib);
+    std::uint64_t state = 7;
+    auto next = [&state](unsigned n) {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      return static_cast<unsigned>(state >> 33) % n;
+    };
+    for (unsigned e = 0; e < 30000; ++e) {
+      out << "@article{k" << e << ", year = {" << 1990 + next(30) << "}, author = {";
+      const unsigned authors = 2 + next(8);
+      for (unsigned a = 0; a < authors; ++a) {
+        // Few people take most authorships, so labels and spellings gather many of each.
+        const unsigned p = next(4) == 0 ? next(40) : next(25000);
+        if (a > 0) out << " and ";
+        switch (next(3)) {
+          case 0:
+            out << "Given" << p << " Family" << p;
+            break;
+          case 1:
+            out << "G. Family" << p;
+            break;
+          default:
+            out << "Family" << p << ", Given" << p << " M.";
+            break;
+        }
+      }
+      out << "}}\n";
+    }
+  }
+  for (const char* options : {"", "--identity full", "--thesaurus"}) {
+    for (const char* mode : {"Authors", "Authors & Publications"}) {
+      SCOPED_TRACE(std::string(options) + " " + mode);
+      std::string settings = shellQuote("lay out=false") + " " + options;
+      if (std::string(options) == "--thesaurus") settings += " " + shellQuote(thesaurus);
+      std::string out, errors, oneThread;
+      ASSERT_EQ(importTo(bib, mode, ".json", settings + " threads=1", out, errors), 0) << errors;
+      oneThread = slurp(out);
+      ASSERT_EQ(importTo(bib, mode, ".json", settings + " threads=7", out, errors), 0) << errors;
+      EXPECT_TRUE(slurp(out) == oneThread);
     }
   }
 }

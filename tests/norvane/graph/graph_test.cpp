@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace nrv {
 namespace {
@@ -130,6 +133,71 @@ TEST(GraphTest, BulkDeletesMatchOneByOne) {
       EXPECT_EQ(w2->getEdgeValue(edge(id)), w1->getEdgeValue(edge(id))) << "edge " << id;
     for (unsigned id = 0; id < one.nodeIdBound(); ++id)
       EXPECT_EQ(w2->getNodeValue(node(id)), w1->getNodeValue(node(id))) << "node " << id;
+  }
+}
+
+TEST(GraphTest, BulkAddsMatchOneByOne) {
+  // Edges on lists that already hold edges (one deleted), self-loops and repeated pairs; the
+  // large cases take the threaded path, with hubs whose ends fall to different threads.
+  struct Case {
+    const char* what;
+    unsigned nodes, edges, threads;
+  };
+  const Case cases[] = {
+      {"none", 10, 0, 4},
+      {"a few, one thread", 10, 40, 1},
+      {"a few, threads asked", 10, 40, 8},
+      {"many on few nodes", 300, 300000, 4},
+      {"many on many nodes", 50000, 400000, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Graph one, bulk;
+    std::vector<node> n1, n2;
+    one.addNodes(c.nodes, n1);
+    bulk.addNodes(c.nodes, n2);
+    for (Graph* g : {&one, &bulk}) {
+      g->addEdge(node(0), node(1));
+      g->addEdge(node(1), node(1));
+      g->addEdge(node(2), node(0));
+      g->delEdge(edge(0));
+    }
+    std::uint64_t state = 12345;
+    std::vector<std::pair<unsigned, unsigned>> pairs;
+    for (unsigned i = 0; i < c.edges; ++i) {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      const unsigned a = static_cast<unsigned>(state >> 33) % c.nodes;
+      // A third of the ends go to node 0, a few edges are self-loops.
+      const unsigned b = i % 3 == 0    ? 0
+                         : i % 17 == 0 ? a
+                                       : static_cast<unsigned>(state >> 13) % c.nodes;
+      pairs.emplace_back(a, b);
+    }
+    for (const auto& [a, b] : pairs) one.addEdge(node(a), node(b));
+    const edge first = bulk.addEdges(
+        [&](auto add) {
+          for (const auto& [a, b] : pairs) add(node(a), node(b));
+        },
+        c.threads);
+    EXPECT_EQ(first.id, 3u);
+    ASSERT_EQ(bulk.edgeIdBound(), one.edgeIdBound());
+    EXPECT_EQ(bulk.numberOfEdges(), one.numberOfEdges());
+    ASSERT_EQ(bulk.edges(), one.edges());
+    for (edge e : one.edges()) {
+      ASSERT_EQ(bulk.source(e), one.source(e));
+      ASSERT_EQ(bulk.target(e), one.target(e));
+    }
+    for (node a : one.nodes()) {
+      ASSERT_EQ(bulk.incidentEdges(a), one.incidentEdges(a)) << "node " << a.id;
+      ASSERT_EQ(bulk.deg(a), one.deg(a));
+    }
+    // The lists go on as one by one adds and deletes would have them.
+    for (Graph* g : {&one, &bulk}) {
+      g->delEdge(edge(g->edgeIdBound() - 1));
+      g->addEdge(node(0), node(2));
+    }
+    EXPECT_EQ(bulk.incidentEdges(node(0)), one.incidentEdges(node(0)));
+    EXPECT_EQ(bulk.incidentEdges(node(2)), one.incidentEdges(node(2)));
   }
 }
 
