@@ -415,7 +415,6 @@ void addCoauthorEdges(const Publications& pubs, const AuthorCounts& c,
   struct Wave {
     std::vector<Chunk> chunks{kChunksPerWave};
     size_t from = 0, count = 0;  // first author, chunks in use
-    std::vector<edge> made;
   };
   Wave waves[2];
   std::vector<std::vector<uint64_t>> scratch(workers.threads());
@@ -436,26 +435,29 @@ void addCoauthorEdges(const Publications& pubs, const AuthorCounts& c,
     });
   };
   auto add = [&](Wave& w) {
-    w.made.clear();
-    for (size_t k = 0; k < w.count; ++k) {
-      const Chunk& chunk = w.chunks[k];
-      size_t l = 0;
-      for (size_t i = 0; i < chunk.ends.size(); ++i) {
-        const size_t a = w.from + k * kAuthorsPerChunk + i;
-        for (; l < chunk.ends[i]; ++l) {
-          const unsigned b = chunk.links[l].other;
-          w.made.push_back(network.addEdge(node(nodeOf[a]), node(nodeOf[b])));
-          ++coauthors[a];
-          ++coauthors[b];
+    auto links = [&](auto&& addOne) {
+      for (size_t k = 0; k < w.count; ++k) {
+        const Chunk& chunk = w.chunks[k];
+        size_t l = 0;
+        for (size_t i = 0; i < chunk.ends.size(); ++i) {
+          const size_t a = w.from + k * kAuthorsPerChunk + i;
+          for (; l < chunk.ends[i]; ++l) {
+            const unsigned b = chunk.links[l].other;
+            addOne(node(nodeOf[a]), node(nodeOf[b]));
+            ++coauthors[a];
+            ++coauthors[b];
+          }
         }
       }
-    }
+    };
+    // The wave's edges follow each other by id.
+    const unsigned first = network.addEdges(links, workers.threads()).id;
     // One property to a thread: values of different properties are stored apart.
     workers.forEach(3, 1, [&](size_t which) {
-      size_t e = 0;
+      unsigned e = first;
       for (size_t k = 0; k < w.count; ++k)
         for (const Link& l : w.chunks[k].links) {
-          const edge at = w.made[e++];
+          const edge at(e++);
           if (which == 0)
             weightOut->setEdgeValue(at, l.weight);
           else if (which == 1)
