@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -164,14 +165,24 @@ class AtomicFile::Buffer : public std::streambuf {
         return false;
       }
       p += n;
+      written_ += static_cast<std::uint64_t>(n);
     }
     setp(data_.data(), data_.data() + data_.size());
+    // The disk starts on what is written while the rest is made, so that the sync before the
+    // name is given waits for the last stretch only. A hint: what fails here, fsync reports.
+    if (written_ - handedOn_ >= kStretch) {
+      ::sync_file_range(fd_, static_cast<off_t>(handedOn_),
+                        static_cast<off_t>(written_ - handedOn_), SYNC_FILE_RANGE_WRITE);
+      handedOn_ = written_;
+    }
     return true;
   }
 
+  static constexpr std::uint64_t kStretch = 8 << 20;
   int fd_;
   std::vector<char> data_;
   int error_ = 0;
+  std::uint64_t written_ = 0, handedOn_ = 0;
 };
 
 AtomicFile::AtomicFile(const std::string& path) : path_(path), out_(nullptr) {

@@ -8,6 +8,7 @@
 #include <future>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <streambuf>
 #include <system_error>
 #include <thread>
@@ -85,6 +86,26 @@ void leaveToExit(std::unique_ptr<Graph>& graph) {
   static_cast<void>(graph.release());
 #endif
 }
+
+// Runs `work` on a thread of its own, joined when this goes; here when no thread is to be had.
+class Aside {
+ public:
+  explicit Aside(const std::function<void()>& work) {
+    try {
+      thread_ = std::thread(work);
+    } catch (const std::system_error&) {
+      work();
+    }
+  }
+  Aside(const Aside&) = delete;
+  Aside& operator=(const Aside&) = delete;
+  ~Aside() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
 
 // Frees a graph on a thread of its own, joined when this goes: millions of nodes and values take
 // seconds to free, which the steps after need not wait for. Its properties, each a great many
@@ -169,10 +190,12 @@ int runImport(const std::string& name, const std::vector<std::string>& assignmen
   std::ostream warnings(quiet ? nullptr : &warned);
   setWarningStream(&warnings);
   bool ok = false;
+  std::optional<Aside> trimmed;
   try {
     ok = module->importGraph();
-    // What the import made and dropped lies in the arenas of the threads that made it.
-    malloc_trim(0);
+    // What the import made and dropped lies in the arenas of the threads that made it; the
+    // network need not wait for it to go back.
+    trimmed.emplace([] { malloc_trim(0); });
   } catch (const std::exception& e) {
     setErrorStream(nullptr);
     setWarningStream(nullptr);
