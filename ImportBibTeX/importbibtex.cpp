@@ -113,8 +113,8 @@ void defineMonthMacros(zelbib::File& file) {
 }
 
 // One warning per macro used undefined: "FILE:LINE: undefined macro 'name' (N uses)".
-void reportUndefinedMacros(const zelbib::File& file) {
-  for (const zelbib::File::UndefinedMacro& m : file.undefinedMacros()) {
+void reportUndefinedMacros(const zelbib::File& file, unsigned threads) {
+  for (const zelbib::File::UndefinedMacro& m : file.undefinedMacros(threads)) {
     nrv::warning() << m.fileName << ":" << m.line << ": undefined macro '" << m.name << "' ("
                    << m.uses << (m.uses == 1 ? " use)" : " uses)") << std::endl;
   }
@@ -1298,7 +1298,7 @@ ReadOutcome readAndImport(const ImportRequest& request, Importer& importer,
   r.cancelled = !readFiles(request.files, request.threads, progress, bibFile, r.errors);
   r.entries = bibFile.entries().size();
   if (!r.cancelled) {
-    reportUndefinedMacros(bibFile);
+    reportUndefinedMacros(bibFile, request.threads);
     if (request.inheritCrossref) bibFile.inheritCrossrefFields();
     importer.importEntries(file, request.threads);
     r.cancelled = importer.cancelled();

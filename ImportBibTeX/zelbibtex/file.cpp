@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 #include <unistd.h>
 #include <antlr/RecognitionException.hpp>
 #include <antlr/TokenStreamException.hpp>
@@ -242,29 +244,44 @@ const std::string& File::entrySource(std::size_t i) const {
   return sources_.empty() || i < sources_.front().first ? none : sources_[sourceOf(i)].second;
 }
 
-std::vector<File::UndefinedMacro> File::undefinedMacros() const {
+std::vector<File::UndefinedMacro> File::undefinedMacros(unsigned threads) const {
   std::map<std::string, Uses> all = usesInStrings_;
   // The first use is the earliest by read and line.
-  auto count = [&all](const std::string& name, std::size_t source, unsigned int line) {
-    auto [it, added] = all.try_emplace(name, Uses{source, line, 0});
+  auto count = [](std::map<std::string, Uses>& into, const std::string& name, const Uses& more) {
+    auto [it, added] = into.try_emplace(name, Uses{more.source, more.line, 0});
     Uses& u = it->second;
-    if (!added && std::make_pair(source, line) < std::make_pair(u.source, u.line)) {
-      u.source = source;
-      u.line = line;
+    if (!added && std::make_pair(more.source, more.line) < std::make_pair(u.source, u.line)) {
+      u.source = more.source;
+      u.line = more.line;
     }
-    ++u.uses;
+    u.uses += more.uses;
   };
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    for (const auto& [fieldName, field] : entries_[i].fields()) {
-      for (const ValuePart& p : field.valueParts()) {
-        if (p.type() != String || isDefined(p.content())) continue;
-        count(p.content(), sourceOf(i),
-              field.line() < 0 ? 0u : static_cast<unsigned int>(field.line()));
+  // The entries in blocks side by side: first uses and counts come out the same in any order.
+  const std::size_t blocks = std::min<std::size_t>(entries_.size() / 4096 + 1, 256);
+  std::vector<std::map<std::string, Uses>> found(blocks);
+  auto scan = [&](std::size_t b) {
+    const std::size_t end = (b + 1) * entries_.size() / blocks;
+    for (std::size_t i = b * entries_.size() / blocks; i < end; ++i) {
+      for (const auto& [fieldName, field] : entries_[i].fields()) {
+        for (const ValuePart& p : field.valueParts()) {
+          if (p.type() != String || isDefined(p.content())) continue;
+          count(found[b], p.content(),
+                Uses{sourceOf(i), field.line() < 0 ? 0u : static_cast<unsigned int>(field.line()),
+                     1});
+        }
       }
     }
+  };
+  if (threads == 1 || blocks == 1) {
+    for (std::size_t b = 0; b < blocks; ++b) scan(b);
+  } else {
+    tbb::task_arena arena(threads == 0 ? tbb::task_arena::automatic : static_cast<int>(threads));
+    arena.execute([&] { tbb::parallel_for(std::size_t(0), blocks, scan); });
   }
+  for (const auto& block : found)
+    for (const auto& [name, u] : block) count(all, name, u);
   for (const DroppedUse& d : droppedUses_)
-    if (!isDefined(d.name)) count(d.name, sourceOf(d.entry), d.line);
+    if (!isDefined(d.name)) count(all, d.name, Uses{sourceOf(d.entry), d.line, 1});
   std::vector<std::pair<std::pair<std::size_t, unsigned int>, UndefinedMacro>> ordered;
   for (const auto& [name, u] : all) {
     const std::string& fileName = u.source < sources_.size() ? sources_[u.source].second : "";

@@ -188,8 +188,9 @@ class File {
 
   /// The macros used undefined, in macro definitions (`noteMacroUse`) or in the fields of the
   /// entries (where a macro counts as undefined when it is not defined by now, since fields
-  /// expand when rendered), in the order of their first such use.
-  std::vector<UndefinedMacro> undefinedMacros() const;
+  /// expand when rendered), in the order of their first such use. The entries are looked
+  /// through on `threads` threads (0: every core); the answer does not depend on it.
+  std::vector<UndefinedMacro> undefinedMacros(unsigned threads = 1) const;
 
  private:
   friend class FileEntry;

@@ -195,6 +195,31 @@ TEST(ReaderTest, SeveralFilesIntoOneBibliography) {
   EXPECT_EQ(undefined[0].line, 2u);
 }
 
+// Enough entries for the undefined macros to be looked for side by side: the same first uses and
+// counts as on one thread, a macro's first use in a later file or block included.
+TEST(ReaderTest, UndefinedMacrosDoNotDependOnTheThreads) {
+  File f;
+  std::string first, second;
+  for (int i = 0; i < 12000; ++i) {
+    first += "@misc{a" + std::to_string(i) + ", note = m" + std::to_string(i % 37) + "}\n";
+    second += "@misc{b" + std::to_string(i) + ", note = late" + std::to_string(i % 5) +
+              ", year = m" + std::to_string((i * 7) % 41) + "}\n";
+  }
+  ASSERT_FALSE(readInto(f, tempFile(first)).failed);
+  ASSERT_FALSE(readInto(f, tempFile(second)).failed);
+  auto listed = [&](unsigned threads) {
+    std::vector<std::string> out;
+    for (const File::UndefinedMacro& m : f.undefinedMacros(threads))
+      out.push_back(m.fileName + ":" + std::to_string(m.line) + " " + m.name + " " +
+                    std::to_string(m.uses));
+    return out;
+  };
+  const std::vector<std::string> one = listed(1);
+  ASSERT_EQ(one.size(), 41u + 5u);
+  EXPECT_EQ(listed(4), one);
+  EXPECT_EQ(listed(0), one);
+}
+
 // A failure either carries file, line and column (parser errors) or is one inline text that
 // starts with them (lexer errors).
 TEST(ReaderTest, RejectedCommands) {
