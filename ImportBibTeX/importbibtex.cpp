@@ -288,6 +288,7 @@ class Importer {
     std::vector<std::string> first, family;  // readable; family is von and last
     std::string display;
     std::string key[2];  // the initials key, of an ordinary author and of a laboratory member
+    std::uint64_t keyHash[2] = {0, 0};
     std::string lookup;  // what spellingIndex_ tells spellings apart by
     std::uint64_t lookupHash = 0;
     std::size_t letters = 0;  // of the display name, under full names
@@ -393,7 +394,11 @@ class Importer {
   static constexpr std::size_t kAuthorshipsPerShare = 1u << 16;
   // Below this many authors, their properties are not set on several threads.
   static constexpr std::size_t kLabelsPerTask = 1u << 14;
-  std::size_t authorNode(const std::string& key, bool member, importbibtex::KevraNote* note);
+  // The number of the author of `key` (of hash `hash`), a new one (without a node yet) when
+  // none has it; a new laboratory member takes its team from `note`, into `teams`.
+  std::size_t authorNode(const std::string& key, std::uint64_t hash, bool member,
+                         importbibtex::KevraNote* note,
+                         std::vector<std::pair<std::uint32_t, std::string>>& teams);
   void labelAuthors();
   // Frees what the authors were worked out from, millions of small blocks, on several threads.
   void freeAuthorWork();
@@ -849,6 +854,8 @@ void Importer::prepareSpelling(const std::vector<std::string>& first,
   } else {
     out.key[0] = importbibtex::identityKey(out.first, out.family, false);
     out.key[1] = importbibtex::identityKey(out.first, out.family, true);
+    out.keyHash[0] = nrv::textHash(out.key[0]);
+    out.keyHash[1] = nrv::textHash(out.key[1]);
   }
 }
 
@@ -986,6 +993,8 @@ void Importer::linkAuthors() {
     // found: authorships outnumber spellings many times, and keys cost a lookup each.
     std::vector<std::uint32_t> authorOf[2];
     for (auto& known : authorOf) known.assign(spellingTable_.size(), kRemoved);
+    std::vector<std::pair<std::uint32_t, std::string>> teams;  // of new members, by author
+    std::vector<std::uint32_t> members;  // the author of each laboratory member's authorship
     auto next = refs_.cbegin();
     for (PendingEntry& entry : pending_) {
       for (std::uint32_t j = 0; j < entry.authors; ++j) {
@@ -997,17 +1006,31 @@ void Importer::linkAuthors() {
         std::uint32_t& known = authorOf[ref.member][ref.spelling];
         if (known == kRemoved) {
           const Spelling& sp = spellingTable_[ref.spelling];
-          known = static_cast<std::uint32_t>(authorNode(
-              fullNames_ ? fullIdentity_.key(fullOfSpelling_[ref.spelling]) : sp.key[ref.member],
-              ref.member, entry.note.get()));
+          if (fullNames_) {
+            const std::string& key = fullIdentity_.key(fullOfSpelling_[ref.spelling]);
+            known = static_cast<std::uint32_t>(
+                authorNode(key, nrv::textHash(key), ref.member, entry.note.get(), teams));
+          } else {
+            known = static_cast<std::uint32_t>(authorNode(
+                sp.key[ref.member], sp.keyHash[ref.member], ref.member, entry.note.get(), teams));
+          }
         }
         authorOfRef.push_back(known);
-        if (ref.member) {
-          const nrv::node author = authorNodes_[known].n;
-          fromKevra_->setNodeValue(author, true);
-          viewColor_->setNodeValue(author, nrv::Color::Aquamarine);
-        }
+        if (ref.member) members.push_back(known);
       }
+    }
+    // The nodes in the order their authors were met, as one by one additions would number them.
+    std::vector<nrv::node> made;
+    graph_.addNodes(static_cast<unsigned>(authorNodes_.size()), made);
+    for (std::size_t a = 0; a < made.size(); ++a) authorNodes_[a].n = made[a];
+    for (const auto& [author, team] : teams) kevraTeam_->setNodeValue(made[author], team);
+    for (std::uint32_t author : members) {
+      fromKevra_->setNodeValue(made[author], true);
+      viewColor_->setNodeValue(made[author], nrv::Color::Aquamarine);
+    }
+    for (nrv::node n : made) {
+      viewLabelPosition_->setNodeValue(n, nrv::LabelBottom);
+      viewTexture_->setNodeValue(n, kAuthorPicture);
     }
   }
   // Each author's label and written names depend on its authorships in walk order only: each
@@ -1112,19 +1135,17 @@ void Importer::linkCoAuthors(const std::vector<std::uint32_t>& authorOfRef) {
   }
 }
 
-std::size_t Importer::authorNode(const std::string& key, bool member,
-                                 importbibtex::KevraNote* note) {
-  const auto [number, isNew] = authorsMap_.findOrAdd(
-      nrv::textHash(key), [&](std::uint32_t k) { return authorNodes_[k].key == key; });
+std::size_t Importer::authorNode(const std::string& key, std::uint64_t hash, bool member,
+                                 importbibtex::KevraNote* note,
+                                 std::vector<std::pair<std::uint32_t, std::string>>& teams) {
+  const auto [number, isNew] =
+      authorsMap_.findOrAdd(hash, [&](std::uint32_t k) { return authorNodes_[k].key == key; });
   if (!isNew) return number;
-  const nrv::node n = graph_.addNode();
-  authorNodes_.push_back({n, key, SIZE_MAX, {}});
+  authorNodes_.push_back({nrv::node(), key, SIZE_MAX, {}});
   if (member) {
     if (const std::string* team = note != nullptr ? note->takeTeam() : nullptr)
-      kevraTeam_->setNodeValue(n, *team);
+      teams.emplace_back(number, *team);
   }
-  viewLabelPosition_->setNodeValue(n, nrv::LabelBottom);
-  viewTexture_->setNodeValue(n, kAuthorPicture);
   return number;
 }
 
