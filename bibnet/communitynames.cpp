@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <exception>
 #include <map>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -239,12 +242,49 @@ struct Namer {
 
 }  // namespace
 
-void nameCommunities(Graph& network, const AuthorPapers& papers, unsigned threads) {
+struct TitleWordsAside::Job {
+  std::unique_ptr<TitleWords> words;
+  std::exception_ptr error;
+  std::thread thread;
+
+  // The words, once read; rethrows what reading them threw.
+  std::unique_ptr<TitleWords> take() {
+    if (thread.joinable()) thread.join();
+    if (error) std::rethrow_exception(error);
+    return std::move(words);
+  }
+};
+
+TitleWordsAside::TitleWordsAside(const AuthorPapers& papers, unsigned threads)
+    : job_(std::make_unique<Job>()) {
+  if (papers.titles.empty()) return;
+  auto read = [job = job_.get(), &papers, threads] {
+    try {
+      const fm3::Workers workers(threads != 0 ? threads : machine::usableCores(), true);
+      job->words = std::make_unique<TitleWords>(papers.titles, workers);
+    } catch (...) {
+      job->error = std::current_exception();
+    }
+  };
+  try {
+    job_->thread = std::thread(read);
+  } catch (const std::system_error&) {
+    read();  // no thread to be had: here, then
+  }
+}
+
+TitleWordsAside::~TitleWordsAside() {
+  if (job_->thread.joinable()) job_->thread.join();
+}
+
+void nameCommunities(Graph& network, const AuthorPapers& papers, unsigned threads,
+                     TitleWordsAside* ahead) {
+  std::unique_ptr<TitleWords> words = ahead != nullptr ? ahead->job_->take() : nullptr;
   const auto* community = findProperty<IntegerProperty>(network, analysis::kCommunityProperty);
   if (community == nullptr || community->numberOfNonDefaultValuatedNodes() == 0) return;
   const fm3::Workers workers(threads != 0 ? threads : machine::usableCores());
-  std::unique_ptr<TitleWords> words;
-  if (!papers.titles.empty()) words = std::make_unique<TitleWords>(papers.titles, workers);
+  if (words == nullptr && !papers.titles.empty())
+    words = std::make_unique<TitleWords>(papers.titles, workers);
 
   std::map<int, std::vector<node>> members;
   for (node n : network.nodes())

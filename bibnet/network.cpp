@@ -64,6 +64,9 @@ NetworkRun makeNetwork(Graph& source, Graph& network, const NetworkOptions& o,
   std::optional<FM3LayoutAside> layout;
   if (beside) layout.emplace(network, o.sourceDone ? o.sourceFreed : std::shared_future<void>());
   std::optional<analysis::PageRankAside> pageRank;
+  // The names read the titles' words, which the communities do not change.
+  std::optional<TitleWordsAside> words;
+  if (beside && o.findCommunities) words.emplace(run.papers, o.threads);
   if (o.findCommunities) {
     step(progress, "communities");
     // PageRank takes one core, which Leiden's starts (ours, not igraph's) and the names leave;
@@ -74,7 +77,7 @@ NetworkRun makeNetwork(Graph& source, Graph& network, const NetworkOptions& o,
     run.communities = found.communities;
     run.modularity = found.modularity;
     step(progress, "community names");
-    nameCommunities(network, run.papers, o.threads);
+    nameCommunities(network, run.papers, o.threads, words ? &*words : nullptr);
   }
   step(progress, "PageRank");
   if (pageRank)

@@ -80,7 +80,8 @@ TEST(CommunityNamesTest, NamedByTheirLeadingAuthorsAndTheirOwnWords) {
 }
 
 // Many communities over many titles, with words shared unevenly among them: names do not depend
-// on the number of threads that read the titles and name the communities.
+// on the number of threads that read the titles and name the communities, nor on the words
+// being read ahead, beside other work.
 TEST(CommunityNamesTest, SameNamesOnAnyNumberOfThreads) {
   const char* vocabulary[] = {"graph",  "layout", "font",     "kernel", "proof",  "query",
                               "sensor", "vision", "speech",   "robot",  "market", "protein",
@@ -96,8 +97,8 @@ TEST(CommunityNamesTest, SameNamesOnAnyNumberOfThreads) {
     titles.push_back(std::string(vocabulary[p % words]) + " " + vocabulary[(p / 7 + a) % words] +
                      " " + vocabulary[(p * p) % words]);
   }
-  std::vector<std::string> names[2];
-  for (unsigned run = 0; run < 2; ++run) {
+  std::vector<std::string> names[3];
+  for (unsigned run = 0; run < 3; ++run) {
     Graph source, network;
     testing::authorsAndPublications(source, papers);
     auto* key = source.getProperty<StringProperty>("key");
@@ -109,12 +110,18 @@ TEST(CommunityNamesTest, SameNamesOnAnyNumberOfThreads) {
     bibnet::buildCoauthorship(source, network, {}, own);
     auto* community = network.getProperty<IntegerProperty>("community");
     for (node n : network.nodes()) community->setNodeValue(n, 1 + static_cast<int>(n.id / 3));
-    bibnet::nameCommunities(network, own, run == 0 ? 1 : 8);
+    if (run < 2) {
+      bibnet::nameCommunities(network, own, run == 0 ? 1 : 8);
+    } else {
+      bibnet::TitleWordsAside ahead(own, 3);
+      bibnet::nameCommunities(network, own, 5, &ahead);
+    }
     const auto* label = findProperty<StringProperty>(network, "community label");
     ASSERT_NE(label, nullptr);
     for (node n : network.nodes()) names[run].push_back(label->getNodeValue(n));
   }
   EXPECT_EQ(names[0], names[1]);
+  EXPECT_EQ(names[0], names[2]);
   EXPECT_NE(names[0].front().find(": "), std::string::npos) << names[0].front();
 }
 
