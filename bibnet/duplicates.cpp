@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <numeric>
 #include <ostream>
+#include <string_view>
 
 #include "bibnet/vocabulary.h"
 #include "norvane/graph/flatindex.h"
@@ -109,23 +110,44 @@ std::vector<DuplicateMerge> mergeDuplicatePublications(Graph& g, unsigned thread
   };
   // The keys of each publication side by side (the graph is only read), then compared in order.
   const std::vector<node>& nodes = g.nodes();
+  // Millions of short keys, kept in one text per block of publications rather than each in
+  // memory of its own, which would cost as much again to free.
+  constexpr size_t kBlock = 1024;
   struct Keys {
-    std::string doi, title;  // the title with its year and first author
+    std::uint32_t doiAt = 0, doiSize = 0, titleAt = 0, titleSize = 0;  // in its block's text
     std::uint64_t doiHash = 0, titleHash = 0;
   };
   std::vector<Keys> keys(nodes.size());
+  std::vector<std::string> texts((nodes.size() + kBlock - 1) / kBlock);
   fm3::Workers workers(threads != 0 ? threads : machine::usableCores());
-  workers.forEach(nodes.size(), 1024, [&](size_t i) {
-    const node p = nodes[i];
-    if (key->getNodeValue(p).empty()) return;
-    keys[i].doi = doiOf(p);
-    if (title) keys[i].title = titleKey(title->getNodeValue(p));
-    if (!keys[i].title.empty())
-      keys[i].title += '\n' + std::to_string(year ? year->getNodeValue(p) : 0) + '\n' +
-                       std::to_string(firstAuthor(p));
-    keys[i].doiHash = textHash(keys[i].doi);
-    keys[i].titleHash = textHash(keys[i].title);
+  workers.forEach(texts.size(), 1, [&](size_t b) {
+    std::string& text = texts[b];
+    for (size_t i = b * kBlock; i < std::min(nodes.size(), (b + 1) * kBlock); ++i) {
+      const node p = nodes[i];
+      if (key->getNodeValue(p).empty()) continue;
+      Keys& k = keys[i];
+      k.doiAt = static_cast<std::uint32_t>(text.size());
+      text += doiOf(p);
+      k.doiSize = static_cast<std::uint32_t>(text.size() - k.doiAt);
+      k.titleAt = static_cast<std::uint32_t>(text.size());
+      if (title) text += titleKey(title->getNodeValue(p));
+      if (text.size() > k.titleAt)
+        text += '\n' + std::to_string(year ? year->getNodeValue(p) : 0) + '\n' +
+                std::to_string(firstAuthor(p));
+      k.titleSize = static_cast<std::uint32_t>(text.size() - k.titleAt);
+    }
+    for (size_t i = b * kBlock; i < std::min(nodes.size(), (b + 1) * kBlock); ++i) {
+      keys[i].doiHash = textHash(std::string_view(text).substr(keys[i].doiAt, keys[i].doiSize));
+      keys[i].titleHash =
+          textHash(std::string_view(text).substr(keys[i].titleAt, keys[i].titleSize));
+    }
   });
+  auto doiKeyOf = [&](size_t i) {
+    return std::string_view(texts[i / kBlock]).substr(keys[i].doiAt, keys[i].doiSize);
+  };
+  auto titleKeyOf = [&](size_t i) {
+    return std::string_view(texts[i / kBlock]).substr(keys[i].titleAt, keys[i].titleSize);
+  };
   // Who is kept is decided key by key, in node order: the publications are dealt out by their
   // keys' hashes into groups that are decided side by side, and the merges listed in node order.
   constexpr size_t kNone = SIZE_MAX;
@@ -145,15 +167,15 @@ std::vector<DuplicateMerge> mergeDuplicatePublications(Graph& g, unsigned thread
       if (takes(i)) members[count[hashOf(i) % groups]++] = static_cast<std::uint32_t>(i);
   };
   // The first publication of each DOI.
-  deal([&](size_t i) { return keys[i].doiHash; }, [&](size_t i) { return !keys[i].doi.empty(); });
+  deal([&](size_t i) { return keys[i].doiHash; }, [&](size_t i) { return keys[i].doiSize > 0; });
   workers.forEach(groups, 1, [&](size_t group) {
     FlatIndex byDoi;
     std::vector<size_t> firstOfDoi;
     for (std::uint32_t m = start[group]; m < start[group + 1]; ++m) {
       const size_t i = members[m];
-      const std::string& d = keys[i].doi;
+      const std::string_view d = doiKeyOf(i);
       const auto [at, fresh] = byDoi.findOrAdd(
-          keys[i].doiHash, [&](std::uint32_t n) { return keys[firstOfDoi[n]].doi == d; });
+          keys[i].doiHash, [&](std::uint32_t n) { return doiKeyOf(firstOfDoi[n]) == d; });
       if (fresh) {
         firstOfDoi.push_back(i);
       } else {
@@ -164,16 +186,16 @@ std::vector<DuplicateMerge> mergeDuplicatePublications(Graph& g, unsigned thread
   });
   // The publications of each title key, chained in order; a later one joins the first it fits.
   deal([&](size_t i) { return keys[i].titleHash; },
-       [&](size_t i) { return !keys[i].title.empty() && keptOf[i] == kNone; });
+       [&](size_t i) { return keys[i].titleSize > 0 && keptOf[i] == kNone; });
   std::vector<size_t> nextOfTitle(nodes.size(), kNone);
   workers.forEach(groups, 1, [&](size_t group) {
     FlatIndex byTitle;
     std::vector<size_t> firstOfTitle, lastOfTitle;
     for (std::uint32_t m = start[group]; m < start[group + 1]; ++m) {
       const size_t i = members[m];
-      const std::string& t = keys[i].title;
+      const std::string_view t = titleKeyOf(i);
       const auto [at, fresh] = byTitle.findOrAdd(
-          keys[i].titleHash, [&](std::uint32_t n) { return keys[firstOfTitle[n]].title == t; });
+          keys[i].titleHash, [&](std::uint32_t n) { return titleKeyOf(firstOfTitle[n]) == t; });
       if (fresh) {
         firstOfTitle.push_back(i);
         lastOfTitle.push_back(i);
@@ -190,8 +212,7 @@ std::vector<DuplicateMerge> mergeDuplicatePublications(Graph& g, unsigned thread
       reasonOf[i] = DuplicateMerge::SameTitleYearAndFirstAuthor;
     }
   });
-  // Millions of short texts: freed side by side too.
-  workers.forEach(keys.size(), 4096, [&](size_t i) { keys[i] = Keys(); });
+  std::vector<std::string>().swap(texts);
   std::vector<Keys>().swap(keys);
   std::vector<node> gone;
   for (size_t i = 0; i < nodes.size(); ++i) {
