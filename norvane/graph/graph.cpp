@@ -58,7 +58,9 @@ edge Graph::addEdge(node source, node target) {
 void Graph::linkAdded(unsigned first, unsigned threads) {
   const unsigned bound = edgeIdBound();
   if (!edgesDirty_) {
-    edges_.reserve(bound);
+    // Grown by half at least, so that many calls in a row do not copy the list each time.
+    if (edges_.capacity() < bound)
+      edges_.reserve(std::max<std::size_t>(bound, edges_.capacity() + edges_.capacity() / 2));
     for (unsigned e = first; e < bound; ++e) edges_.push_back(edge(e));
   }
   edgeCount_ += bound - first;
