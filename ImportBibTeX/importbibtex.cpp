@@ -1169,17 +1169,27 @@ void Importer::labelAuthors() {
       familyName_->setNodeValue(a.n, family);
     }
   };
+  // The texts are made side by side, then stored in order.
   auto spellings = [this] {
-    std::vector<std::string> written;
-    for (AuthorNode& a : authorNodes_) {
+    std::vector<std::vector<std::string>> written(authorNodes_.size());
+    auto make = [&](std::size_t i) {
+      AuthorNode& a = authorNodes_[i];
       std::stable_sort(a.writtenAs.begin(), a.writtenAs.end(),
                        [](const auto& x, const auto& y) { return x.second > y.second; });
-      written.clear();
-      written.reserve(a.writtenAs.size());
+      written[i].reserve(a.writtenAs.size());
       for (const auto& [w, count] : a.writtenAs)
-        written.push_back(written_[w] + " (" + std::to_string(count) + ")");
-      spellingsProperty_->setNodeValue(a.n, std::move(written));
+        written[i].push_back(written_[w] + " (" + std::to_string(count) + ")");
+    };
+    if (threads_ <= 1) {
+      for (std::size_t i = 0; i < written.size(); ++i) make(i);
+    } else {
+      tbb::parallel_for(tbb::blocked_range<std::size_t>(0, written.size(), 4096),
+                        [&](const tbb::blocked_range<std::size_t>& r) {
+                          for (std::size_t i = r.begin(); i < r.end(); ++i) make(i);
+                        });
     }
+    for (std::size_t i = 0; i < written.size(); ++i)
+      spellingsProperty_->setNodeValue(authorNodes_[i].n, std::move(written[i]));
   };
   if (threads_ <= 1 || authorNodes_.size() < kLabelsPerTask) {
     labels(name_);
@@ -1189,7 +1199,7 @@ void Importer::labelAuthors() {
     spellings();
     return;
   }
-  tbb::task_arena arena(static_cast<int>(std::min(threads_, 5u)));
+  tbb::task_arena arena(static_cast<int>(threads_));
   arena.execute([&] {
     tbb::parallel_invoke([&] { labels(name_); }, [&] { labels(viewLabel_); }, keys, families,
                          spellings);
