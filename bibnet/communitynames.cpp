@@ -255,10 +255,12 @@ struct TitleWordsAside::Job {
   }
 };
 
-TitleWordsAside::TitleWordsAside(const AuthorPapers& papers, unsigned threads)
+TitleWordsAside::TitleWordsAside(const AuthorPapers& papers, unsigned threads,
+                                 std::shared_future<void> after)
     : job_(std::make_unique<Job>()) {
   if (papers.titles.empty()) return;
-  auto read = [job = job_.get(), &papers, threads] {
+  auto read = [job = job_.get(), &papers, threads, after] {
+    if (after.valid()) after.wait();
     try {
       const fm3::Workers workers(threads != 0 ? threads : machine::usableCores(), true);
       job->words = std::make_unique<TitleWords>(papers.titles, workers);

@@ -1,6 +1,7 @@
 // Names for the communities of a co-author network that say who and what they are.
 #pragma once
 
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,9 +21,11 @@ std::vector<std::string> titleWords(const std::string& title);
 /// The words of the papers' titles, numbered, read on a thread of its own so that other work (the
 /// communities) goes on beside it; its threads take only the cores that other work leaves. What
 /// nameCommunities() reads of the titles, which it does not depend on. `papers` must outlive it.
+/// With `after`, it begins once that is ready (memory being freed that it would add to).
 class TitleWordsAside {
  public:
-  TitleWordsAside(const AuthorPapers& papers, unsigned threads);
+  TitleWordsAside(const AuthorPapers& papers, unsigned threads,
+                  std::shared_future<void> after = {});
   ~TitleWordsAside();  // waits for the thread
   TitleWordsAside(const TitleWordsAside&) = delete;
   TitleWordsAside& operator=(const TitleWordsAside&) = delete;

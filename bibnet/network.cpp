@@ -60,13 +60,15 @@ NetworkRun makeNetwork(Graph& source, Graph& network, const NetworkOptions& o,
   applyFilters(network, o.filters);
   // On one thread, the steps take their turns.
   const bool beside = o.threads != 1;
+  // What runs beside the analyses begins once the source is deleted, not to add to its memory.
+  const std::shared_future<void> freed = o.sourceDone ? o.sourceFreed : std::shared_future<void>();
   // The drawing needs only the links, which are final here; the analyses' threads go first.
   std::optional<FM3LayoutAside> layout;
-  if (beside) layout.emplace(network, o.sourceDone ? o.sourceFreed : std::shared_future<void>());
+  if (beside) layout.emplace(network, freed);
   std::optional<analysis::PageRankAside> pageRank;
   // The names read the titles' words, which the communities do not change.
   std::optional<TitleWordsAside> words;
-  if (beside && o.findCommunities) words.emplace(run.papers, o.threads);
+  if (beside && o.findCommunities) words.emplace(run.papers, o.threads, freed);
   if (o.findCommunities) {
     step(progress, "communities");
     // PageRank takes one core, which Leiden's starts (ours, not igraph's) and the names leave;

@@ -40,8 +40,9 @@ struct NetworkOptions {
   /// Called once the run reads `source` no more (once the network is made), for a caller that
   /// can free it then.
   std::function<void()> sourceDone;
-  /// Ready once the memory sourceDone lets go of is back: the layout, made beside the analyses,
-  /// begins then rather than add to it. Not valid: at once.
+  /// Ready once the source that sourceDone lets go of is deleted: what runs beside the analyses
+  /// (the layout, the titles' words) begins then rather than add to its memory. Not valid: at
+  /// once.
   std::shared_future<void> sourceFreed;
 };
 

@@ -261,6 +261,11 @@ LinkGraph aggregate(const LinkGraph& g, const std::vector<uint32_t>& part, uint3
   out.loops.assign(parts, 0);
   out.strength.assign(parts, 0);
   out.totalWeight = g.totalWeight;
+  // The parts have at most the links of the level. Room for them all costs only what is written
+  // (the pages of large blocks are the system's until touched), where growing by doubling would
+  // hold the old block and the new one at once.
+  out.targets.reserve(g.targets.size());
+  out.weights.reserve(g.weights.size());
   for (uint32_t c = 0; c < parts; ++c) {
     double inside = 0, loops = 0, strength = 0;
     for (uint32_t i = first[c]; i < first[c + 1]; ++i) {
@@ -285,11 +290,6 @@ LinkGraph aggregate(const LinkGraph& g, const std::vector<uint32_t>& part, uint3
     out.offsets[c + 1] = out.targets.size();
     out.loops[c] = loops + inside / 2;  // each link inside was seen from both ends
     out.strength[c] = strength;
-  }
-  // Counting the links first would cost another pass over them; a copy of what grew is cheaper.
-  if (out.targets.capacity() > out.targets.size() + out.targets.size() / 4) {
-    out.targets.shrink_to_fit();
-    out.weights.shrink_to_fit();
   }
   return out;
 }

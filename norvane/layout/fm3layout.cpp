@@ -165,11 +165,11 @@ FM3LayoutAside::FM3LayoutAside(const Graph& graph, std::shared_future<void> afte
   graph.nodes();
   graph.edges();
   job.thread = std::thread([&job, &graph, options, after] {
-    job.input = coreInputOf(graph);
     if (after.valid())
       while (after.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready &&
              job.answer == ProgressState::Continue) {
       }
+    job.input = coreInputOf(graph);
     const Outcome outcome =
         layOut(job.input, options, job.positions, job.error, [&job](int step, int max) {
           {
