@@ -139,11 +139,16 @@ class FreedAside {
   static void deleteGraph(Graph* g) {
     std::vector<std::unique_ptr<PropertyInterface>> properties = g->takeProperties();
     const unsigned threads = FM3Layout::defaultThreads();
-    tbb::task_arena arena(threads == 0 ? tbb::task_arena::automatic : static_cast<int>(threads));
-    arena.execute([&] {
-      tbb::parallel_for(std::size_t(0), properties.size(),
-                        [&](std::size_t i) { properties[i].reset(); });
-    });
+    try {
+      tbb::task_arena arena(threads == 0 ? tbb::task_arena::automatic : static_cast<int>(threads));
+      arena.execute([&] {
+        tbb::parallel_for(std::size_t(0), properties.size(),
+                          [&](std::size_t i) { properties[i].reset(); });
+      });
+    } catch (const std::exception&) {
+      // No threads to be had: what is left goes here, one property after the other.
+    }
+    properties.clear();
     delete g;
   }
 
