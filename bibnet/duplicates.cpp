@@ -122,7 +122,8 @@ std::vector<DuplicateMerge> mergeDuplicatePublications(Graph& g, unsigned thread
   fm3::Workers workers(threads != 0 ? threads : machine::usableCores());
   workers.forEach(texts.size(), 1, [&](size_t b) {
     std::string& text = texts[b];
-    for (size_t i = b * kBlock; i < std::min(nodes.size(), (b + 1) * kBlock); ++i) {
+    const size_t end = std::min(nodes.size(), (b + 1) * kBlock);
+    for (size_t i = b * kBlock; i < end; ++i) {
       const node p = nodes[i];
       if (key->getNodeValue(p).empty()) continue;
       Keys& k = keys[i];
@@ -136,7 +137,7 @@ std::vector<DuplicateMerge> mergeDuplicatePublications(Graph& g, unsigned thread
                 std::to_string(firstAuthor(p));
       k.titleSize = static_cast<std::uint32_t>(text.size() - k.titleAt);
     }
-    for (size_t i = b * kBlock; i < std::min(nodes.size(), (b + 1) * kBlock); ++i) {
+    for (size_t i = b * kBlock; i < end; ++i) {
       keys[i].doiHash = textHash(std::string_view(text).substr(keys[i].doiAt, keys[i].doiSize));
       keys[i].titleHash =
           textHash(std::string_view(text).substr(keys[i].titleAt, keys[i].titleSize));
@@ -154,47 +155,47 @@ std::vector<DuplicateMerge> mergeDuplicatePublications(Graph& g, unsigned thread
   const unsigned groups = workers.threads() > 1 ? 64 : 1;
   std::vector<size_t> keptOf(nodes.size(), kNone);
   std::vector<DuplicateMerge::Reason> reasonOf(nodes.size());
-  // The members of each group, ascending: members[start[g] .. start[g + 1]).
-  std::vector<std::uint32_t> members, start;
-  auto deal = [&](auto hashOf, auto takes) {
-    std::vector<std::uint32_t> count(groups + 1, 0);
+  // The publications that `takes` are dealt out by `hashOf`; `decide(first, last)` is called
+  // for each group, on any thread, with its members in node order.
+  auto inGroups = [&](auto hashOf, auto takes, auto decide) {
+    std::vector<std::uint32_t> start(groups + 1, 0);
     for (size_t i = 0; i < nodes.size(); ++i)
-      if (takes(i)) ++count[hashOf(i) % groups + 1];
-    std::partial_sum(count.begin(), count.end(), count.begin());
-    start = count;
-    members.resize(count.back());
+      if (takes(i)) ++start[hashOf(i) % groups + 1];
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<std::uint32_t> members(start.back()), fill(start.begin(), start.end() - 1);
     for (size_t i = 0; i < nodes.size(); ++i)
-      if (takes(i)) members[count[hashOf(i) % groups]++] = static_cast<std::uint32_t>(i);
+      if (takes(i)) members[fill[hashOf(i) % groups]++] = static_cast<std::uint32_t>(i);
+    workers.forEach(groups, 1, [&](size_t group) {
+      decide(members.data() + start[group], members.data() + start[group + 1]);
+    });
   };
   // The first publication of each DOI.
-  deal([&](size_t i) { return keys[i].doiHash; }, [&](size_t i) { return keys[i].doiSize > 0; });
-  workers.forEach(groups, 1, [&](size_t group) {
-    FlatIndex byDoi;
+  auto byDoi = [&](const std::uint32_t* first, const std::uint32_t* last) {
+    FlatIndex index;
     std::vector<size_t> firstOfDoi;
-    for (std::uint32_t m = start[group]; m < start[group + 1]; ++m) {
-      const size_t i = members[m];
-      const std::string_view d = doiKeyOf(i);
-      const auto [at, fresh] = byDoi.findOrAdd(
-          keys[i].doiHash, [&](std::uint32_t n) { return doiKeyOf(firstOfDoi[n]) == d; });
+    for (const std::uint32_t* m = first; m != last; ++m) {
+      const std::string_view d = doiKeyOf(*m);
+      const auto [at, fresh] = index.findOrAdd(
+          keys[*m].doiHash, [&](std::uint32_t n) { return doiKeyOf(firstOfDoi[n]) == d; });
       if (fresh) {
-        firstOfDoi.push_back(i);
+        firstOfDoi.push_back(*m);
       } else {
-        keptOf[i] = firstOfDoi[at];
-        reasonOf[i] = DuplicateMerge::SameDoi;
+        keptOf[*m] = firstOfDoi[at];
+        reasonOf[*m] = DuplicateMerge::SameDoi;
       }
     }
-  });
+  };
+  inGroups([&](size_t i) { return keys[i].doiHash; }, [&](size_t i) { return keys[i].doiSize > 0; },
+           byDoi);
   // The publications of each title key, chained in order; a later one joins the first it fits.
-  deal([&](size_t i) { return keys[i].titleHash; },
-       [&](size_t i) { return keys[i].titleSize > 0 && keptOf[i] == kNone; });
   std::vector<size_t> nextOfTitle(nodes.size(), kNone);
-  workers.forEach(groups, 1, [&](size_t group) {
-    FlatIndex byTitle;
+  auto byTitle = [&](const std::uint32_t* first, const std::uint32_t* last) {
+    FlatIndex index;
     std::vector<size_t> firstOfTitle, lastOfTitle;
-    for (std::uint32_t m = start[group]; m < start[group + 1]; ++m) {
-      const size_t i = members[m];
+    for (const std::uint32_t* m = first; m != last; ++m) {
+      const size_t i = *m;
       const std::string_view t = titleKeyOf(i);
-      const auto [at, fresh] = byTitle.findOrAdd(
+      const auto [at, fresh] = index.findOrAdd(
           keys[i].titleHash, [&](std::uint32_t n) { return titleKeyOf(firstOfTitle[n]) == t; });
       if (fresh) {
         firstOfTitle.push_back(i);
@@ -211,7 +212,9 @@ std::vector<DuplicateMerge> mergeDuplicatePublications(Graph& g, unsigned thread
       keptOf[i] = kept;
       reasonOf[i] = DuplicateMerge::SameTitleYearAndFirstAuthor;
     }
-  });
+  };
+  inGroups([&](size_t i) { return keys[i].titleHash; },
+           [&](size_t i) { return keys[i].titleSize > 0 && keptOf[i] == kNone; }, byTitle);
   std::vector<std::string>().swap(texts);
   std::vector<Keys>().swap(keys);
   std::vector<node> gone;

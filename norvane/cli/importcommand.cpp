@@ -115,23 +115,12 @@ class Aside {
 class FreedAside {
  public:
   FreedAside() : freed_(done_.get_future().share()) {}
-  FreedAside(const FreedAside&) = delete;
-  FreedAside& operator=(const FreedAside&) = delete;
-  ~FreedAside() {
-    if (thread_.joinable()) thread_.join();
-  }
   void free(std::unique_ptr<Graph>& graph) {
-    Graph* g = graph.release();
-    try {
-      thread_ = std::thread([this, g] {
-        deleteGraph(g);
-        done_.set_value();
-        malloc_trim(0);
-      });
-    } catch (const std::system_error&) {
-      delete g;  // no thread to be had: here, then
+    thread_.emplace([this, g = graph.release()] {
+      deleteGraph(g);
       done_.set_value();
-    }
+      malloc_trim(0);
+    });
   }
   std::shared_future<void> freed() const { return freed_; }
 
@@ -154,7 +143,7 @@ class FreedAside {
 
   std::promise<void> done_;
   std::shared_future<void> freed_;
-  std::thread thread_;
+  std::optional<Aside> thread_;  // joined before the promise goes
 };
 
 }  // namespace
